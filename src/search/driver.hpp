@@ -1,0 +1,16 @@
+// The walk of one search: days, times, key combinations and Timer0 values.
+#pragma once
+
+#include "search/caller_cells.hpp"
+#include "search/line_sink.hpp"
+#include "search/request.hpp"
+
+namespace tarn {
+
+// Runs the whole search of `request`, handing the lines of every key
+// combination that passes the flush rule to `sink` and reporting progress
+// into `cells`. Reentrant: every buffer belongs to this call, so searches may
+// run at once on several threads. May throw std::bad_alloc.
+void runSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink);
+
+}  // namespace tarn

@@ -1,0 +1,44 @@
+#include "seed/advance_table.hpp"
+
+#include "seed/lcg.hpp"
+
+namespace tarn {
+
+AdvanceTable::AdvanceTable(std::size_t capacity) : states_(capacity), upper_(capacity) {}
+
+void AdvanceTable::ensureCapacity(int64_t positions) {
+    const auto needed = static_cast<std::size_t>(positions);
+    if (needed <= upper_.size()) return;
+    // Grow geometrically so that a long run of extensions stays linear.
+    std::size_t grown = upper_.size() * 2;
+    if (grown < needed) grown = needed;
+    states_.resize(grown);
+    upper_.resize(grown);
+}
+
+void AdvanceTable::compute(int64_t from, int64_t to) {
+    uint64_t s = states_[static_cast<std::size_t>(from - 1)];
+    for (int64_t i = from; i <= to; ++i) {
+        s = lcgStep(s);
+        states_[static_cast<std::size_t>(i)] = s;
+        upper_[static_cast<std::size_t>(i)] = static_cast<uint32_t>(s >> 32);
+    }
+}
+
+void AdvanceTable::fill(uint64_t seed, int64_t lastPosition) {
+    if (lastPosition < 0) lastPosition = 0;
+    ensureCapacity(lastPosition + 1);
+    states_[0] = seed;
+    upper_[0] = static_cast<uint32_t>(seed >> 32);
+    compute(1, lastPosition);
+    filledEnd_ = lastPosition + 1;
+}
+
+void AdvanceTable::extendTo(int64_t n) {
+    if (n < filledEnd_) return;
+    ensureCapacity(n + 1);
+    compute(filledEnd_, n);
+    filledEnd_ = n + 1;
+}
+
+}  // namespace tarn

@@ -1,0 +1,36 @@
+// The linear congruential stream of one seed, stored by position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarn {
+
+class AdvanceTable {
+public:
+    // Storage for at least `capacity` positions, allocated once per search.
+    explicit AdvanceTable(std::size_t capacity);
+
+    // Position 0 is the seed, position i + 1 = lcgStep(position i), up to
+    // lastPosition (at least 0). The table grows when the fill would not fit.
+    void fill(uint64_t seed, int64_t lastPosition);
+    // Makes sure positions 0 to n hold the current seed's values.
+    void extendTo(int64_t n);
+
+    // U(i): the upper word at position i, for 0 <= i < filledEnd().
+    uint32_t u(int64_t i) const { return upper_[static_cast<std::size_t>(i)]; }
+    uint64_t state(int64_t i) const { return states_[static_cast<std::size_t>(i)]; }
+    int64_t filledEnd() const { return filledEnd_; }
+    std::size_t capacity() const { return upper_.size(); }
+
+private:
+    void ensureCapacity(int64_t positions);
+    void compute(int64_t from, int64_t to);
+
+    std::vector<uint64_t> states_;
+    std::vector<uint32_t> upper_;
+    int64_t filledEnd_ = 0;
+};
+
+}  // namespace tarn

@@ -1,0 +1,58 @@
+// The 16-word SHA-1 message of one point of the search space, and the
+// initial seed it yields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "seed/sha1.hpp"
+
+namespace tarn {
+
+struct SearchRequest;
+
+// Two decimal digits packed into one byte; defined for 0 to 99 (other values
+// give the low byte of the same formula and never read outside anything).
+constexpr uint32_t bcd(int32_t x) {
+    const uint32_t u = static_cast<uint32_t>(x);
+    return (u + 6 * (u / 10)) & 0xFF;
+}
+
+constexpr uint32_t swap32(uint32_t x) {
+    return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
+}
+
+// The date, time and key of one point, as the driver holds them.
+struct SeedPoint {
+    int32_t year = 0, month = 0, day = 0, weekday = 0;
+    int32_t hour = 0, minute = 0, second = 0;
+    uint32_t key = 1023;  // KeyMask, a cleared bit means the key is held
+};
+
+// The message with everything but the Timer0 word in place. Built once per
+// search from the request, then given each point once per key combination;
+// from one seed to the next only word 5 changes.
+class SeedMessage {
+public:
+    explicit SeedMessage(const SearchRequest& request);
+
+    void setPoint(const SeedPoint& point, bool noPmBit);
+    // Word 5 carries the low 16 bits of the Timer0 value.
+    uint32_t timer0Word(uint32_t timer0) const { return swap32(word5High_ | (timer0 & 0xFFFF)); }
+    Sha1Block blockFor(uint32_t timer0) const;
+    const Sha1Block& base() const { return block_; }
+
+private:
+    Sha1Block block_{};
+    uint32_t word5High_ = 0;
+};
+
+// digestSeed of a digest, then one generator step.
+uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1);
+
+// Seeds of `count` consecutive Timer0 values from `timer0First`.
+void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out);
+
+uint64_t makeInitialSeed(const SearchRequest& request, const SeedPoint& point, uint32_t timer0);
+
+}  // namespace tarn
