@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "search/line_store.hpp"
+#include "search/request.hpp"
+#include "search/result_file.hpp"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tarn-result-file-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        path_ = (dir_ / "result.txt").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(ResultFileTest, HeadersAsShiftJisBytes) {
+    SearchRequest r;
+    EXPECT_EQ(headerText(r),
+              "\x94N,\x8C\x8E,\x93\xFA,\x8E\x9E,\x95\xAA,\x95" "b,Timer0,\x8F\xC1\x94\xEF\x90\x94,H,A,B,C,D,S,"
+              "\x82\xDF\x82\xB4\x83p,\x88\xD0\x97\xCD,\x8F\x89\x8A\xFAseed");
+    r.keySearch = true;
+    EXPECT_TRUE(headerText(r).ends_with("seed,\x83L\x81[\x93\xFC\x97\xCD"));  // ,キー入力
+    r.keySearch = false;
+    r.shuffleMode = true;
+    EXPECT_TRUE(headerText(r).ends_with(
+              "\x90\xAB\x8Ai\x92l\x97\x90\x90\x94\x8F\xC1\x94\xEF\x89\xBA\x8C\xC0,\x8F\xE3\x8C\xC0,\x8F\x89\x8A\xFAseed"));
+    // Column counts of the six headers.
+    const int columns[] = {9, 18, 10, 21, 20, 17};
+    SearchRequest each[6];
+    each[0].windowMode = true;
+    each[1].lcgIvMode = true;
+    each[2].shuffleMode = true;
+    each[3].inheritanceMode = true;
+    each[4].ivPidMode = true;
+    for (int i = 0; i < 6; ++i) {
+        const std::string h = headerText(each[i]);
+        EXPECT_EQ(std::count(h.begin(), h.end(), ',') + 1, columns[i]) << "header " << i + 1;
+        EXPECT_EQ(h.find("\x81\x40"), std::string::npos);  // no ideographic space
+    }
+}
+
+TEST_F(ResultFileTest, LinesEndInCrLfAndTheFileStartsAfresh) {
+    {
+        ResultFile f(path_.c_str());
+        ASSERT_TRUE(f.isOpen());
+        f.writeLine("old content that must vanish");
+    }
+    {
+        ResultFile f(path_.c_str());
+        LineStore store;
+        store.push("a,b");
+        store.push("c");
+        store.push("never written");
+        f.writeLine("header");
+        f.writeLines(store, 2);
+        f.writeLines(store, 0);
+    }
+    EXPECT_EQ(contents(), "header\r\na,b\r\nc\r\n");
+}
+
+TEST_F(ResultFileTest, HeldFileIsNeitherOpenedNorTruncated) {
+    { std::ofstream(path_, std::ios::binary) << "kept"; }
+    ResultFile first(path_.c_str());
+    ASSERT_TRUE(first.isOpen());
+    first.writeLine("first");
+    ResultFile second(path_.c_str());
+    EXPECT_FALSE(second.isOpen());
+    second.writeLine("second");  // writes nowhere
+    second.writeLines(LineStore(), 0);
+}
+
+TEST_F(ResultFileTest, UnwritableDirectoryGivesAClosedFile) {
+    ResultFile f((dir_ / "missing-dir" / "result.txt").string().c_str());
+    EXPECT_FALSE(f.isOpen());
+}
+
+}  // namespace
+}  // namespace tarn
