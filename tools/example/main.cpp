@@ -1,7 +1,8 @@
-// tarn-example LIBRARY: loads the library as a front end does and runs the
-// typical search (no mode flag, one day, one second, Timer0 0xC79 to 0xC7B,
-// IV frames 0 to 5, H and A of 31) on a worker thread while this thread
-// watches the progress cells; then shows "result.txt" decoded to UTF-8.
+// tarn-example LIBRARY [--hour]: loads the library as a front end does and
+// runs the typical search (no mode flag, 2 January 2013 at 15:04:05, Timer0
+// 0xC79 to 0xC7B, IV frames 0 to 5, H and A of 31; with --hour every second
+// from 15:00:00 to 15:59:59) on a worker thread while this thread watches the
+// progress cells; then shows "result.txt" decoded to UTF-8.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +19,9 @@
 using namespace tarn_tools;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: tarn-example LIBRARY\n";
+    const bool wholeHour = argc == 3 && std::string(argv[2]) == "--hour";
+    if (argc < 2 || (argc == 3 && !wholeHour) || argc > 3) {
+        std::cerr << "usage: tarn-example LIBRARY [--hour]\n";
         return 2;
     }
     try {
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
         TimecalcArgs args;
         args.dateRange = {13, 1, 2, 13, 1, 2};
         args.timeRange = {15, 4, 5, 15, 4, 5};
+        if (wholeHour) args.timeRange = {15, 0, 0, 15, 59, 59};
         args.timer0Min = 0xC79;
         args.timer0Max = 0xC7B;
         args.ivFrameMin = 0;
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
         std::ostringstream bytes;
         bytes << in.rdbuf();
         std::cout << shiftJisToUtf8(bytes.str());
+        std::cerr << "result.txt: " << std::atomic_ref<int32_t>(cells.resultCountOut).load()
+                  << " lines at the last report\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "tarn-example: " << e.what() << "\n";
