@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.hpp"
+#include "common/request_json.hpp"
 
 namespace tarn_tools {
 
@@ -12,17 +13,7 @@ std::optional<ConformanceVector> parseVector(const std::string& jsonLine, int li
         ConformanceVector v;
         v.line = line;
         v.mode = j.at("expected").at("mode").get<std::string>();
-        for (const auto& [name, value] : j.at("request").items()) {
-            std::vector<int64_t> values;
-            if (value.is_array())
-                for (const auto& x : value) values.push_back(x.get<int64_t>());
-            else
-                values.push_back(value.get<int64_t>());
-            if (!v.args.set(name, values)) {
-                error = "unknown or malformed parameter " + name;
-                return std::nullopt;
-            }
-        }
+        if (!readRequestJson(j.at("request").dump(), v.args, error)) return std::nullopt;
         const auto file = decodeBase64(j.at("expected").at("result_b64").get<std::string>());
         if (!file) {
             error = "result_b64 is not base64";
