@@ -1,16 +1,47 @@
-// ShuffleMatchSearch: not built yet; examines nothing.
+// ShuffleMatchSearch: every matching position that ends a run of runLength + 1
+// matching positions gives one line under header 3, naming the first and the
+// last position of that run.
+#include "modes/match_run.hpp"
 #include "modes/modes.hpp"
+#include "modes/position_range.hpp"
+#include "modes/shuffle_draw.hpp"
+#include "seed/advance_table.hpp"
 
 namespace tarn {
 namespace {
 
 class ShuffleMatchSearch final : public ModeFilter {
 public:
-    void examine(const SeedView&, HitOutput&) override {}
+    explicit ShuffleMatchSearch(const SearchRequest& r)
+        : wanted_(r.wantedDraws), run_(r.runLength), range_(positionRange(r)) {}
+
+    void examine(const SeedView& s, HitOutput& out) override {
+        if (range_.empty()) return;
+        s.table.extendTo(int64_t{range_.last} + kDrawCount - 1);
+        run_.restart();
+        for (int32_t p = range_.first; p <= range_.last; ++p) {
+            const bool matched = wanted_.matches(draw_.drawAt(s.table, p));
+            if (!run_.next(matched)) continue;
+            const SeedPoint& pt = s.point;
+            line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,
+                         pt.second, static_cast<unsigned>(s.timer0), p - run_.runLength(), p, s.seedHigh(),
+                         s.seedLow());
+            out.emit(line_);
+        }
+    }
+
+private:
+    WantedNumbers wanted_;
+    MatchRun run_;
+    PositionRange range_;
+    ShuffleDraw draw_;
+    LineBuilder line_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeFilter> makeShuffleMatchSearch(const SearchRequest&) { return std::make_unique<ShuffleMatchSearch>(); }
+std::unique_ptr<ModeFilter> makeShuffleMatchSearch(const SearchRequest& request) {
+    return std::make_unique<ShuffleMatchSearch>(request);
+}
 
 }  // namespace tarn
