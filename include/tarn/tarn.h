@@ -29,7 +29,9 @@
 
 #if defined(TARN_BUILDING_LIBRARY)
 #if defined(_WIN32)
-#define TARN_API __declspec(dllexport)
+/* The module-definition file names the exports; dllexport would add the
+ * compiler's own spelling of the names beside the decorated ones. */
+#define TARN_API
 #else
 #define TARN_API __attribute__((visibility("default")))
 #endif

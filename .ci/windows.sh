@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The 32-bit Windows DLL: installs the cross compiler and Wine when missing,
+# cross-builds build-win32, checks the export table and the imports, and runs
+# the conformance vectors under Wine, headless.
+#
+#   bash .ci/windows.sh [MODE...]
+#
+# With no MODE (and TARN_WIN32_MODES unset or empty) every vector runs; with
+# modes (arguments, or TARN_WIN32_MODES="IvSearch IvPidSearch") only theirs.
+# Exits non-zero on a failed build, a wrong export or import, or any vector
+# that fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+modes=("$@")
+if [ ${#modes[@]} -eq 0 ] && [ -n "${TARN_WIN32_MODES:-}" ]; then
+  read -r -a modes <<<"$TARN_WIN32_MODES"
+fi
+
+step_start=$SECONDS
+step() {
+  echo "windows: $1 ($((SECONDS - step_start)) s so far)"
+}
+
+# --- tools ------------------------------------------------------------------
+if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v i686-w64-mingw32-objdump >/dev/null ||
+   ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+  step "installing the mingw-w64 cross compiler and Wine"
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends \
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 cmake make nlohmann-json3-dev \
+    wine wine32:i386 >/dev/null
+fi
+
+# --- build ------------------------------------------------------------------
+step "building build-win32"
+cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DTARN_WERROR=ON >/dev/null
+cmake --build build-win32 -j4 >/dev/null
+
+dll=build-win32/Tarn_dll.dll
+runner=build-win32/tools/tarn-conformance.exe
+objdump=i686-w64-mingw32-objdump
+
+# --- export table and imports -----------------------------------------------
+step "checking exports and imports"
+fail=0
+exports=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+          sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+if [ "$exports" != "_Add@8 _timecalc@220 " ]; then
+  echo "windows: $dll exports '$exports', wanted exactly '_Add@8 _timecalc@220'"
+  fail=1
+fi
+# Callee cleanup: timecalc pops its 55 slots (220 bytes), Add its two (8).
+for entry in '_timecalc@220:0xdc' '_Add@8:0x8'; do
+  name=${entry%%:*} bytes=${entry##*:}
+  rets=$("$objdump" -d --no-show-raw-insn --disassemble="$name" "$dll" | grep -oE 'ret[lw]? +[^ ]*$|ret[lw]?$' | sort -u)
+  if [ "$rets" != "ret    \$$bytes" ] && [ "$rets" != "ret \$$bytes" ]; then
+    echo "windows: $name returns with '$rets', wanted 'ret \$$bytes'"
+    fail=1
+  fi
+done
+# Only system DLLs: no C++ runtime, libgcc or winpthread beside the program.
+for binary in "$dll" "$runner"; do
+  imports=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  echo "windows: $binary imports: $(echo $imports)"
+  while read -r import; do
+    case "${import,,}" in
+      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+      *) echo "windows: $binary imports $import, which is not a system DLL"; fail=1 ;;
+    esac
+  done <<<"$imports"
+done
+[ "$fail" -eq 0 ]
+
+# --- conformance vectors under Wine -----------------------------------------
+step "running the conformance vectors under Wine"
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tarn-wine.XXXXXX")
+export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+mode_args=()
+for mode in "${modes[@]}"; do mode_args+=(--mode "$mode"); done
+echo "windows: modes: ${modes[*]:-all}"
+# The console of a Windows program ends lines with CR LF; the log gets LF.
+wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
+step "done"
