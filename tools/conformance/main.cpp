@@ -2,7 +2,8 @@
 //
 // Loads the library as a front end does, runs every vector (or those of the
 // named modes) through timecalc, each in a fresh scratch working directory,
-// prints one line per mismatch and ends with "N passed, M failed".
+// prints one line per mismatch and ends with "N passed, M failed" (two
+// checks of Add are counted with the vectors).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,22 @@ std::string runVector(TarnLibrary& library, ConformanceVector& v, const fs::path
     const std::string actual = fs::exists(result) ? readFile(result) : std::string();
     fs::remove_all(dir);
     return describeMismatch(v, actual, v.args.cells);
+}
+
+// Add writes its sum as the only line of a fresh result.txt and returns it.
+std::string checkAdd(TarnLibrary& library, int32_t a, int32_t b, const fs::path& scratch) {
+    const fs::path dir = scratch / ("add-" + std::to_string(a) + "-" + std::to_string(b));
+    fs::create_directories(dir);
+    const fs::path home = fs::current_path();
+    fs::current_path(dir);
+    const int32_t sum = library.add(a, b);
+    fs::current_path(home);
+    const std::string file = readFile(dir / "result.txt");
+    fs::remove_all(dir);
+    const auto expected = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    if (sum != expected) return "returned " + std::to_string(sum) + ", expected " + std::to_string(expected);
+    if (file != std::to_string(expected) + "\r\n") return "result.txt holds \"" + file + "\"";
+    return {};
 }
 
 }  // namespace
@@ -90,6 +107,16 @@ int main(int argc, char** argv) {
             } else {
                 ++failed;
                 std::cout << "vector " << lineNumber << " (" << v->mode << "): " << mismatch << "\n";
+            }
+        }
+        // The test entry, checked alongside the vectors.
+        for (const auto& [a, b] : {std::pair<int32_t, int32_t>{2, 3}, {2147483647, 1}}) {
+            const std::string mismatch = checkAdd(library, a, b, scratch);
+            if (mismatch.empty()) {
+                ++passed;
+            } else {
+                ++failed;
+                std::cout << "Add(" << a << ", " << b << "): " << mismatch << "\n";
             }
         }
         fs::remove_all(scratch);
