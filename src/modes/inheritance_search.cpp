@@ -1,16 +1,78 @@
-// InheritanceSearch: not built yet; examines nothing.
+// InheritanceSearch: for every IV frame whose stats the parents can bring
+// within bounds, every position whose picks give an inherited set that
+// passes, and whose personality value passes the gender, ability and (with
+// ivPidMode) rare tests, gives one line under header 4.
+#include <algorithm>
+
+#include "modes/inheritance_record.hpp"
+#include "modes/inheritance_rules.hpp"
 #include "modes/modes.hpp"
+#include "seed/advance_table.hpp"
+#include "seed/iv_frames.hpp"
 
 namespace tarn {
 namespace {
 
 class InheritanceSearch final : public ModeFilter {
 public:
-    void examine(const SeedView&, HitOutput&) override {}
+    explicit InheritanceSearch(const SearchRequest& r)
+        : rules_(r),
+          frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)),
+          // A negative start would read before position 0: start at 0.
+          first_(std::max<int64_t>(0, r.advanceMin)),
+          last_(r.effectiveAdvanceMax()) {}
+
+    int lastMtOutput() const override { return frames_.lastOutput(); }
+
+    void examine(const SeedView& s, HitOutput& out) override {
+        // A natureRule outside -1 to 25 fails every position.
+        if (first_ > last_ || !rules_.natureRuleKnown()) return;
+        AdvanceTable& table = s.table;
+        // Picks can run past any fill: a word not yet computed for this seed
+        // is computed on first read, and the table grows when it must.
+        const auto u = [&table](int64_t i) {
+            if (i >= table.filledEnd()) table.extendTo(i);
+            return table.u(i);
+        };
+        for (int d = frames_.first; d <= frames_.last; ++d) {
+            const IvSet frame = ivSetAt(s.mt, d, frames_.shifted);
+            if (!rules_.parentsCanReach(frame)) continue;
+            bool prefixReady = false;
+            for (int64_t p = first_; p <= last_; ++p) {
+                const std::optional<InheritanceHit> hit = rules_.judge(u, p, frame);
+                if (!hit) continue;
+                if (!prefixReady) {
+                    formatFramePrefix(s, d, frame);
+                    prefixReady = true;
+                }
+                line_ = prefix_;
+                appendHitColumns(line_, p, *hit);
+                out.emit(line_);
+            }
+        }
+    }
+
+private:
+    // Columns 1 to 15 and the comma after them.
+    void formatFramePrefix(const SeedView& s, int d, const IvSet& iv) {
+        const SeedPoint& pt = s.point;
+        prefix_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%d,%d,%d,%d,%d,%08X%08X,", pt.year, pt.month, pt.day, pt.hour,
+                       pt.minute, pt.second, static_cast<unsigned>(s.timer0), d, iv[0], iv[1], iv[2], iv[3], iv[4],
+                       iv[5], s.seedHigh(), s.seedLow());
+    }
+
+    InheritanceRules rules_;
+    IvFrameRange frames_;
+    int64_t first_;
+    int64_t last_;
+    LineBuilder prefix_;
+    LineBuilder line_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeFilter> makeInheritanceSearch(const SearchRequest&) { return std::make_unique<InheritanceSearch>(); }
+std::unique_ptr<ModeFilter> makeInheritanceSearch(const SearchRequest& request) {
+    return std::make_unique<InheritanceSearch>(request);
+}
 
 }  // namespace tarn
