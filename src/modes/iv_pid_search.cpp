@@ -5,6 +5,7 @@
 
 #include "modes/iv_filter.hpp"
 #include "modes/modes.hpp"
+#include "modes/pid_rule.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/iv_frames.hpp"
 #include "seed/names.hpp"
@@ -20,19 +21,16 @@ public:
           // A negative start would read before position 0: start at 0.
           firstPosition_(r.advanceMin < 0 ? 0 : r.advanceMin),
           lastPosition_(r.effectiveAdvanceMax()),
-          pidRule_(r.pidRule),
+          pid_(r.pidRule, r.topBitRule, r.idA, r.idB),
           natureTest_(r.pidRule >= 2 && r.pidNature >= 1),
-          wantedNature_(r.pidNature - 1),
-          topBitRule_(r.topBitRule),
-          idA_(r.idA),
-          idB_(r.idB) {}
+          wantedNature_(natureTest_ ? r.pidNature - 1 : 0) {}
 
     int lastMtOutput() const override { return frames_.lastOutput(); }
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A pidRule other than 1, 2 or 3 forms no personality value, so no
         // position can be listed: the frames are not walked at all.
-        if (pidRule_ < 1 || pidRule_ > 3 || firstPosition_ > lastPosition_) return;
+        if (!pid_.formsValues() || firstPosition_ > lastPosition_) return;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
             const IvVerdict v = filter_.judge(iv);
@@ -56,19 +54,7 @@ private:
     // The personality value at position m when it is listed.
     std::optional<uint32_t> personalityAt(const AdvanceTable& table, int32_t m) const {
         if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) return std::nullopt;
-        const uint32_t x = table.u(m);
-        uint32_t v = x;
-        if (pidRule_ == 1) {
-            v = x == 0 ? 0 : x - 1;
-        } else if (pidRule_ == 3) {
-            v = (x >> 31) == (x & 1) ? x ^ 0x10000u : x ^ 0x80010000u;
-        }
-        if (topBitRule_) {
-            const uint32_t bit = (v ^ static_cast<uint32_t>(idA_) ^ static_cast<uint32_t>(idB_)) & 1;
-            v = (v & 0x7FFFFFFFu) | (bit << 31);
-        }
-        if (!rareTest(idA_, idB_, v)) return std::nullopt;
-        return v;
+        return pid_.listed(table.u(m));
     }
 
     void formatFramePrefix(const SeedView& s, int d, const IvSet& iv, const IvVerdict& v) {
@@ -82,11 +68,9 @@ private:
     IvFrameRange frames_;
     int32_t firstPosition_;
     int32_t lastPosition_;
-    int32_t pidRule_;
+    PidRule pid_;
     bool natureTest_;
     int wantedNature_;
-    bool topBitRule_;
-    int32_t idA_, idB_;
     LineBuilder prefix_;
     LineBuilder line_;
 };
