@@ -18,7 +18,7 @@ void AdvanceTable::ensureCapacity(int64_t positions) {
 
 void AdvanceTable::compute(int64_t from, int64_t to) {
     if (to < from) return;
-    fillLcgInterleaved(states_.data(), upper_.data(), static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    fillRun_(states_.data(), upper_.data(), static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 void AdvanceTable::fill(uint64_t seed, int64_t lastPosition) {

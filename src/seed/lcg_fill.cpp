@@ -2,14 +2,16 @@
 
 #include <array>
 
+#include "seed/cpu_features.hpp"
 #include "seed/lcg.hpp"
+#include "seed/lcg_fill_avx2.hpp"
 
 namespace tarn {
 namespace {
 
-// Eight chains cover the multiply latency with room to spare; more only
-// adds register pressure.
-constexpr std::size_t kChains = 8;
+// Two chains already fill the store port (two stores per position); more
+// chains only spill registers and measured slower.
+constexpr std::size_t kChains = 2;
 
 // kJumps[j] advances by j + 1 steps; the last one is the per-round stride.
 constexpr std::array<LcgJump, kChains> makeJumps() {
@@ -48,6 +50,13 @@ void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std
         }
     }
     fillLcgPlain(states, upper, i, to);
+}
+
+LcgFill fastestLcgFill() {
+#if TARN_X86
+    if (cpuFeatures().avx2) return fillLcgAvx2;
+#endif
+    return fillLcgInterleaved;
 }
 
 }  // namespace tarn

@@ -16,4 +16,10 @@ void fillLcgPlain(uint64_t* states, uint32_t* upper, std::size_t from, std::size
 // that many steps, so the multiplies of the chains overlap.
 void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
 
+using LcgFill = void (*)(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
+
+// The fastest fill this CPU runs (AVX2 when present, else the interleaved
+// scalar one), from the cached CPU features.
+LcgFill fastestLcgFill();
+
 }  // namespace tarn

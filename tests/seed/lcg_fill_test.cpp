@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "seed/advance_table.hpp"
+#include "seed/cpu_features.hpp"
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
+#include "seed/lcg_fill_avx2.hpp"
 
 namespace tarn {
 namespace {
@@ -28,18 +30,34 @@ FilledRun filled(void (*fill)(uint64_t*, uint32_t*, std::size_t, std::size_t), s
     return run;
 }
 
-TEST(LcgFill, InterleavedMatchesPlainForEveryExtent) {
-    // Below, at and just past the chain count and its doubles, the standard
+struct NamedFill {
+    const char* name;
+    LcgFill fill;
+};
+
+// The fast fills this CPU can run.
+std::vector<NamedFill> fastFills() {
+    std::vector<NamedFill> fills{{"interleaved", fillLcgInterleaved}};
+#if TARN_X86
+    if (cpuFeatures().avx2) fills.push_back({"avx2", fillLcgAvx2});
+#endif
+    return fills;
+}
+
+TEST(LcgFill, FastFillsMatchPlainForEveryExtent) {
+    // Around the chain and register counts and their multiples, the standard
     // fill's 2830, odd sizes; from 1 (a fill) and from later (an extension).
-    const std::size_t lengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 100, 1001, 2830, 2831, 2999};
+    const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 1001, 2830, 2831, 2999};
     for (const std::size_t from : {std::size_t{1}, std::size_t{2}, std::size_t{31}, std::size_t{2831}}) {
         for (const std::size_t length : lengths) {
             const std::size_t to = from + length - 1;  // length 0: to = from - 1
             const std::size_t size = from + length + 8;
             const FilledRun plain = filled(fillLcgPlain, from, to, size);
-            const FilledRun fast = filled(fillLcgInterleaved, from, to, size);
-            ASSERT_EQ(fast.states, plain.states) << "from " << from << ", length " << length;
-            ASSERT_EQ(fast.upper, plain.upper) << "from " << from << ", length " << length;
+            for (const NamedFill& fast : fastFills()) {
+                const FilledRun run = filled(fast.fill, from, to, size);
+                ASSERT_EQ(run.states, plain.states) << fast.name << " from " << from << ", length " << length;
+                ASSERT_EQ(run.upper, plain.upper) << fast.name << " from " << from << ", length " << length;
+            }
         }
     }
 }
