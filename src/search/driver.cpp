@@ -16,7 +16,9 @@
 namespace tarn {
 namespace {
 
-// Seeds of one key combination are made in batches of this many Timer0 values.
+// Seeds of one key combination are made, and their MT19937 states prepared,
+// in batches of this many Timer0 values: a multiple of every kernel's lanes
+// (1, 4 and 8), so only the last batch of a key combination runs short.
 constexpr std::size_t kSeedBatch = 64;
 
 // Entries past what the fills reach are never read, so a huge advanceMax or
@@ -120,19 +122,19 @@ private:
         for (int64_t first = request_.timer0Min; first <= last; first += kSeedBatch) {
             const auto count = static_cast<std::size_t>(std::min<int64_t>(kSeedBatch, last - first + 1));
             makeInitialSeeds(message_, static_cast<uint32_t>(first), count, seeds.data());
+            if (lastMtOutput_ >= 0) prepareMtStates(seeds.data(), count, lastMtOutput_, mt_.data());
             for (std::size_t i = 0; i < count; ++i) {
                 const std::size_t before = store_.size();
-                examineSeed(seeds[i], point, static_cast<int32_t>(first + static_cast<int64_t>(i)));
+                examineSeed(seeds[i], mt_[i], point, static_cast<int32_t>(first + static_cast<int64_t>(i)));
                 if (store_.size() > before) ++timer0WithHits;
             }
         }
         flushLines(timer0WithHits);
     }
 
-    void examineSeed(uint64_t seed, const SeedPoint& point, int32_t timer0) {
-        if (lastMtOutput_ >= 0) mt_.prepare(static_cast<uint32_t>(seed >> 32), lastMtOutput_);
+    void examineSeed(uint64_t seed, const MtState& mt, const SeedPoint& point, int32_t timer0) {
         if (fillExtent_ >= 0) table_.fill(seed, fillExtent_);
-        filter_->examine(SeedView{seed, table_, mt_, point, timer0}, output_);
+        filter_->examine(SeedView{seed, table_, mt, point, timer0}, output_);
     }
 
     void flushLines(int32_t timer0WithHits) {
@@ -151,7 +153,8 @@ private:
     LineSink& sink_;
     std::unique_ptr<ModeFilter> filter_;
     AdvanceTable table_;
-    MtState mt_;
+    // The MT19937 states of one batch of seeds, prepared together.
+    std::array<MtState, kSeedBatch> mt_;
     SeedMessage message_;
     LineStore store_;
     HitOutput output_;
@@ -165,8 +168,8 @@ private:
 }  // namespace
 
 void runSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink) {
-    // MtState alone is 2.5 KB and the line builders 1 KB each: the walk lives
-    // on the heap, not on the caller's stack.
+    // The MtStates of a batch are 160 KB and the line builders 1 KB each: the
+    // walk lives on the heap, not on the caller's stack.
     auto walk = std::make_unique<SearchWalk>(request, cells, sink);
     walk->run();
 }

@@ -1,6 +1,6 @@
 #include "seed/advance_table.hpp"
 
-#include "seed/lcg.hpp"
+#include "seed/lcg_fill.hpp"
 
 namespace tarn {
 
@@ -17,12 +17,8 @@ void AdvanceTable::ensureCapacity(int64_t positions) {
 }
 
 void AdvanceTable::compute(int64_t from, int64_t to) {
-    uint64_t s = states_[static_cast<std::size_t>(from - 1)];
-    for (int64_t i = from; i <= to; ++i) {
-        s = lcgStep(s);
-        states_[static_cast<std::size_t>(i)] = s;
-        upper_[static_cast<std::size_t>(i)] = static_cast<uint32_t>(s >> 32);
-    }
+    if (to < from) return;
+    fillRun_(states_.data(), upper_.data(), static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 void AdvanceTable::fill(uint64_t seed, int64_t lastPosition) {

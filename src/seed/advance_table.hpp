@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "seed/lcg_fill.hpp"
+
 namespace tarn {
 
 class AdvanceTable {
@@ -28,6 +30,7 @@ private:
     void ensureCapacity(int64_t positions);
     void compute(int64_t from, int64_t to);
 
+    LcgFill fillRun_ = fastestLcgFill();  // chosen once per table
     std::vector<uint64_t> states_;
     std::vector<uint32_t> upper_;
     int64_t filledEnd_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarn {
@@ -25,6 +26,12 @@ constexpr uint32_t mtTemper(uint32_t x) {
     return x;
 }
 
+class MtState;
+
+// Prepares out[i] as out[i].prepare(upper half of initialSeeds[i], lastOutput)
+// does, for i below count; several seeds at once where the CPU allows.
+void prepareMtStates(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
+
 class MtState {
 public:
     // Prepares outputs 0 to lastOutput (clamped to 0..623). Only the words a
@@ -39,6 +46,8 @@ public:
     int lastOutput() const { return lastOutput_; }
 
 private:
+    friend void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
+
     std::array<uint32_t, kMtOutputs> words_{};
     int lastOutput_ = -1;
 };

@@ -4,21 +4,20 @@
 #include <cstring>
 #include <vector>
 
-#include "seed/message.hpp"
-#include "seed/sha1.hpp"
+#include "seed/cpu_features.hpp"
+#include "seed/sha1_kernels.hpp"
 
 namespace tarn {
 namespace {
 
-void portableSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const Sha1Digest d = sha1CompressPortable(message.blockFor(timer0First + static_cast<uint32_t>(i)));
-        out[i] = initialSeedFromDigest(d[0], d[1]);
-    }
-}
-
+// Slowest first: the automatic choice is the last one.
 std::vector<Sha1Kernel> detectKernels() {
-    std::vector<Sha1Kernel> kernels{{"portable", 1, portableSeeds}};
+    std::vector<Sha1Kernel> kernels{{"portable", 1, sha1SeedsPortable}};
+#if TARN_X86
+    const CpuFeatures& cpu = cpuFeatures();
+    if (cpu.avx2) kernels.push_back({"avx2", kSha1Avx2Lanes, sha1SeedsAvx2});
+    if (cpu.shaNi) kernels.push_back({"shani", kSha1ShaNiLanes, sha1SeedsShaNi});
+#endif
     return kernels;
 }
 

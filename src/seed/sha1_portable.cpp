@@ -1,5 +1,8 @@
 #include "seed/sha1.hpp"
 
+#include "seed/message.hpp"
+#include "seed/sha1_kernels.hpp"
+
 namespace tarn {
 namespace {
 
@@ -36,6 +39,13 @@ Sha1Digest sha1CompressPortable(const Sha1Block& block) {
         a = temp;
     }
     return {0x67452301 + a, 0xEFCDAB89 + b, 0x98BADCFE + c, 0x10325476 + d, 0xC3D2E1F0 + e};
+}
+
+void sha1SeedsPortable(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sha1Digest d = sha1CompressPortable(message.blockFor(timer0First + static_cast<uint32_t>(i)));
+        out[i] = initialSeedFromDigest(d[0], d[1]);
+    }
 }
 
 }  // namespace tarn

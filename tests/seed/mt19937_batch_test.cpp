@@ -1,0 +1,60 @@
+// Batch preparation of MT19937 states against MtState::prepare, one seed at
+// a time, for batch sizes around the lane count and every kind of extent.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "seed/cpu_features.hpp"
+#include "seed/lcg.hpp"
+#include "seed/mt19937.hpp"
+#include "seed/mt19937_avx2.hpp"
+
+namespace tarn {
+namespace {
+
+TEST(MtState, GivesTheWorkedExampleOutputs) {
+    MtState mt;
+    mt.prepare(0x6B65C03B, 6);
+    const uint32_t expected[] = {0xB827DE43, 0xCFBEE057, 0x3EA42318, 0x2BE9F8F9, 0x5CFE7741, 0x765426FD, 0xE829853F};
+    for (int k = 0; k <= 6; ++k) EXPECT_EQ(mt.output(k), expected[k]) << k;
+}
+
+using BatchPrepare = void (*)(const uint64_t*, std::size_t, int, MtState*);
+
+std::vector<BatchPrepare> batchPreparations() {
+    std::vector<BatchPrepare> all{prepareMtStates};
+#if TARN_X86
+    if (cpuFeatures().avx2) all.push_back(prepareMtStatesAvx2);
+#endif
+    return all;
+}
+
+TEST(MtBatch, MatchesOneSeedAtATime) {
+    // Extents: clamped ones, the IV frames' few outputs, both sides of 227
+    // (where the twist starts reading twisted words) and all 624.
+    const int lastOutputs[] = {-1, 0, 5, 6, 226, 227, 228, 400, 623, 700};
+    const std::size_t counts[] = {0, 1, 7, 8, 9, 17, 64};
+    for (const BatchPrepare prepare : batchPreparations()) {
+        for (const int lastOutput : lastOutputs) {
+            for (const std::size_t count : counts) {
+                std::vector<uint64_t> seeds(count);
+                uint64_t s = 0x6B65C03BDC0AD004ULL + count;
+                for (uint64_t& seed : seeds) seed = s = lcgStep(s);
+                std::vector<MtState> batch(count);
+                prepare(seeds.data(), count, lastOutput, batch.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    MtState one;
+                    one.prepare(static_cast<uint32_t>(seeds[i] >> 32), lastOutput);
+                    ASSERT_EQ(batch[i].lastOutput(), one.lastOutput());
+                    for (int k = 0; k <= one.lastOutput(); ++k) {
+                        ASSERT_EQ(batch[i].output(k), one.output(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarn
