@@ -4,7 +4,10 @@
 
 namespace tarn {
 
-AdvanceTable::AdvanceTable(std::size_t capacity) : states_(capacity), upper_(capacity) {}
+// Before the first fill the table holds the seed 0 at position 0, so an
+// extension before any fill still steps from a defined state.
+AdvanceTable::AdvanceTable(std::size_t capacity)
+    : states_(capacity == 0 ? 1 : capacity), upper_(capacity == 0 ? 1 : capacity), filledEnd_(1) {}
 
 void AdvanceTable::ensureCapacity(int64_t positions) {
     const auto needed = static_cast<std::size_t>(positions);

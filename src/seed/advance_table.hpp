@@ -33,7 +33,7 @@ private:
     LcgFill fillRun_ = fastestLcgFill();  // chosen once per table
     std::vector<uint64_t> states_;
     std::vector<uint32_t> upper_;
-    int64_t filledEnd_ = 0;
+    int64_t filledEnd_;
 };
 
 }  // namespace tarn

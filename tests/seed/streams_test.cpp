@@ -108,3 +108,17 @@ TEST(IvFrameRange, KeepsOnlyFramesWhoseOutputsExist) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST(AdvanceTable, ExtensionBeforeAnyFillStepsFromSeedZero) {
+    AdvanceTable t(0);
+    t.extendTo(3);
+    EXPECT_EQ(t.filledEnd(), 4);
+    EXPECT_EQ(t.state(0), 0u);
+    EXPECT_EQ(t.state(3), LcgJump::steps(3).apply(0));
+}
+
+}  // namespace
+}  // namespace tarn
