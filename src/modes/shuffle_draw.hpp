@@ -3,6 +3,7 @@
 // numbers against the wanted ones.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,25 @@ public:
         return drawn_;
     }
 
+    // The same draw without the list and without data-dependent branches:
+    // entry i of the list is i stepped over every drawn number at or below
+    // it, taking the drawn numbers in ascending order; each new number is
+    // then merged into that order.
+    template <class Words>
+    const DrawnNumbers& drawFastAt(const Words& words, int64_t p) {
+        uint32_t taken[kDrawCount + 1];  // drawn so far, ascending
+        for (int j = 0; j < kDrawCount; ++j) {
+            uint32_t v = scaleWord(words.u(p + j), static_cast<uint32_t>(kDrawPool - j));
+            for (int m = 0; m < j; ++m) v += taken[m] <= v ? 1u : 0u;
+            drawn_[static_cast<std::size_t>(j)] = static_cast<uint8_t>(v);
+            // Insert v: entry m becomes max(entry m - 1, min(entry m, v)).
+            taken[j] = 0xFF;
+            for (int m = j; m > 0; --m) taken[m] = std::max(taken[m - 1], std::min(taken[m], v));
+            taken[0] = std::min(taken[0], v);
+        }
+        return drawn_;
+    }
+
 private:
     using DrawList = std::array<uint8_t, kDrawPool>;
     static constexpr DrawList kAscending = [] {
@@ -60,6 +80,9 @@ public:
                 mask_ |= uint64_t{1} << (w - 1);
         }
     }
+
+    bool reachable() const { return reachable_; }
+    uint64_t mask() const { return mask_; }
 
     bool matches(const DrawnNumbers& drawn) const {
         if (!reachable_) return false;

@@ -1,10 +1,12 @@
 // ShuffleMatchSearch: every matching position that ends a run of runLength + 1
 // matching positions gives one line under header 3, naming the first and the
 // last position of that run.
+#include <vector>
+
 #include "modes/match_run.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
-#include "modes/shuffle_draw.hpp"
+#include "modes/shuffle_matches.hpp"
 #include "seed/advance_table.hpp"
 
 namespace tarn {
@@ -13,15 +15,19 @@ namespace {
 class ShuffleMatchSearch final : public ModeFilter {
 public:
     explicit ShuffleMatchSearch(const SearchRequest& r)
-        : wanted_(r.wantedDraws), run_(r.runLength), range_(positionRange(r)) {}
+        : wanted_(r.wantedDraws),
+          run_(r.runLength),
+          range_(positionRange(r)),
+          matches_(fastestShuffleMatches()),
+          flags_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
         s.table.extendTo(int64_t{range_.last} + kDrawCount - 1);
+        matches_(s.table.upperWords(), range_.first, range_.last, wanted_, flags_.data());
         run_.restart();
         for (int32_t p = range_.first; p <= range_.last; ++p) {
-            const bool matched = wanted_.matches(draw_.drawAt(s.table, p));
-            if (!run_.next(matched)) continue;
+            if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;
             const SeedPoint& pt = s.point;
             line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,
                          pt.second, static_cast<unsigned>(s.timer0), p - run_.runLength(), p, s.seedHigh(),
@@ -34,7 +40,8 @@ private:
     WantedNumbers wanted_;
     MatchRun run_;
     PositionRange range_;
-    ShuffleDraw draw_;
+    ShuffleMatchKernel matches_;
+    std::vector<uint8_t> flags_;  // match flags of the range, reused for every seed
     LineBuilder line_;
 };
 

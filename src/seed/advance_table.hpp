@@ -22,6 +22,8 @@ public:
 
     // U(i): the upper word at position i, for 0 <= i < filledEnd().
     uint32_t u(int64_t i) const { return upper_[static_cast<std::size_t>(i)]; }
+    // The upper words from position 0, valid below filledEnd().
+    const uint32_t* upperWords() const { return upper_.data(); }
     uint64_t state(int64_t i) const { return states_[static_cast<std::size_t>(i)]; }
     int64_t filledEnd() const { return filledEnd_; }
     std::size_t capacity() const { return upper_.size(); }
