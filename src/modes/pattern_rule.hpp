@@ -12,7 +12,9 @@ namespace tarn {
 // The sixteenth-percent steps 0..320, 641..800 and 961..1280 of 1600.
 constexpr bool inAcceptedSixteenths(uint32_t word) {
     const uint32_t q = scaleWord(word, 1600);
-    return q <= 320 || (q >= 641 && q <= 800) || (q >= 961 && q <= 1280);
+    // Unsigned differences test each stretch with one compare, without
+    // branches: most positions fail somewhere, unpredictably.
+    return (q <= 320) | (q - 641 <= 800 - 641) | (q - 961 <= 1280 - 961);
 }
 
 class PatternRule {
@@ -30,14 +32,13 @@ public:
     template <class Words>
     bool hitAt(const Words& words, int64_t p) const {
         const int64_t b = p + base_;
-        return percentOf(words.u(b)) < 40 && inAcceptedSixteenths(words.u(b + 1)) &&
-               inAcceptedSixteenths(words.u(b + 3)) && inLateBand(words.u(b + 7)) && inLateBand(words.u(b + 10));
+        return (percentOf(words.u(b)) < 40) & inAcceptedSixteenths(words.u(b + 1)) &
+               inAcceptedSixteenths(words.u(b + 3)) & inLateBand(words.u(b + 7)) & inLateBand(words.u(b + 10));
     }
 
 private:
     bool inLateBand(uint32_t word) const {
-        const uint32_t pct = percentOf(word);
-        return pct >= lateLow_ && pct <= lateHigh_;
+        return percentOf(word) - lateLow_ <= lateHigh_ - lateLow_;
     }
 
     int32_t base_;
