@@ -72,8 +72,9 @@ void BM_InheritanceSearch(benchmark::State& s) {
     r.inheritanceMode = true;
     r.advanceMax = 100;
     r.natureRule = -1;
-    r.parentIvs = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-    r.ivBounds = {31, 31, 31, 31, 31, 31, 30, 30, 30, 0, 0, 0};
+    // Every frame passes the parental pre-test, few inherited sets pass.
+    r.parentIvs = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
+    r.ivBounds = {31, 31, 31, 31, 31, 31, 30, 30, 30, 30, 30, 30};
     runMode(s, r);
 }
 

@@ -134,13 +134,14 @@ public:
         return true;
     }
 
-    // The hit at position p of a frame, if any.
+    // The tests of position p that do not depend on the frame: the nature
+    // rule, the ability threshold, the picks and the personality tests. The
+    // search applies them once per seed, not once per frame.
     template <typename Words>
-    std::optional<InheritanceHit> judge(const Words& u, int64_t p, const IvSet& frame) const {
+    std::optional<InheritanceHit> judgePosition(const Words& u, int64_t p) const {
         if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, u(p + layout_.natureWord))) return std::nullopt;
         if (abilityThreshold_ && !abilityThresholdPasses(u(p + layout_.abilityWord))) return std::nullopt;
         const InheritancePicks picks = drawPicks(u, p + layout_.firstPick);
-        if (!filter_.judge(inheritedSet(frame, picks, parents_)).passes) return std::nullopt;
         const uint32_t v = inheritancePersonality(u(picks.next));
         const int gender = genderByte(v);
         const int ability = abilitySlotOf(v);
@@ -148,6 +149,19 @@ public:
         if ((abilitySlot_ == 1 || abilitySlot_ == 2) && ability != abilitySlot_) return std::nullopt;
         if (rareTest_ && !rareTest(idA_, idB_, v)) return std::nullopt;
         return InheritanceHit{picks, gender, ability};
+    }
+
+    // The tests of the inherited set of a frame under a position's picks.
+    bool inheritedSetPasses(const IvSet& frame, const InheritancePicks& picks) const {
+        return filter_.judge(inheritedSet(frame, picks, parents_)).passes;
+    }
+
+    // The hit at position p of a frame, if any.
+    template <typename Words>
+    std::optional<InheritanceHit> judge(const Words& u, int64_t p, const IvSet& frame) const {
+        std::optional<InheritanceHit> hit = judgePosition(u, p);
+        if (hit && !inheritedSetPasses(frame, hit->picks)) return std::nullopt;
+        return hit;
     }
 
 private:

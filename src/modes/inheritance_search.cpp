@@ -3,6 +3,7 @@
 // passes, and whose personality value passes the gender, ability and (with
 // ivPidMode) rare tests, gives one line under header 4.
 #include <algorithm>
+#include <vector>
 
 #include "modes/inheritance_record.hpp"
 #include "modes/inheritance_rules.hpp"
@@ -34,25 +35,44 @@ public:
             if (i >= table.filledEnd()) table.extendTo(i);
             return table.u(i);
         };
+        bool positionsJudged = false;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet frame = ivSetAt(s.mt, d, frames_.shifted);
             if (!rules_.parentsCanReach(frame)) continue;
+            // Only the inherited set depends on the frame: the rest of every
+            // position is judged once per seed, when a frame first needs it.
+            if (!positionsJudged) {
+                judgePositions(u);
+                positionsJudged = true;
+            }
             bool prefixReady = false;
-            for (int64_t p = first_; p <= last_; ++p) {
-                const std::optional<InheritanceHit> hit = rules_.judge(u, p, frame);
-                if (!hit) continue;
+            for (const Candidate& c : candidates_) {
+                if (!rules_.inheritedSetPasses(frame, c.hit.picks)) continue;
                 if (!prefixReady) {
                     formatFramePrefix(s, d, frame);
                     prefixReady = true;
                 }
                 line_ = prefix_;
-                appendHitColumns(line_, p, *hit);
+                appendHitColumns(line_, c.position, c.hit);
                 out.emit(line_);
             }
         }
     }
 
 private:
+    // A position whose frame-independent tests pass.
+    struct Candidate {
+        int64_t position;
+        InheritanceHit hit;
+    };
+
+    template <typename Words>
+    void judgePositions(const Words& u) {
+        candidates_.clear();
+        for (int64_t p = first_; p <= last_; ++p)
+            if (const std::optional<InheritanceHit> hit = rules_.judgePosition(u, p)) candidates_.push_back({p, *hit});
+    }
+
     // Columns 1 to 15 and the comma after them.
     void formatFramePrefix(const SeedView& s, int d, const IvSet& iv) {
         const SeedPoint& pt = s.point;
@@ -65,6 +85,7 @@ private:
     IvFrameRange frames_;
     int64_t first_;
     int64_t last_;
+    std::vector<Candidate> candidates_;  // of the current seed, storage reused
     LineBuilder prefix_;
     LineBuilder line_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@ inline constexpr std::size_t kLineBound = 1024;
 
 class LineBuilder {
 public:
+    LineBuilder() = default;
+    // Copies only the text in use, not the whole bound.
+    LineBuilder(const LineBuilder& other) { *this = other; }
+    LineBuilder& operator=(const LineBuilder& other) {
+        std::memcpy(text_, other.text_, other.size_ + 1);
+        size_ = other.size_;
+        return *this;
+    }
+
     // Formats from the start of the line, then appends; both bounded.
     [[gnu::format(printf, 2, 3)]] void format(const char* fmt, ...);
     [[gnu::format(printf, 2, 3)]] void append(const char* fmt, ...);
