@@ -2,6 +2,7 @@
 // every position whose personality value passes the rare test gives one line
 // under header 5.
 #include <optional>
+#include <vector>
 
 #include "modes/iv_filter.hpp"
 #include "modes/modes.hpp"
@@ -31,30 +32,42 @@ public:
         // A pidRule other than 1, 2 or 3 forms no personality value, so no
         // position can be listed: the frames are not walked at all.
         if (!pid_.formsValues() || firstPosition_ > lastPosition_) return;
+        bool positionsListed = false;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
             const IvVerdict v = filter_.judge(iv);
             if (!v.passes) continue;
-            bool prefixReady = false;
-            for (int32_t m = firstPosition_; m <= lastPosition_; ++m) {
-                const std::optional<uint32_t> pid = personalityAt(s.table, m);
-                if (!pid) continue;
-                if (!prefixReady) {
-                    formatFramePrefix(s, d, iv, v);
-                    prefixReady = true;
-                }
+            // The listed positions do not depend on the frame: found once per
+            // seed, when a frame first passes.
+            if (!positionsListed) {
+                listPositions(s.table);
+                positionsListed = true;
+            }
+            if (listed_.empty()) return;
+            formatFramePrefix(s, d, iv, v);
+            for (const Listed& hit : listed_) {
                 line_ = prefix_;
-                line_.append(",%d,%08X,%08X", m - 1, s.table.u(m), *pid);
+                line_.append(",%d,%08X,%08X", hit.position - 1, hit.word, hit.value);
                 out.emit(line_);
             }
         }
     }
 
 private:
-    // The personality value at position m when it is listed.
-    std::optional<uint32_t> personalityAt(const AdvanceTable& table, int32_t m) const {
-        if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) return std::nullopt;
-        return pid_.listed(table.u(m));
+    struct Listed {
+        int32_t position;
+        uint32_t word;   // U(position)
+        uint32_t value;  // the personality value formed from it
+    };
+
+    // The positions whose personality value passes the rare test (and whose
+    // next word gives the wanted nature, when asked).
+    void listPositions(const AdvanceTable& table) {
+        listed_.clear();
+        for (int32_t m = firstPosition_; m <= lastPosition_; ++m) {
+            if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) continue;
+            if (const std::optional<uint32_t> v = pid_.listed(table.u(m))) listed_.push_back({m, table.u(m), *v});
+        }
     }
 
     void formatFramePrefix(const SeedView& s, int d, const IvSet& iv, const IvVerdict& v) {
@@ -71,6 +84,7 @@ private:
     PidRule pid_;
     bool natureTest_;
     int wantedNature_;
+    std::vector<Listed> listed_;  // of the current seed, storage reused
     LineBuilder prefix_;
     LineBuilder line_;
 };
