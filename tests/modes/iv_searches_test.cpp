@@ -10,15 +10,9 @@
 namespace tarn {
 namespace {
 
+using testing::fields;
 using testing::searchLines;
 using testing::smallRequest;
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream s(line);
-    for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-    return out;
-}
 
 TEST(PidRule, ValuesOfEachRule) {
     struct Case {

@@ -15,15 +15,9 @@
 namespace tarn {
 namespace {
 
+using testing::fields;
 using testing::searchLines;
 using testing::smallRequest;
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream s(line);
-    for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-    return out;
-}
 
 // Words chosen by the test; reading a position it did not provide throws.
 struct ChosenWords {

@@ -13,15 +13,9 @@ namespace {
 
 using testing::Cells;
 using testing::MemorySink;
+using testing::fields;
 using testing::searchLines;
 using testing::smallRequest;
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream s(line);
-    for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-    return out;
-}
 
 // The key combination of a line (its second, as the walk here varies only
 // the second) and its Timer0 value.

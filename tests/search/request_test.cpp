@@ -39,6 +39,8 @@ TEST(ModeSelection, ThreeIndependentDecisions) {
         {"lcgIv+shuffle", 0, 1, 0, 1, 0, 0, M::ShuffleMatchSearch, 2, F::Standard},
         {"lcgIv+ivPid", 0, 1, 0, 0, 0, 1, M::LcgIvNatureSearch, 2, F::Standard},
         {"pattern+shuffle", 0, 0, 1, 1, 0, 0, M::ShuffleMatchSearch, 1, F::Standard},
+        {"lcgIv+pattern", 0, 1, 1, 0, 0, 0, M::PatternSearch, 2, F::Standard},
+        {"lcgIv+inheritance", 0, 1, 0, 0, 1, 0, M::LcgIvNatureSearch, 2, F::Standard},
         {"all", 1, 1, 1, 1, 1, 1, M::WindowSearch, 1, F::Standard},
     };
     for (const ModeCase& c : cases) {

@@ -2,6 +2,7 @@
 // tests that need no file.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ inline SearchRequest smallRequest() {
     r.ivBounds = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
     r.hiddenPowerType = -1;
     return r;
+}
+
+// The comma-separated fields of a record line.
+inline std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    for (std::string f; std::getline(s, f, ',');) out.push_back(f);
+    return out;
 }
 
 // Runs the search into memory and returns the lines.
