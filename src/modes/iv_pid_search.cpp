@@ -22,7 +22,8 @@ public:
           lastPosition_(r.effectiveAdvanceMax()),
           pidRule_(r.pidRule),
           natureTest_(r.pidRule >= 2 && r.pidNature >= 1),
-          wantedNature_(r.pidNature - 1),
+          // Taken only when the test applies: pidNature - 1 of INT_MIN would overflow.
+          wantedNature_(natureTest_ ? r.pidNature - 1 : 0),
           topBitRule_(r.topBitRule),
           idA_(r.idA),
           idB_(r.idB) {}
