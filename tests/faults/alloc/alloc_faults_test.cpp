@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -69,7 +68,6 @@ TEST(MemoryFaults, EveryFailingAllocationLeavesAClosedFileOfWholeCombinations) {
     const std::vector<std::string> full = readResult().lines;
     ASSERT_EQ(full.size(), 1u + 4 * 6);
     ASSERT_GT(perCall, 0);
-    std::printf("DBG perCall %ld\n", perCall);
 
     const int descriptors = openDescriptorCount();
     for (long n = 0; n <= perCall; ++n) {
