@@ -9,6 +9,7 @@
 #   TARN_FUZZ_DIR      build tree, default build-fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
+generator=(); if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
 seconds="${TARN_FUZZ_SECONDS:-60}"
 jobs="${TARN_FUZZ_JOBS:-1}"
@@ -21,7 +22,7 @@ if ! command -v clang++-14 >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev
   apt-get install -y -qq clang-14 libclang-rt-14-dev </dev/null >/dev/null
 fi
 
-cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON "-DTARN_SANITIZE=address;undefined" \
   -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tree" -j2 --target tarn_fuzz_timecalc tarn-fuzz-seed-corpus

@@ -7,6 +7,7 @@
 #   TARN_TSAN_TESTS  ctest regex of the concurrency tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
+generator=(); if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
 tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|e2e)}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
@@ -14,13 +15,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DTARN_SANITIZE=address;undefined" \
+cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DTARN_SANITIZE=address;undefined" \
   -DTARN_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j2
 (cd build-asan && ctest --output-on-failure -j2)
 
 echo "== ThreadSanitizer: concurrency tests"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_SANITIZE=thread \
+cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_SANITIZE=thread \
   -DTARN_BUILD_BENCH=OFF >/dev/null
 # Only the test executables; the tools are not needed for these tests.
 targets=$(cmake --build build-tsan --target help | sed -n 's/^\(tarn_[a-z_]*tests\|tarn_e2e[a-z_]*\): .*/\1/p' | sort -u)
