@@ -24,6 +24,7 @@ echo "== ThreadSanitizer: concurrency tests"
 cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_SANITIZE=thread \
   -DTARN_BUILD_BENCH=OFF >/dev/null
 # Only the test executables; the tools are not needed for these tests.
-targets=$(cmake --build build-tsan --target help | sed -n 's/^\(tarn_[a-z_]*tests\|tarn_e2e[a-z_]*\): .*/\1/p' | sort -u)
+# (Ninja lists "name: phony", Makefiles "... name".)
+targets=$(cmake --build build-tsan --target help | sed -n 's/^\(\.\.\. \)\{0,1\}\(tarn_[a-z_]*tests\|tarn_e2e[a-z_]*\)\(: .*\)\{0,1\}$/\2/p' | sort -u)
 cmake --build build-tsan -j2 --target tarn $targets
 (cd build-tsan && ctest --output-on-failure -j2 -R "$tsan_tests" --no-tests=error)
