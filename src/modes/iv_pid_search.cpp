@@ -24,6 +24,7 @@ public:
           lastPosition_(r.effectiveAdvanceMax()),
           pid_(r.pidRule, r.topBitRule, r.idA, r.idB),
           natureTest_(r.pidRule >= 2 && r.pidNature >= 1),
+          // Taken only when the test applies: pidNature - 1 of INT_MIN would overflow.
           wantedNature_(natureTest_ ? r.pidNature - 1 : 0) {}
 
     int lastMtOutput() const override { return frames_.lastOutput(); }

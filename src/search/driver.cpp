@@ -116,7 +116,8 @@ private:
         message_.setPoint(point, noPmBit_);
         output_.setKey(point.key);
         store_.clear();
-        int32_t timer0WithHits = 0;
+        // 64-bit: a Timer0 range may hold 2^32 values, all of them hits.
+        int64_t timer0WithHits = 0;
         std::array<uint64_t, kSeedBatch> seeds;
         const int64_t last = request_.timer0Max;
         for (int64_t first = request_.timer0Min; first <= last; first += kSeedBatch) {
@@ -137,7 +138,7 @@ private:
         filter_->examine(SeedView{seed, table_, mt, point, timer0}, output_);
     }
 
-    void flushLines(int32_t timer0WithHits) {
+    void flushLines(int64_t timer0WithHits) {
         const std::size_t stored = store_.size();
         if (timer0WithHits >= request_.minTimer0Hits && sink_.isOpen() && stored > 0) {
             sink_.writeLines(store_, stored);

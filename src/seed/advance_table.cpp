@@ -1,5 +1,7 @@
 #include "seed/advance_table.hpp"
 
+#include <stdexcept>
+
 #include "seed/lcg_fill.hpp"
 
 namespace tarn {
@@ -10,6 +12,10 @@ AdvanceTable::AdvanceTable(std::size_t capacity)
     : states_(capacity == 0 ? 1 : capacity), upper_(capacity == 0 ? 1 : capacity), filledEnd_(1) {}
 
 void AdvanceTable::ensureCapacity(int64_t positions) {
+    // Refused before any arithmetic on it: 16 M positions are 192 MB, and a
+    // larger table would be zeroed page by page until the system kills the
+    // process rather than fail an allocation.
+    if (positions > kMaxPositions) throw std::length_error("AdvanceTable: position beyond the table's limit");
     const auto needed = static_cast<std::size_t>(positions);
     if (needed <= upper_.size()) return;
     // Grow geometrically so that a long run of extensions stays linear.
@@ -26,6 +32,7 @@ void AdvanceTable::compute(int64_t from, int64_t to) {
 
 void AdvanceTable::fill(uint64_t seed, int64_t lastPosition) {
     if (lastPosition < 0) lastPosition = 0;
+    if (lastPosition >= kMaxPositions) ensureCapacity(kMaxPositions + 1);  // throws
     ensureCapacity(lastPosition + 1);
     states_[0] = seed;
     upper_[0] = static_cast<uint32_t>(seed >> 32);
@@ -35,6 +42,7 @@ void AdvanceTable::fill(uint64_t seed, int64_t lastPosition) {
 
 void AdvanceTable::extendTo(int64_t n) {
     if (n < filledEnd_) return;
+    if (n >= kMaxPositions) ensureCapacity(kMaxPositions + 1);  // throws, without n + 1 overflowing
     ensureCapacity(n + 1);
     compute(filledEnd_, n);
     filledEnd_ = n + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "seed/checked_access.hpp"
 #include "seed/lcg_fill.hpp"
 
 namespace tarn {
@@ -17,14 +18,25 @@ public:
     // Position 0 is the seed, position i + 1 = lcgStep(position i), up to
     // lastPosition (at least 0). The table grows when the fill would not fit.
     void fill(uint64_t seed, int64_t lastPosition);
-    // Makes sure positions 0 to n hold the current seed's values.
+    // Makes sure positions 0 to n hold the current seed's values. The table
+    // never grows past kMaxPositions: a fill or extension beyond throws
+    // std::length_error, which ends the search as an allocation failure does
+    // (far words are reached by LcgJump, not by the table).
     void extendTo(int64_t n);
 
+    static constexpr int64_t kMaxPositions = int64_t{1} << 24;
+
     // U(i): the upper word at position i, for 0 <= i < filledEnd().
-    uint32_t u(int64_t i) const { return upper_[static_cast<std::size_t>(i)]; }
+    uint32_t u(int64_t i) const {
+        TARN_CHECK(i >= 0 && i < filledEnd_);
+        return upper_[static_cast<std::size_t>(i)];
+    }
     // The upper words from position 0, valid below filledEnd().
     const uint32_t* upperWords() const { return upper_.data(); }
-    uint64_t state(int64_t i) const { return states_[static_cast<std::size_t>(i)]; }
+    uint64_t state(int64_t i) const {
+        TARN_CHECK(i >= 0 && i < filledEnd_);
+        return states_[static_cast<std::size_t>(i)];
+    }
     int64_t filledEnd() const { return filledEnd_; }
     std::size_t capacity() const { return upper_.size(); }
 

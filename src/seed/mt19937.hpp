@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/checked_access.hpp"
+
 namespace tarn {
 
 inline constexpr int kMtOutputs = 624;
@@ -41,8 +43,14 @@ public:
     void prepare(uint32_t seed, int lastOutput);
 
     // Outputs 0..lastOutput of the last prepare(); the caller stays within.
-    uint32_t output(int k) const { return mtTemper(words_[k]); }
-    uint32_t fiveBits(int k) const { return mtFiveBits(words_[k]); }
+    uint32_t output(int k) const {
+        TARN_CHECK(k >= 0 && k <= lastOutput_);
+        return mtTemper(words_[k]);
+    }
+    uint32_t fiveBits(int k) const {
+        TARN_CHECK(k >= 0 && k <= lastOutput_);
+        return mtFiveBits(words_[k]);
+    }
     int lastOutput() const { return lastOutput_; }
 
 private:
