@@ -25,7 +25,7 @@ fi
 cmake -S . -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON "-DTARN_SANITIZE=address;undefined" \
   -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tree" -j2 --target tarn_fuzz_timecalc tarn-fuzz-seed-corpus
+cmake --build "$tree" -j"$(nproc 2>/dev/null || echo 2)" --target tarn_fuzz_timecalc tarn-fuzz-seed-corpus
 
 corpus="$tree/corpus"
 rm -rf "$tree/seeds" "$tree/findings"
