@@ -37,11 +37,17 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
+# libFuzzer's progress goes to a log; its final statistics, or on a finding
+# the end of the log, are shown.
+log="$tree/fuzz.log"
+status=0
 "$tree/fuzz/tarn_fuzz_timecalc" "$corpus" "$tree/seeds" "${parallel[@]}" \
   -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-  -artifact_prefix="$tree/findings/" -print_final_stats=1 </dev/null
-if compgen -G "$tree/findings/*" >/dev/null; then
-  echo "fuzz: findings in $tree/findings" >&2
+  -artifact_prefix="$tree/findings/" -print_final_stats=1 </dev/null >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || compgen -G "$tree/findings/*" >/dev/null; then
+  tail -n 60 "$log" >&2
+  echo "fuzz: findings in $tree/findings (exit $status; whole log in $log)" >&2
   exit 1
 fi
+grep '^stat::' "$log" || true
 echo "fuzz: no finding in ${seconds} s"
