@@ -1,5 +1,6 @@
 // Whole searches through an in-memory sink, per SHA-1 kernel: an IV search
-// over a minute of seconds, and a key search over every key combination.
+// over a minute of seconds, a key search over every key combination, and an
+// IV search over a minute with three Timer0 values a second.
 #include "kernel_registry.hpp"
 #include "support/memory_sink.hpp"
 
@@ -31,6 +32,15 @@ SearchRequest keySearch() {
     return r;
 }
 
+// One day, 15:04:00 to 15:04:59, no key walk, Timer0 0xC79 to 0xC7B: 180
+// seeds, three to a second.
+SearchRequest fewTimer0Search() {
+    SearchRequest r = ivSearch();
+    r.timer0Min = 0xC79;
+    r.timer0Max = 0xC7B;
+    return r;
+}
+
 void search(benchmark::State& state, const SearchRequest& request, int64_t seeds) {
     for (auto _ : state) {
         testing::MemorySink sink;
@@ -43,6 +53,7 @@ void search(benchmark::State& state, const SearchRequest& request, int64_t seeds
 
 const bool registered = (registerPerKernel("IvSearch", [](benchmark::State& s) { search(s, ivSearch(), 1920); }),
                          registerPerKernel("KeySearch", [](benchmark::State& s) { search(s, keySearch(), 3072); }),
+                         registerPerKernel("FewTimer0Search", [](benchmark::State& s) { search(s, fewTimer0Search(), 180); }),
                          true);
 
 }  // namespace

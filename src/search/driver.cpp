@@ -1,25 +1,23 @@
 #include "search/driver.hpp"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "modes/mode_filter.hpp"
 #include "search/calendar.hpp"
+#include "search/combination_walk.hpp"
 #include "search/key_walk.hpp"
 #include "search/line_store.hpp"
+#include "search/seed_lookahead.hpp"
 #include "seed/advance_table.hpp"
+#include "seed/checked_access.hpp"
 #include "seed/message.hpp"
 #include "seed/mt19937.hpp"
-#include "seed/sha1_dispatch.hpp"
 
 namespace tarn {
 namespace {
-
-// Seeds of one key combination are made, and their MT19937 states prepared,
-// in batches of this many Timer0 values: a multiple of every kernel's lanes
-// (1, 4 and 8), so only the last batch of a key combination runs short.
-constexpr std::size_t kSeedBatch = 64;
 
 // Entries past what the fills reach are never read, so a huge advanceMax or
 // ivFrameMax does not reserve storage beyond this.
@@ -54,11 +52,10 @@ public:
           sink_(sink),
           filter_(makeModeFilter(request)),
           table_(tableCapacity(request)),
-          message_(request),
+          keys_(allowedKeys(request.keyRules, request.keySearch)),
+          lookahead_(request, keys_, filter_->lastMtOutput()),
           output_(store_, request.keySearch),
-          fillExtent_(fillExtent(request)),
-          lastMtOutput_(filter_->lastMtOutput()),
-          noPmBit_((request.noPmBit & 0xFF) != 0) {
+          fillExtent_(fillExtent(request)) {
         const int64_t timer0Count = static_cast<int64_t>(request.timer0Max) - request.timer0Min + 2;
         store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count, 0, 4096)));
     }
@@ -80,55 +77,34 @@ private:
 
     // False when the caller asked the search to stop.
     bool walkDay(const WalkDate& date) {
-        SeedPoint point;
-        point.year = date.year;
-        point.month = date.month;
-        point.day = date.day;
-        point.weekday = weekdayOf(date);
-        const auto& t = request_.timeRange;
-        // 64-bit counters: a range may end at the top of the 32-bit range.
-        for (int64_t hour = t[0]; hour <= t[3]; ++hour) {
-            for (int64_t minute = t[1]; minute <= t[4]; ++minute) {
-                for (int64_t second = t[2]; second <= t[5]; ++second) {
-                    point.hour = static_cast<int32_t>(hour);
-                    point.minute = static_cast<int32_t>(minute);
-                    point.second = static_cast<int32_t>(second);
-                    if (!walkKeys(point, date)) return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    bool walkKeys(SeedPoint& point, const WalkDate& date) {
-        const uint32_t keyStart = request_.keySearch ? 0 : kNoKeyHeld;
-        for (uint32_t key = keyStart; key <= kNoKeyHeld; ++key) {
-            if (!keyAllowed(request_.keyRules, request_.keySearch, key)) continue;
+        SeedPoint day;
+        day.year = date.year;
+        day.month = date.month;
+        day.day = date.day;
+        day.weekday = weekdayOf(date);
+        lookahead_.startDay(day);
+        CombinationWalk combinations(request_.timeRange, keys_, day);
+        for (SeedPoint point; combinations.next(point);) {
             if (!cells_.continueRequested()) return false;
             if (linesWritten_ > linesReported_) reportProgress(date);
-            point.key = key;
             searchKeyCombination(point);
         }
         return true;
     }
 
+    // The lookahead hands out the seeds of this combination's Timer0 values
+    // in order, made in batches that reach into the combinations after it.
     void searchKeyCombination(const SeedPoint& point) {
-        message_.setPoint(point, noPmBit_);
         output_.setKey(point.key);
         store_.clear();
         // 64-bit: a Timer0 range may hold 2^32 values, all of them hits.
         int64_t timer0WithHits = 0;
-        std::array<uint64_t, kSeedBatch> seeds;
-        const int64_t last = request_.timer0Max;
-        for (int64_t first = request_.timer0Min; first <= last; first += kSeedBatch) {
-            const auto count = static_cast<std::size_t>(std::min<int64_t>(kSeedBatch, last - first + 1));
-            makeInitialSeeds(message_, static_cast<uint32_t>(first), count, seeds.data());
-            if (lastMtOutput_ >= 0) prepareMtStates(seeds.data(), count, lastMtOutput_, mt_.data());
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::size_t before = store_.size();
-                examineSeed(seeds[i], mt_[i], point, static_cast<int32_t>(first + static_cast<int64_t>(i)));
-                if (store_.size() > before) ++timer0WithHits;
-            }
+        for (int64_t timer0 = request_.timer0Min; timer0 <= request_.timer0Max; ++timer0) {
+            const SeedLookahead::Seed next = lookahead_.next();
+            TARN_CHECK(next.key == point.key && next.timer0 == timer0);
+            const std::size_t before = store_.size();
+            examineSeed(next.seed, next.mt, point, static_cast<int32_t>(timer0));
+            if (store_.size() > before) ++timer0WithHits;
         }
         flushLines(timer0WithHits);
     }
@@ -154,14 +130,11 @@ private:
     LineSink& sink_;
     std::unique_ptr<ModeFilter> filter_;
     AdvanceTable table_;
-    // The MT19937 states of one batch of seeds, prepared together.
-    std::array<MtState, kSeedBatch> mt_;
-    SeedMessage message_;
+    std::vector<uint32_t> keys_;  // the allowed combinations of every second
+    SeedLookahead lookahead_;
     LineStore store_;
     HitOutput output_;
     int64_t fillExtent_;
-    int lastMtOutput_;
-    bool noPmBit_;
     int32_t linesWritten_ = 0;
     int32_t linesReported_ = 0;
 };
@@ -169,8 +142,8 @@ private:
 }  // namespace
 
 void runSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink) {
-    // The MtStates of a batch are 160 KB and the line builders 1 KB each: the
-    // walk lives on the heap, not on the caller's stack.
+    // The MtStates of the lookahead's batch are 160 KB and the line builders
+    // 1 KB each: the walk lives on the heap, not on the caller's stack.
     auto walk = std::make_unique<SearchWalk>(request, cells, sink);
     walk->run();
 }

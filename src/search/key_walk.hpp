@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tarn {
 
@@ -22,6 +23,15 @@ constexpr bool keyAllowed(const KeyRules& rules, bool keySearch, uint32_t key) {
         if ((key & 0x0C) == 0 && (key & 0x300) == 0) return false;  // Se, St, R, L
     }
     return true;
+}
+
+// The combinations a search walks in every second, in walk order: 0 to 1023
+// as `keyAllowed` lets them through, or 1023 alone without the key walk.
+inline std::vector<uint32_t> allowedKeys(const KeyRules& rules, bool keySearch) {
+    std::vector<uint32_t> keys;
+    for (uint32_t key = keySearch ? 0 : kNoKeyHeld; key <= kNoKeyHeld; ++key)
+        if (keyAllowed(rules, keySearch, key)) keys.push_back(key);
+    return keys;
 }
 
 }  // namespace tarn

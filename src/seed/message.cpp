@@ -1,5 +1,8 @@
 #include "seed/message.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "search/request.hpp"
 #include "seed/lcg.hpp"
 #include "seed/sha1_dispatch.hpp"
@@ -36,12 +39,20 @@ SeedMessage::SeedMessage(const SearchRequest& r) {
     block_[15] = 52 * 8;
 }
 
-void SeedMessage::setPoint(const SeedPoint& p, bool noPmBit) {
-    block_[8] = bcd(p.year) << 24 | bcd(p.month) << 16 | bcd(p.day) << 8 | (static_cast<uint32_t>(p.weekday) & 0xFF);
+uint32_t dateWord(const SeedPoint& p) {
+    return bcd(p.year) << 24 | bcd(p.month) << 16 | bcd(p.day) << 8 | (static_cast<uint32_t>(p.weekday) & 0xFF);
+}
+
+uint32_t timeWord(const SeedPoint& p, bool noPmBit) {
     uint32_t hourByte = bcd(p.hour);
     if (p.hour >= 12 && !noPmBit) hourByte = (hourByte + 0x40) & 0xFF;
-    block_[9] = hourByte << 24 | bcd(p.minute) << 16 | bcd(p.second) << 8;
-    block_[12] = swap32((p.key & 0x3FF) ^ 0x2C00);
+    return hourByte << 24 | bcd(p.minute) << 16 | bcd(p.second) << 8;
+}
+
+void SeedMessage::setPoint(const SeedPoint& p, bool noPmBit) {
+    block_[8] = dateWord(p);
+    block_[9] = timeWord(p, noPmBit);
+    block_[12] = keyWord(p.key);
 }
 
 Sha1Block SeedMessage::blockFor(uint32_t timer0) const {
@@ -56,7 +67,22 @@ uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1) {
 }
 
 void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {
-    activeSha1Kernel().seeds(message, timer0First, count, out);
+    // The kernels take lanes; one key combination's lanes share words 9 and 12.
+    constexpr std::size_t kChunk = 64;
+    std::array<uint32_t, kChunk> word5, word9, word12;
+    word9.fill(message.base()[9]);
+    word12.fill(message.base()[12]);
+    const MessageLanes lanes{word5.data(), word9.data(), word12.data()};
+    const Sha1Kernel& kernel = activeSha1Kernel();
+    for (std::size_t done = 0; done < count; done += kChunk) {
+        const std::size_t n = std::min(kChunk, count - done);
+        for (std::size_t i = 0; i < n; ++i) word5[i] = message.timer0Word(timer0First + static_cast<uint32_t>(done + i));
+        kernel.seeds(message.base(), lanes, n, out + done);
+    }
+}
+
+void makeInitialSeeds(const SeedMessage& message, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
+    activeSha1Kernel().seeds(message.base(), lanes, count, out);
 }
 
 uint64_t makeInitialSeed(const SearchRequest& request, const SeedPoint& point, uint32_t timer0) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/message_lanes.hpp"
 #include "seed/sha1.hpp"
 
 namespace tarn {
@@ -29,9 +30,16 @@ struct SeedPoint {
     uint32_t key = 1023;  // KeyMask, a cleared bit means the key is held
 };
 
+// Message words 8 (date and weekday), 9 (time of day) and 12 (keys) of a
+// point; SeedMessage::setPoint puts all three in place.
+uint32_t dateWord(const SeedPoint& point);
+uint32_t timeWord(const SeedPoint& point, bool noPmBit);
+constexpr uint32_t keyWord(uint32_t key) { return swap32((key & 0x3FF) ^ 0x2C00); }
+
 // The message with everything but the Timer0 word in place. Built once per
 // search from the request, then given each point once per key combination;
-// from one seed to the next only word 5 changes.
+// from one seed to the next only word 5 changes. Batches that span key
+// combinations and seconds give words 5, 9 and 12 per lane (MessageLanes).
 class SeedMessage {
 public:
     explicit SeedMessage(const SearchRequest& request);
@@ -52,6 +60,9 @@ uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1);
 
 // Seeds of `count` consecutive Timer0 values from `timer0First`.
 void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out);
+// Seeds of `count` messages that differ from the message's block as `lanes`
+// says (the batches of the driver, across key combinations and seconds).
+void makeInitialSeeds(const SeedMessage& message, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
 uint64_t makeInitialSeed(const SearchRequest& request, const SeedPoint& point, uint32_t timer0);
 

@@ -1,7 +1,7 @@
-// SHA-1 seeds with AVX2: eight Timer0 values of one key combination in the
-// eight 32-bit lanes of a register. Only message word 5 differs between the
-// lanes, so the first five rounds (words 0 to 4) are run once in scalar code
-// and the words of the schedule that do not depend on word 5 are broadcast.
+// SHA-1 seeds with AVX2: eight messages in the eight 32-bit lanes of a
+// register. Only message words 5, 9 and 12 differ between the lanes, so the
+// first five rounds (words 0 to 4) are run once in scalar code and the other
+// words of the block are broadcast.
 #include "seed/sha1_kernels.hpp"
 
 #if TARN_X86
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <array>
 
-#include "seed/message.hpp"
+#include "seed/message.hpp"  // initialSeedFromDigest
 
 #define TARN_AVX2 __attribute__((target("avx2")))
 
@@ -68,17 +68,25 @@ TARN_AVX2 inline void round(LaneState& s, V f, V kw) {
     s.a = temp;
 }
 
-// The schedule words 0 to 79 of eight messages that differ in word 5 only.
-TARN_AVX2 void schedule(const Sha1Block& block, V word5, V* w) {
+// The words in which the eight messages of one register differ.
+struct LaneWords {
+    V word5, word9, word12;
+};
+
+// The schedule words 0 to 79 of eight messages.
+TARN_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V* w) {
     for (int t = 0; t < 16; ++t) w[t] = splat(block[t]);
-    w[5] = word5;
+    w[5] = lanes.word5;
+    w[9] = lanes.word9;
+    w[12] = lanes.word12;
     for (int t = 16; t < 80; ++t) w[t] = rotl<1>(bxor(bxor(w[t - 3], w[t - 8]), bxor(w[t - 14], w[t - 16])));
 }
 
 // The first two digest words of eight messages.
-TARN_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, V word5, uint32_t* h0, uint32_t* h1) {
+TARN_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes, uint32_t* h0,
+                           uint32_t* h1) {
     V w[80];
-    schedule(block, word5, w);
+    schedule(block, lanes, w);
     LaneState s{splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
     const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
     for (int t = kSharedRounds; t < 20; ++t) round(s, choose(s.b, s.c, s.d), add(k0, w[t]));
@@ -89,22 +97,26 @@ TARN_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, V 
     _mm256_storeu_si256(reinterpret_cast<V*>(h1), add(s.b, splat(kH1)));
 }
 
-TARN_AVX2 V timer0Words(const SeedMessage& message, uint32_t timer0First) {
-    alignas(32) std::array<uint32_t, kSha1Avx2Lanes> words;
-    for (std::size_t i = 0; i < kSha1Avx2Lanes; ++i) words[i] = message.timer0Word(timer0First + static_cast<uint32_t>(i));
-    return _mm256_load_si256(reinterpret_cast<const V*>(words.data()));
+// The first n of `words` in lanes 0 to n - 1; a short group repeats word 0
+// in the lanes past n, which are computed and not kept.
+TARN_AVX2 V laneWords(const uint32_t* words, std::size_t n) {
+    if (n == kSha1Avx2Lanes) return _mm256_loadu_si256(reinterpret_cast<const V*>(words));
+    alignas(32) std::array<uint32_t, kSha1Avx2Lanes> padded;
+    for (std::size_t i = 0; i < kSha1Avx2Lanes; ++i) padded[i] = words[i < n ? i : 0];
+    return _mm256_load_si256(reinterpret_cast<const V*>(padded.data()));
 }
 
 }  // namespace
 
-TARN_AVX2 void sha1SeedsAvx2(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {
-    const Sha1Block& block = message.base();
+TARN_AVX2 void sha1SeedsAvx2(const Sha1Block& block, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
     const ScalarState shared = sharedRounds(block);
     alignas(32) std::array<uint32_t, kSha1Avx2Lanes> h0, h1;
     for (std::size_t done = 0; done < count; done += kSha1Avx2Lanes) {
         // A short last group runs all lanes and keeps the ones asked for.
-        digestWords(block, shared, timer0Words(message, timer0First + static_cast<uint32_t>(done)), h0.data(), h1.data());
         const std::size_t n = std::min(kSha1Avx2Lanes, count - done);
+        const LaneWords words{laneWords(lanes.word5 + done, n), laneWords(lanes.word9 + done, n),
+                              laneWords(lanes.word12 + done, n)};
+        digestWords(block, shared, words, h0.data(), h1.data());
         for (std::size_t i = 0; i < n; ++i) out[done + i] = initialSeedFromDigest(h0[i], h1[i]);
     }
 }

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <span>
 
+#include "seed/message_lanes.hpp"
+#include "seed/sha1.hpp"
+
 namespace tarn {
 
-class SeedMessage;
-
-// A kernel hashes the messages of consecutive Timer0 values and applies the
-// seed step. `lanes` is how many messages it takes at once; the driver sizes
-// its batches as a multiple of it.
+// A kernel hashes `count` messages, the base block with the words of each
+// lane in place, and applies the seed step. `lanes` is how many messages it
+// takes at once; the driver sizes its batches as a multiple of it.
 struct Sha1Kernel {
     const char* name;
     std::size_t lanes;
-    void (*seeds)(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out);
+    void (*seeds)(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 };
 
 // The kernels this CPU can run, the portable reference first.

@@ -41,9 +41,13 @@ Sha1Digest sha1CompressPortable(const Sha1Block& block) {
     return {0x67452301 + a, 0xEFCDAB89 + b, 0x98BADCFE + c, 0x10325476 + d, 0xC3D2E1F0 + e};
 }
 
-void sha1SeedsPortable(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {
+void sha1SeedsPortable(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
+    Sha1Block block = base;
     for (std::size_t i = 0; i < count; ++i) {
-        const Sha1Digest d = sha1CompressPortable(message.blockFor(timer0First + static_cast<uint32_t>(i)));
+        block[5] = lanes.word5[i];
+        block[9] = lanes.word9[i];
+        block[12] = lanes.word12[i];
+        const Sha1Digest d = sha1CompressPortable(block);
         out[i] = initialSeedFromDigest(d[0], d[1]);
     }
 }

@@ -65,37 +65,113 @@ SeedPoint randomPoint(std::mt19937& rng) {
     return p;
 }
 
+// The lane words of a batch, and the seeds of its messages built whole and
+// hashed one at a time by the plain compression.
+struct Lanes {
+    std::vector<uint32_t> word5, word9, word12;
+    MessageLanes view() const { return {word5.data(), word9.data(), word12.data()}; }
+};
+
+// The lanes of consecutive Timer0 values of the message's one key combination.
+Lanes consecutiveTimer0s(const SeedMessage& message, uint32_t start, std::size_t count) {
+    Lanes lanes;
+    for (std::size_t i = 0; i < count; ++i) {
+        lanes.word5.push_back(message.timer0Word(start + static_cast<uint32_t>(i)));
+        lanes.word9.push_back(message.base()[9]);
+        lanes.word12.push_back(message.base()[12]);
+    }
+    return lanes;
+}
+
+std::vector<uint64_t> referenceSeeds(const SeedMessage& message, const Lanes& lanes) {
+    std::vector<uint64_t> seeds;
+    for (std::size_t i = 0; i < lanes.word5.size(); ++i) {
+        Sha1Block block = message.base();
+        block[5] = lanes.word5[i];
+        block[9] = lanes.word9[i];
+        block[12] = lanes.word12[i];
+        const Sha1Digest d = sha1CompressPortable(block);
+        seeds.push_back(initialSeedFromDigest(d[0], d[1]));
+    }
+    return seeds;
+}
+
+// Runs the kernel with one guard slot past the end, which must stay untouched.
+std::vector<uint64_t> kernelSeeds(const Sha1Kernel& kernel, const SeedMessage& message, const Lanes& lanes) {
+    const std::size_t count = lanes.word5.size();
+    std::vector<uint64_t> out(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+    kernel.seeds(message.base(), lanes.view(), count, out.data());
+    EXPECT_EQ(out.back(), 0xA5A5A5A5A5A5A5A5ULL) << kernel.name << " wrote past " << count << " seeds";
+    out.pop_back();
+    return out;
+}
+
+// Counts around one and two lane groups, a driver batch and beyond.
+constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100};
+
 class EveryKernel : public ::testing::TestWithParam<Sha1Kernel> {};
 
 TEST_P(EveryKernel, GivesTheWorkedExampleSeed) {
     SeedMessage message(testing::smallRequest());
     message.setPoint(SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023}, false);
-    uint64_t seed = 0;
-    GetParam().seeds(message, 0x0C79, 1, &seed);
-    EXPECT_EQ(seed, 0x6B65C03BDC0AD004ULL);
+    EXPECT_EQ(kernelSeeds(GetParam(), message, consecutiveTimer0s(message, 0x0C79, 1)),
+              std::vector<uint64_t>{0x6B65C03BDC0AD004ULL});
 }
 
 TEST_P(EveryKernel, MatchesThePortableKernelSeedForSeed) {
-    // Counts around one and two lane groups, a driver batch and beyond;
-    // starts near 0 and near the top, where Timer0 wraps in word 5.
-    const std::size_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100};
+    // Starts near 0 and near the top, where Timer0 wraps in word 5.
     const uint32_t starts[] = {0, 0x0C79, 0xFFFB};
     std::mt19937 rng(20130102);
     for (int trial = 0; trial < 40; ++trial) {
         const SearchRequest request = randomRequest(rng);
         SeedMessage message(request);
         message.setPoint(randomPoint(rng), (trial & 1) != 0);
-        for (const std::size_t count : counts) {
+        for (const std::size_t count : kCounts) {
             for (uint32_t start : starts) {
                 if (trial % 4 == 3) start = rng() & 0xFFFF;
-                // One slot past the end catches writes beyond `count`.
-                std::vector<uint64_t> expected(count + 1, 0xA5A5A5A5A5A5A5A5ULL), actual(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
-                sha1SeedsPortable(message, start, count, expected.data());
-                GetParam().seeds(message, start, count, actual.data());
-                ASSERT_EQ(actual, expected) << "trial " << trial << ", Timer0 from " << start << ", count " << count;
+                const Lanes lanes = consecutiveTimer0s(message, start, count);
+                std::vector<uint64_t> expected(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+                sha1SeedsPortable(message.base(), lanes.view(), count, expected.data());
+                expected.pop_back();
+                ASSERT_EQ(kernelSeeds(GetParam(), message, lanes), expected)
+                    << "trial " << trial << ", Timer0 from " << start << ", count " << count;
             }
         }
     }
+}
+
+// Batches across key combinations and seconds: every lane has its own Timer0,
+// time and key words. Compared with whole messages hashed one by one, which
+// also checks the portable kernel.
+TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
+    std::mt19937 rng(20130103);
+    for (int trial = 0; trial < 20; ++trial) {
+        SeedMessage message(randomRequest(rng));
+        message.setPoint(randomPoint(rng), false);
+        for (const std::size_t count : kCounts) {
+            Lanes lanes;
+            for (std::size_t i = 0; i < count; ++i) {
+                const SeedPoint p = randomPoint(rng);
+                lanes.word5.push_back(message.timer0Word(static_cast<uint32_t>(rng())));
+                lanes.word9.push_back(timeWord(p, (trial & 1) != 0));
+                lanes.word12.push_back(keyWord(p.key));
+            }
+            ASSERT_EQ(kernelSeeds(GetParam(), message, lanes), referenceSeeds(message, lanes))
+                << "trial " << trial << ", count " << count;
+        }
+    }
+}
+
+// The driver's entry for one key combination, in chunks of any length.
+TEST(MakeInitialSeeds, ConsecutiveTimer0sMatchTheOneSeedBuilder) {
+    const SearchRequest request = testing::smallRequest();
+    const SeedPoint point{13, 1, 2, 3, 15, 4, 5, 0x2FF};
+    SeedMessage message(request);
+    message.setPoint(point, false);
+    std::vector<uint64_t> seeds(150);
+    makeInitialSeeds(message, 0xFFC0, seeds.size(), seeds.data());
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+        ASSERT_EQ(seeds[i], makeInitialSeed(request, point, 0xFFC0 + static_cast<uint32_t>(i))) << i;
 }
 
 std::string kernelName(const ::testing::TestParamInfo<Sha1Kernel>& info) { return info.param.name; }

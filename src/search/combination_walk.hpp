@@ -1,0 +1,36 @@
+// The key combinations of one day in walk order: hours, minutes and seconds
+// of the time range (three independent ranges), then the allowed keys.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "seed/message.hpp"
+
+namespace tarn {
+
+class CombinationWalk {
+public:
+    // `time` is the request's timeRange (minima, then maxima); `keys` the
+    // allowed combinations of every second, which must outlive the walk;
+    // `day` gives the date and weekday of every point.
+    CombinationWalk(const std::array<int32_t, 6>& time, std::span<const uint32_t> keys, const SeedPoint& day);
+
+    // Moves to the next combination and writes it to `point`; false, leaving
+    // `point` alone, once the day's last combination has been given.
+    bool next(SeedPoint& point);
+
+private:
+    std::array<int32_t, 6> time_;
+    std::span<const uint32_t> keys_;
+    SeedPoint point_;
+    // 64-bit counters: a range may end at the top of the 32-bit range.
+    int64_t hour_, minute_, second_;
+    std::size_t keyIndex_ = 0;
+    bool started_ = false;
+    bool done_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,83 @@
+// The seeds and MT19937 states of the walk, made ahead in full batches.
+//
+// A key search has only a few Timer0 values per key combination, so batches
+// of one combination would leave most SHA-1 and MT19937 lanes empty. The
+// lookahead walks the day's combinations on its own (the same CombinationWalk
+// as the driver) and fills each batch with the points that come next, across
+// key combinations and seconds. The driver takes the seeds back one by one in
+// walk order. Making them is pure computation, so doing it early changes
+// nothing the caller sees; what is made ahead of a stop is never read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "search/combination_walk.hpp"
+#include "seed/checked_access.hpp"
+#include "seed/message.hpp"
+#include "seed/mt19937.hpp"
+
+namespace tarn {
+
+struct SearchRequest;
+
+class SeedLookahead {
+public:
+    // A multiple of every kernel's lanes (1, 4 and 8), so that only the last
+    // batch of a day can run short.
+    static constexpr std::size_t kBatch = 64;
+
+    // `keys` as for CombinationWalk; `lastMtOutput` -1 when the mode reads no
+    // MT19937 output.
+    SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput);
+
+    // Starts at the first point of the day `day` (date and weekday); work made
+    // for the previous day is dropped.
+    void startDay(const SeedPoint& day);
+
+    struct Seed {
+        uint64_t seed;
+        const MtState& mt;  // valid until the next call of next()
+        uint32_t key;       // the point the seed belongs to
+        int64_t timer0;
+    };
+
+    // The seed of the walk's next point: the next Timer0 value of the current
+    // combination, or the first of the next one. The Timer0 range must not be
+    // empty, and the day must have a point left.
+    Seed next() {
+        if (taken_ == made_) makeBatch();
+        TARN_CHECK(taken_ < made_);
+        const std::size_t i = taken_++;
+        return {seeds_[i], mt_[i], keys_[i], timer0s_[i]};
+    }
+
+private:
+    void makeBatch();
+    // Moves on to the next combination of the day; false after the last.
+    bool nextCombination();
+
+    const int64_t timer0Min_, timer0Max_;
+    const int lastMtOutput_;
+    const bool noPmBit_;
+    const std::array<int32_t, 6> time_;
+    std::span<const uint32_t> allowedKeys_;
+    SeedMessage message_;
+    CombinationWalk walk_;
+    // The combination being laid into lanes and its next Timer0 value.
+    SeedPoint point_;
+    uint32_t word9_ = 0, word12_ = 0;
+    int64_t timer0_;
+
+    // The current batch: lane words, the point of each lane, its seed and state.
+    std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
+    std::array<uint32_t, kBatch> keys_{};
+    std::array<int64_t, kBatch> timer0s_{};
+    std::array<uint64_t, kBatch> seeds_{};
+    std::array<MtState, kBatch> mt_;
+    std::size_t made_ = 0, taken_ = 0;
+};
+
+}  // namespace tarn
