@@ -12,31 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/raw_arguments.hpp"
 #include "faults/process_support.hpp"
-#include "modes/mode_filter.hpp"
-#include "search/calendar.hpp"
-#include "search/key_walk.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
-#include "seed/advance_table.hpp"
-#include "seed/mt19937.hpp"
+#include "support/reference_walk.hpp"
 
 namespace tarn::faults {
 namespace {
 
 using tarn_tools::TimecalcArgs;
-
-SearchRequest decoded(const TimecalcArgs& a) {
-    return decodeRequest(RawArguments{
-        a.windowMode, a.lcgIvMode, a.patternMode, a.shuffleMode, a.inheritanceMode, a.ivPidMode, a.keySearch,
-        a.dateRange.data(), a.advanceMin, a.advanceMax, a.ivFrameMin, a.ivFrameMax, a.timeRange.data(),
-        a.keyRules.data(), a.prefixKind, a.prefixBase, a.prefixWords.data(), a.word5High, a.timer0Min, a.timer0Max,
-        a.minTimer0Hits, a.messageWord7, a.messageWord6, a.noPmBit, a.ivBounds.data(), a.hiddenPowerType,
-        a.hiddenPowerMin, a.ivOrderShifted, a.natureOffset, a.natureWanted, a.lcgPidKind, a.lcgIdA, a.lcgIdB,
-        a.percentBand, a.thresholdClass, a.groupMask, a.wantedDraws.data(), a.runLength, a.patternVariant,
-        a.parentIvs.data(), a.natureRule, a.abilitySlot, a.genderClass, a.inheritanceVariant, a.idA, a.idB,
-        a.pidRule, a.pidNature, a.topBitRule});
-}
 
 struct Reference {
     std::vector<std::string> lines;  // header first
@@ -44,45 +29,12 @@ struct Reference {
 };
 
 Reference referenceWalk(const TimecalcArgs& a) {
-    const SearchRequest r = decoded(a);
+    const SearchRequest r = decodeRequest(tarn_tools::rawArguments(a));
+    const testing::ReferenceOutcome o = testing::referenceWalk(r);
     Reference ref;
     ref.lines.push_back(headerText(r));
-    auto filter = makeModeFilter(r);
-    AdvanceTable table(3000);
-    MtState mt;
-    LineStore store;
-    HitOutput out(store, r.keySearch);
-    int64_t written = 0;
-    WalkDate date{r.dateRange[0], r.dateRange[1], r.dateRange[2]};
-    const WalkDate end{r.dateRange[3], r.dateRange[4], r.dateRange[5]};
-    do {
-        ref.lastReportedCount = written;
-        SeedPoint p;
-        p.year = date.year, p.month = date.month, p.day = date.day, p.weekday = weekdayOf(date);
-        const auto& t = r.timeRange;
-        for (p.hour = t[0]; p.hour <= t[3]; ++p.hour)
-            for (p.minute = t[1]; p.minute <= t[4]; ++p.minute)
-                for (p.second = t[2]; p.second <= t[5]; ++p.second)
-                    for (uint32_t key = r.keySearch ? 0 : 1023; key <= 1023; ++key) {
-                        if (!keyAllowed(r.keyRules, r.keySearch, key)) continue;
-                        if (written > ref.lastReportedCount) ref.lastReportedCount = written;
-                        p.key = key;
-                        out.setKey(key);
-                        store.clear();
-                        int64_t timer0WithHits = 0;
-                        for (int64_t timer0 = r.timer0Min; timer0 <= r.timer0Max; ++timer0) {
-                            const std::size_t before = store.size();
-                            const uint64_t seed = makeInitialSeed(r, p, static_cast<uint32_t>(timer0));
-                            if (filter->lastMtOutput() >= 0) mt.prepare(static_cast<uint32_t>(seed >> 32), 623);
-                            table.fill(seed, 2830);
-                            filter->examine(SeedView{seed, table, mt, p, static_cast<int32_t>(timer0)}, out);
-                            if (store.size() > before) ++timer0WithHits;
-                        }
-                        if (timer0WithHits < r.minTimer0Hits) continue;
-                        for (std::size_t i = 0; i < store.size(); ++i) ref.lines.emplace_back(store.line(i));
-                        written += static_cast<int64_t>(store.size());
-                    }
-    } while (nextDay(date) && !isAfter(date, end));
+    for (const std::string& line : o.lines()) ref.lines.push_back(line);
+    ref.lastReportedCount = o.count;
     return ref;
 }
 

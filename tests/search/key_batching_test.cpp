@@ -10,78 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "modes/mode_filter.hpp"
-#include "search/calendar.hpp"
 #include "search/key_walk.hpp"
-#include "seed/advance_table.hpp"
-#include "seed/mt19937.hpp"
 #include "support/memory_sink.hpp"
+#include "support/reference_walk.hpp"
 
 namespace tarn {
 namespace {
 
 using testing::Cells;
 
-// What a search hands out: each flush with the result count the cells held
-// while it was written.
-struct Flush {
-    std::vector<std::string> lines;
-    int32_t reportedCount;
-    bool operator==(const Flush&) const = default;
-};
-
-struct Outcome {
-    std::vector<Flush> flushes;
-    int32_t count, year, month, day;
-    bool operator==(const Outcome&) const = default;
-};
-
-// The plain walk: one seed at a time through makeInitialSeed, stopping
-// after `stopAfterFlushes` flushes (-1: never).
-Outcome referenceWalk(const SearchRequest& r, int stopAfterFlushes = -1) {
-    auto filter = makeModeFilter(r);
-    AdvanceTable table(3000);
-    MtState mt;
-    LineStore store;
-    HitOutput out(store, r.keySearch);
-    Outcome o{};
-    int32_t written = 0;
-    const auto report = [&](const WalkDate& d) { o.count = written, o.year = d.year, o.month = d.month, o.day = d.day; };
-    WalkDate date{r.dateRange[0], r.dateRange[1], r.dateRange[2]};
-    const WalkDate end{r.dateRange[3], r.dateRange[4], r.dateRange[5]};
-    do {
-        report(date);
-        SeedPoint p{date.year, date.month, date.day, weekdayOf(date), 0, 0, 0, 1023};
-        const auto& t = r.timeRange;
-        for (p.hour = t[0]; p.hour <= t[3]; ++p.hour)
-            for (p.minute = t[1]; p.minute <= t[4]; ++p.minute)
-                for (p.second = t[2]; p.second <= t[5]; ++p.second)
-                    for (uint32_t key = r.keySearch ? 0 : 1023; key <= 1023; ++key) {
-                        if (!keyAllowed(r.keyRules, r.keySearch, key)) continue;
-                        if (static_cast<int>(o.flushes.size()) == stopAfterFlushes) return o;
-                        if (written > o.count) report(date);
-                        p.key = key;
-                        out.setKey(key);
-                        store.clear();
-                        int timer0WithHits = 0;
-                        for (int32_t timer0 = r.timer0Min; timer0 <= r.timer0Max; ++timer0) {
-                            const std::size_t before = store.size();
-                            const uint64_t seed = makeInitialSeed(r, p, static_cast<uint32_t>(timer0));
-                            if (filter->lastMtOutput() >= 0) mt.prepare(static_cast<uint32_t>(seed >> 32), 623);
-                            table.fill(seed, 2830);
-                            filter->examine(SeedView{seed, table, mt, p, timer0}, out);
-                            if (store.size() > before) ++timer0WithHits;
-                        }
-                        if (timer0WithHits >= r.minTimer0Hits && store.size() > 0) {
-                            Flush f{{}, o.count};
-                            for (std::size_t i = 0; i < store.size(); ++i) f.lines.emplace_back(store.line(i));
-                            written += static_cast<int32_t>(store.size());
-                            o.flushes.push_back(f);
-                        }
-                    }
-    } while (nextDay(date) && !isAfter(date, end));
-    return o;
-}
+using Flush = testing::ReferenceFlush;
+using Outcome = testing::ReferenceOutcome;
+using testing::referenceWalk;
 
 // Records every flush with the count cell at that moment, and clears the
 // stop cell during flush number `stopAt` (counted from 1; 0: never).

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "common/timecalc_args.hpp"
-#include "search/request_decode.hpp"
 
 namespace tarn_tools {
 
 // Sets every parameter the object names; false with `error` for text that
 // is not such an object, an unknown name or a value of the wrong shape.
 bool readRequestJson(const std::string& text, TimecalcArgs& args, std::string& error);
-
-// The arguments as the library's decoder takes them.
-tarn::RawArguments rawArguments(const TimecalcArgs& a);
 
 }  // namespace tarn_tools

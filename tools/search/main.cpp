@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/raw_arguments.hpp"
 #include "common/request_json.hpp"
 #include "common/shift_jis.hpp"
 #include "search/driver.hpp"
