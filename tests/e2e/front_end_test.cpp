@@ -66,16 +66,7 @@ protected:
 };
 
 TEST_F(FrontEnd, TypicalSearchWritesHeaderAndLines) {
-    TimecalcArgs args;
-    args.dateRange = {13, 1, 2, 13, 1, 2};
-    args.timeRange = {15, 4, 5, 15, 4, 5};
-    args.timer0Min = 0xC79;
-    args.timer0Max = 0xC7B;
-    args.ivFrameMax = 5;
-    args.word5High = 0x60;
-    args.messageWord6 = 0x1234;
-    args.messageWord7 = 0x56789ABC;
-    args.ivBounds = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
+    TimecalcArgs args = TimecalcArgs::typicalSearch();
     args.call(library_.timecalc);
 
     const std::vector<std::string> lines = recordLines();

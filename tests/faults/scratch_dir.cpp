@@ -56,15 +56,8 @@ ResultText readResult(const fs::path& file) {
 }
 
 tarn_tools::TimecalcArgs manyHitsRequest() {
-    tarn_tools::TimecalcArgs a;
-    a.dateRange = {13, 1, 2, 13, 1, 2};
-    a.timeRange = {15, 4, 5, 15, 4, 5};
-    a.timer0Min = 0xC79;
+    tarn_tools::TimecalcArgs a = tarn_tools::TimecalcArgs::typicalSearch();
     a.timer0Max = 0xC7A;
-    a.word5High = 0x60;
-    a.messageWord6 = 0x1234;
-    a.messageWord7 = 0x56789ABC;
-    a.ivFrameMin = 0;
     a.ivFrameMax = 2;
     a.cells.progressOut = -7;
     a.cells.resultCountOut = -7;

@@ -38,6 +38,23 @@ struct TimecalcArgs {
     };
     alignas(4) Cells cells;
 
+    // The worked example of a search: 2 January 2013 at 15:04:05, Timer0
+    // 0xC79 to 0xC7B, the console words 0x60, 0x1234 and 0x56789ABC, IV
+    // frames 0 to 5 with every bound open: an IvSearch of three seeds.
+    static TimecalcArgs typicalSearch() {
+        TimecalcArgs a;
+        a.dateRange = {13, 1, 2, 13, 1, 2};
+        a.timeRange = {15, 4, 5, 15, 4, 5};
+        a.timer0Min = 0xC79;
+        a.timer0Max = 0xC7B;
+        a.word5High = 0x60;
+        a.messageWord6 = 0x1234;
+        a.messageWord7 = 0x56789ABC;
+        a.ivFrameMin = 0;
+        a.ivFrameMax = 5;
+        return a;
+    }
+
     // Sets a parameter by its name; false for an unknown name or a value
     // count that does not fit the parameter.
     bool set(const std::string& name, const std::vector<int64_t>& values);

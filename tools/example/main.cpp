@@ -27,18 +27,9 @@ int main(int argc, char** argv) {
     try {
         TarnLibrary library(argv[1]);
 
-        TimecalcArgs args;
-        args.dateRange = {13, 1, 2, 13, 1, 2};
-        args.timeRange = {15, 4, 5, 15, 4, 5};
+        TimecalcArgs args = TimecalcArgs::typicalSearch();
         if (wholeHour) args.timeRange = {15, 0, 0, 15, 59, 59};
-        args.timer0Min = 0xC79;
-        args.timer0Max = 0xC7B;
-        args.ivFrameMin = 0;
-        args.ivFrameMax = 5;
-        args.word5High = 0x60;
-        args.messageWord6 = 0x1234;
-        args.messageWord7 = 0x56789ABC;
-        args.ivBounds = {31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0, 0};
+        args.ivBounds = {31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0, 0};  // H and A of 31
         args.minTimer0Hits = 1;
 
         std::atomic<bool> done{false};
