@@ -41,6 +41,14 @@ void BM_IvPidSearch(benchmark::State& s) {
     r.ivBounds = {31, 31, 31, 31, 31, 31, 20, 20, 0, 0, 0, 0};
     runMode(s, r);
 }
+// Strict bounds: few seeds have a passing frame, so few need their table.
+void BM_IvPidSearchStrict(benchmark::State& s) {
+    SearchRequest r = base();
+    r.ivPidMode = true;
+    r.pidRule = 2;
+    r.ivBounds = {31, 31, 31, 31, 31, 31, 28, 28, 28, 28, 28, 28};
+    runMode(s, r);
+}
 void BM_WindowSearch(benchmark::State& s) {
     SearchRequest r = base();
     r.windowMode = true;
@@ -80,6 +88,7 @@ void BM_InheritanceSearch(benchmark::State& s) {
 
 BENCHMARK(BM_IvSearch);
 BENCHMARK(BM_IvPidSearch);
+BENCHMARK(BM_IvPidSearchStrict);
 BENCHMARK(BM_WindowSearch);
 BENCHMARK(BM_PatternSearch);
 BENCHMARK(BM_ShuffleMatchSearch);

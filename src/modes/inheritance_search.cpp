@@ -28,13 +28,6 @@ public:
     void examine(const SeedView& s, HitOutput& out) override {
         // A natureRule outside -1 to 25 fails every position.
         if (first_ > last_ || !rules_.natureRuleKnown()) return;
-        AdvanceTable& table = s.table;
-        // Picks can run past any fill: a word not yet computed for this seed
-        // is computed on first read, and the table grows when it must.
-        const auto u = [&table](int64_t i) {
-            if (i >= table.filledEnd()) table.extendTo(i);
-            return table.u(i);
-        };
         bool positionsJudged = false;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet frame = ivSetAt(s.mt, d, frames_.shifted);
@@ -42,7 +35,7 @@ public:
             // Only the inherited set depends on the frame: the rest of every
             // position is judged once per seed, when a frame first needs it.
             if (!positionsJudged) {
-                judgePositions(u);
+                judgePositions(s.table());
                 positionsJudged = true;
             }
             bool prefixReady = false;
@@ -66,8 +59,13 @@ private:
         InheritanceHit hit;
     };
 
-    template <typename Words>
-    void judgePositions(const Words& u) {
+    void judgePositions(AdvanceTable& table) {
+        // Picks can run past any fill: a word not yet computed for this seed
+        // is computed on first read, and the table grows when it must.
+        const auto u = [&table](int64_t i) {
+            if (i >= table.filledEnd()) table.extendTo(i);
+            return table.u(i);
+        };
         candidates_.clear();
         for (int64_t p = first_; p <= last_; ++p)
             if (const std::optional<InheritanceHit> hit = rules_.judgePosition(u, p)) candidates_.push_back({p, *hit});

@@ -41,7 +41,7 @@ public:
             // The listed positions do not depend on the frame: found once per
             // seed, when a frame first passes.
             if (!positionsListed) {
-                listPositions(s.table);
+                listPositions(s.table());
                 positionsListed = true;
             }
             if (listed_.empty()) return;

@@ -34,7 +34,7 @@ public:
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (first_ > last_ || !rules_.listsAnything()) return;
-        AdvanceTable& table = s.table;
+        AdvanceTable& table = s.table();
         // Whatever fill the request's flags chose, every word read is the
         // current seed's.
         table.extendTo(last_ + (rules_.readsPersonality() ? 9 : 5));

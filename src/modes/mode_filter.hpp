@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "search/line_store.hpp"
+#include "seed/advance_table.hpp"
 #include "seed/message.hpp"
 
 namespace tarn {
 
 struct SearchRequest;
-class AdvanceTable;
 class MtState;
 
 // Where a mode's lines go: appends the key suffix when the search walks key
@@ -33,15 +33,41 @@ private:
 };
 
 // Everything a mode sees of one seed.
-struct SeedView {
-    uint64_t seed;
-    AdvanceTable& table;  // filled as the request's flags say; modes may extendTo
-    const MtState& mt;    // prepared through ModeFilter::lastMtOutput()
+class SeedView {
+public:
+    // `fillExtent`: the last table position the request's flags fill for
+    // every seed, -1 when the table is to be used as it stands.
+    SeedView(uint64_t initialSeed, AdvanceTable& table, const MtState& mtState, const SeedPoint& seedPoint,
+             int32_t timer0Value, int64_t fillExtent = -1)
+        : seed(initialSeed),
+          mt(mtState),
+          point(seedPoint),
+          timer0(timer0Value),
+          table_(table),
+          fillExtent_(fillExtent) {}
+
+    const uint64_t seed;
+    const MtState& mt;  // prepared through ModeFilter::lastMtOutput()
     const SeedPoint& point;
-    int32_t timer0;
+    const int32_t timer0;
+
+    // The seed's table, filled on first use: a mode that finds nothing to
+    // look up for a seed (no IV frame passes) skips the fill. Modes may
+    // extendTo beyond it.
+    AdvanceTable& table() const {
+        if (fillExtent_ >= 0) {
+            table_.fill(seed, fillExtent_);
+            fillExtent_ = -1;
+        }
+        return table_;
+    }
 
     uint32_t seedHigh() const { return static_cast<uint32_t>(seed >> 32); }
     uint32_t seedLow() const { return static_cast<uint32_t>(seed); }
+
+private:
+    AdvanceTable& table_;
+    mutable int64_t fillExtent_;
 };
 
 class ModeFilter {

@@ -14,9 +14,10 @@ public:
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        s.table.extendTo(int64_t{range_.last} + PatternRule::kReach);
+        AdvanceTable& table = s.table();
+        table.extendTo(int64_t{range_.last} + PatternRule::kReach);
         for (int32_t p = range_.first; p <= range_.last; ++p) {
-            if (!rule_.hitAt(s.table, p)) continue;
+            if (!rule_.hitAt(table, p)) continue;
             const SeedPoint& pt = s.point;
             // Unlike the window search, the position itself is printed.
             line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,

@@ -23,8 +23,9 @@ public:
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        s.table.extendTo(int64_t{range_.last} + kDrawCount - 1);
-        matches_(s.table.upperWords(), range_.first, range_.last, wanted_, flags_.data());
+        AdvanceTable& table = s.table();
+        table.extendTo(int64_t{range_.last} + kDrawCount - 1);
+        matches_(table.upperWords(), range_.first, range_.last, wanted_, flags_.data());
         run_.restart();
         for (int32_t p = range_.first; p <= range_.last; ++p) {
             if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;

@@ -14,9 +14,10 @@ public:
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        s.table.extendTo(int64_t{range_.last} + WindowRule::kReach);
+        AdvanceTable& table = s.table();
+        table.extendTo(int64_t{range_.last} + WindowRule::kReach);
         for (int32_t p = range_.first; p <= range_.last; ++p) {
-            if (!rule_.hitAt(s.table, p)) continue;
+            if (!rule_.hitAt(table, p)) continue;
             const SeedPoint& pt = s.point;
             // The count printed is the number of words drawn before the
             // trigger word: one less than its position.

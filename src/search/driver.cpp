@@ -110,8 +110,7 @@ private:
     }
 
     void examineSeed(uint64_t seed, const MtState& mt, const SeedPoint& point, int32_t timer0) {
-        if (fillExtent_ >= 0) table_.fill(seed, fillExtent_);
-        filter_->examine(SeedView{seed, table_, mt, point, timer0}, output_);
+        filter_->examine(SeedView{seed, table_, mt, point, timer0, fillExtent_}, output_);
     }
 
     void flushLines(int64_t timer0WithHits) {
