@@ -8,8 +8,8 @@ namespace tarn {
 
 struct IvVerdict {
     bool passes;
-    int type;   // hidden-power type index 0 to 15
-    int power;  // hidden-power power 30 to 70
+    int type;   // hidden-power type index 0 to 15, when the bounds pass
+    int power;  // hidden-power power 30 to 70, when the bounds pass
 };
 
 class IvFilter {
@@ -19,11 +19,13 @@ public:
 
     const IvBounds& bounds() const { return bounds_; }
 
+    // The bounds first: they reject most sets, and the hidden power is then
+    // not worked out.
     IvVerdict judge(const IvSet& iv) const {
+        if (!ivSetInBounds(bounds_, iv)) return {false, 0, 0};
         const int type = hiddenPowerKind(iv);
         const int power = hiddenPowerPower(iv);
-        const bool passes = ivSetInBounds(bounds_, iv) && power >= minPower_ && (wantedType_ == -1 || type == wantedType_);
-        return {passes, type, power};
+        return {power >= minPower_ && (wantedType_ == -1 || type == wantedType_), type, power};
     }
 
 private:
