@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/calendar.hpp"
 #include "support/memory_sink.hpp"
 
 namespace tarn {
@@ -145,6 +146,29 @@ TEST(DateWalk, StartAfterEndSearchesTheStartDayAlone) {
     runSearch(r, cells.view(), sink);
     EXPECT_EQ(sink.lines.size(), 6u);  // frames 0 to 5 of the start day
     EXPECT_EQ(cells.day, 10);
+}
+
+TEST(DateWalk, EndDatesTheWalkNeverProducesStillEndIt) {
+    struct Case {
+        std::array<int32_t, 6> range;
+        WalkDate last;  // the last day searched
+    };
+    const Case cases[] = {
+        {{13, 2, 27, 13, 2, 30}, {13, 2, 28}},    // no 29 or 30 February
+        {{12, 2, 28, 12, 2, 29}, {12, 2, 28}},    // nor in a leap year
+        {{13, 4, 29, 13, 4, 31}, {13, 4, 30}},
+        {{13, 12, 30, 13, 13, 1}, {13, 12, 31}},  // month 13 lies after December
+        {{13, 2, 29, 13, 3, 2}, {13, 3, 2}},      // a start day past its month's end
+    };
+    for (const Case& c : cases) {
+        SearchRequest r = smallRequest();
+        r.dateRange = c.range;
+        MemorySink sink;
+        Cells cells;
+        runSearch(r, cells.view(), sink);
+        EXPECT_EQ(cells.month, c.last.month) << c.range[3] << "-" << c.range[4] << "-" << c.range[5];
+        EXPECT_EQ(cells.day, c.last.day) << c.range[3] << "-" << c.range[4] << "-" << c.range[5];
+    }
 }
 
 TEST(DateWalk, EmptyRangesStillWalkEveryDayWithoutReadingTheStopCell) {
