@@ -17,6 +17,9 @@ class WindowRule {
 public:
     // The rule reads the words p to p + kReach.
     static constexpr int kReach = 3;
+    // The largest trigger word: below 5 percent.
+    static constexpr uint32_t kTriggerLimit = 214748364;
+    static_assert(scaleWord(kTriggerLimit, 100) == 4 && scaleWord(kTriggerLimit + 1, 100) == 5);
 
     explicit WindowRule(const SearchRequest& r) : groupMask_(r.groupMask) {
         // Percentage bands 0 to 10; any other number tests no band.

@@ -1,8 +1,11 @@
 // WindowSearch: every position whose four words fall into the requested
 // percentage windows gives one line under header 1.
+#include <vector>
+
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
 #include "modes/window_rule.hpp"
+#include "modes/word_scan.hpp"
 #include "seed/advance_table.hpp"
 
 namespace tarn {
@@ -10,13 +13,21 @@ namespace {
 
 class WindowSearch final : public ModeFilter {
 public:
-    explicit WindowSearch(const SearchRequest& r) : rule_(r), range_(positionRange(r)) {}
+    explicit WindowSearch(const SearchRequest& r)
+        : rule_(r),
+          range_(positionRange(r)),
+          scan_(fastestWordScan()),
+          triggers_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
         AdvanceTable& table = s.table();
         table.extendTo(int64_t{range_.last} + WindowRule::kReach);
-        for (int32_t p = range_.first; p <= range_.last; ++p) {
+        // One position in twenty passes the trigger: find those first.
+        const std::size_t count =
+            scan_(table.upperWords(), range_.first, range_.last, WindowRule::kTriggerLimit, triggers_.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const int32_t p = triggers_[i];
             if (!rule_.hitAt(table, p)) continue;
             const SeedPoint& pt = s.point;
             // The count printed is the number of words drawn before the
@@ -30,6 +41,8 @@ public:
 private:
     WindowRule rule_;
     PositionRange range_;
+    WordScanKernel scan_;
+    std::vector<int32_t> triggers_;  // positions passing the trigger, reused for every seed
     LineBuilder line_;
 };
 
