@@ -2,12 +2,12 @@
 // within bounds, every position whose picks give an inherited set that
 // passes, and whose personality value passes the gender, ability and (with
 // ivPidMode) rare tests, gives one line under header 4.
-#include <algorithm>
 #include <vector>
 
 #include "modes/inheritance_record.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/modes.hpp"
+#include "modes/position_range.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/iv_frames.hpp"
 
@@ -19,15 +19,13 @@ public:
     explicit InheritanceSearch(const SearchRequest& r)
         : rules_(r),
           frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)),
-          // A negative start would read before position 0: start at 0.
-          first_(std::max<int64_t>(0, r.advanceMin)),
-          last_(r.effectiveAdvanceMax()) {}
+          positions_(positionRange(r)) {}
 
     int lastMtOutput() const override { return frames_.lastOutput(); }
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A natureRule outside -1 to 25 fails every position.
-        if (first_ > last_ || !rules_.natureRuleKnown()) return;
+        if (positions_.empty() || !rules_.natureRuleKnown()) return;
         bool positionsJudged = false;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet frame = ivSetAt(s.mt, d, frames_.shifted);
@@ -67,7 +65,7 @@ private:
             return table.u(i);
         };
         candidates_.clear();
-        for (int64_t p = first_; p <= last_; ++p)
+        for (int64_t p = positions_.first; p <= positions_.last; ++p)
             if (const std::optional<InheritanceHit> hit = rules_.judgePosition(u, p)) candidates_.push_back({p, *hit});
     }
 
@@ -81,8 +79,7 @@ private:
 
     InheritanceRules rules_;
     IvFrameRange frames_;
-    int64_t first_;
-    int64_t last_;
+    PositionRange positions_;
     std::vector<Candidate> candidates_;  // of the current seed, storage reused
     LineBuilder prefix_;
     LineBuilder line_;

@@ -7,6 +7,7 @@
 #include "modes/iv_filter.hpp"
 #include "modes/modes.hpp"
 #include "modes/pid_rule.hpp"
+#include "modes/position_range.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/iv_frames.hpp"
 #include "seed/names.hpp"
@@ -19,9 +20,7 @@ public:
     explicit IvPidSearch(const SearchRequest& r)
         : filter_(r),
           frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)),
-          // A negative start would read before position 0: start at 0.
-          firstPosition_(r.advanceMin < 0 ? 0 : r.advanceMin),
-          lastPosition_(r.effectiveAdvanceMax()),
+          positions_(positionRange(r)),
           pid_(r.pidRule, r.topBitRule, r.idA, r.idB),
           natureTest_(r.pidRule >= 2 && r.pidNature >= 1),
           // Taken only when the test applies: pidNature - 1 of INT_MIN would overflow.
@@ -32,7 +31,7 @@ public:
     void examine(const SeedView& s, HitOutput& out) override {
         // A pidRule other than 1, 2 or 3 forms no personality value, so no
         // position can be listed: the frames are not walked at all.
-        if (!pid_.formsValues() || firstPosition_ > lastPosition_) return;
+        if (!pid_.formsValues() || positions_.empty()) return;
         bool positionsListed = false;
         for (int d = frames_.first; d <= frames_.last; ++d) {
             const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
@@ -65,7 +64,7 @@ private:
     // next word gives the wanted nature, when asked).
     void listPositions(const AdvanceTable& table) {
         listed_.clear();
-        for (int32_t m = firstPosition_; m <= lastPosition_; ++m) {
+        for (int32_t m = positions_.first; m <= positions_.last; ++m) {
             if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) continue;
             if (const std::optional<uint32_t> v = pid_.listed(table.u(m))) listed_.push_back({m, table.u(m), *v});
         }
@@ -80,8 +79,7 @@ private:
 
     IvFilter filter_;
     IvFrameRange frames_;
-    int32_t firstPosition_;
-    int32_t lastPosition_;
+    PositionRange positions_;
     PidRule pid_;
     bool natureTest_;
     int wantedNature_;
