@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "modes/iv_filter.hpp"
+#include "modes/iv_frame_line.hpp"
 #include "modes/modes.hpp"
 #include "modes/pid_rule.hpp"
 #include "modes/position_range.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/iv_frames.hpp"
-#include "seed/names.hpp"
 
 namespace tarn {
 namespace {
@@ -44,7 +44,7 @@ public:
                 positionsListed = true;
             }
             if (listed_.empty()) return;
-            formatFramePrefix(s, d, iv, v);
+            formatIvFrameLine(prefix_, s, d, iv, v);
             for (const Listed& hit : listed_) {
                 line_ = prefix_;
                 line_.append(",%d,%08X,%08X", hit.position - 1, hit.word, hit.value);
@@ -68,13 +68,6 @@ private:
             if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) continue;
             if (const std::optional<uint32_t> v = pid_.listed(table.u(m))) listed_.push_back({m, table.u(m), *v});
         }
-    }
-
-    void formatFramePrefix(const SeedView& s, int d, const IvSet& iv, const IvVerdict& v) {
-        const SeedPoint& p = s.point;
-        prefix_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%d,%d,%d,%d,%d,%s,%d,%08X%08X", p.year, p.month, p.day, p.hour,
-                       p.minute, p.second, static_cast<unsigned>(s.timer0), d, iv[0], iv[1], iv[2], iv[3], iv[4],
-                       iv[5], typeNameText(v.type), v.power, s.seedHigh(), s.seedLow());
     }
 
     IvFilter filter_;
