@@ -18,7 +18,7 @@ public:
         : wanted_(r.wantedDraws),
           run_(r.runLength),
           range_(positionRange(r)),
-          matches_(fastestShuffleMatches()),
+          matches_(activeShuffleMatches()),
           flags_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {

@@ -16,7 +16,7 @@ public:
     explicit WindowSearch(const SearchRequest& r)
         : rule_(r),
           range_(positionRange(r)),
-          scan_(fastestWordScan()),
+          scan_(activeWordScan()),
           triggers_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
