@@ -2,7 +2,7 @@
 // of one key combination.
 #pragma once
 
-#include <cstdarg>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -25,17 +25,44 @@ public:
         return *this;
     }
 
-    // Formats from the start of the line, then appends; both bounded.
-    [[gnu::format(printf, 2, 3)]] void format(const char* fmt, ...);
-    [[gnu::format(printf, 2, 3)]] void append(const char* fmt, ...);
-    void appendText(std::string_view text);
+    // Every append is bounded: a text that would pass the bound keeps what
+    // fits. Numbers are written by hand, not by printf: these run for every
+    // line a search writes.
+    LineBuilder& clear() {
+        size_ = 0;
+        text_[0] = '\0';
+        return *this;
+    }
+    LineBuilder& appendText(std::string_view text) {
+        const std::size_t room = kLineBound - 1 - size_;
+        const std::size_t n = text.size() < room ? text.size() : room;
+        std::memcpy(text_ + size_, text.data(), n);
+        size_ += n;
+        text_[size_] = '\0';
+        return *this;
+    }
+    LineBuilder& appendChar(char c) { return appendText({&c, 1}); }
+    // As printf's %d.
+    LineBuilder& appendDecimal(int64_t value) {
+        char digits[24];
+        return appendText({digits, static_cast<std::size_t>(std::to_chars(digits, digits + 24, value).ptr - digits)});
+    }
+    // As printf's %x: lower case, no leading zeros.
+    LineBuilder& appendHex(uint32_t value) {
+        char digits[8];
+        return appendText({digits, static_cast<std::size_t>(std::to_chars(digits, digits + 8, value, 16).ptr - digits)});
+    }
+    // As printf's %08X: upper case, eight digits.
+    LineBuilder& appendHex8(uint32_t value) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        char digits[8];
+        for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = kDigits[value & 0xF];
+        return appendText({digits, 8});
+    }
 
     std::string_view text() const { return {text_, size_}; }
-    void clear() { size_ = 0, text_[0] = '\0'; }
 
 private:
-    void appendFormatted(const char* fmt, std::va_list args);
-
     char text_[kLineBound] = {};
     std::size_t size_ = 0;
 };
@@ -52,8 +79,11 @@ public:
     std::size_t size() const { return ends_.size(); }
     void push(std::string_view line);
     std::string_view line(std::size_t i) const;
-    void truncate(std::size_t lines);
-    void clear() { truncate(0); }
+    // Empties the store and keeps its memory.
+    void clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
 
 private:
     std::vector<char> bytes_;
