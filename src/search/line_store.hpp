@@ -20,7 +20,7 @@ public:
     // Copies only the text in use, not the whole bound.
     LineBuilder(const LineBuilder& other) { *this = other; }
     LineBuilder& operator=(const LineBuilder& other) {
-        std::memcpy(text_, other.text_, other.size_ + 1);
+        std::memcpy(text_, other.text_, other.size_);
         size_ = other.size_;
         return *this;
     }
@@ -30,27 +30,30 @@ public:
     // line a search writes.
     LineBuilder& clear() {
         size_ = 0;
-        text_[0] = '\0';
         return *this;
     }
     LineBuilder& appendText(std::string_view text) {
-        const std::size_t room = kLineBound - 1 - size_;
+        const std::size_t room = kLineMax - size_;
         const std::size_t n = text.size() < room ? text.size() : room;
         std::memcpy(text_ + size_, text.data(), n);
         size_ += n;
-        text_[size_] = '\0';
         return *this;
     }
-    LineBuilder& appendChar(char c) { return appendText({&c, 1}); }
+    LineBuilder& appendChar(char c) {
+        if (size_ < kLineMax) text_[size_++] = c;
+        return *this;
+    }
     // As printf's %d.
     LineBuilder& appendDecimal(int64_t value) {
-        char digits[24];
-        return appendText({digits, static_cast<std::size_t>(std::to_chars(digits, digits + 24, value).ptr - digits)});
+        if (kLineMax - size_ < 20) return appendNear(value, 10);
+        size_ = static_cast<std::size_t>(std::to_chars(text_ + size_, text_ + kLineMax, value).ptr - text_);
+        return *this;
     }
     // As printf's %x: lower case, no leading zeros.
     LineBuilder& appendHex(uint32_t value) {
-        char digits[8];
-        return appendText({digits, static_cast<std::size_t>(std::to_chars(digits, digits + 8, value, 16).ptr - digits)});
+        if (kLineMax - size_ < 8) return appendNear(value, 16);
+        size_ = static_cast<std::size_t>(std::to_chars(text_ + size_, text_ + kLineMax, value, 16).ptr - text_);
+        return *this;
     }
     // As printf's %08X: upper case, eight digits.
     LineBuilder& appendHex8(uint32_t value) {
@@ -63,7 +66,16 @@ public:
     std::string_view text() const { return {text_, size_}; }
 
 private:
-    char text_[kLineBound] = {};
+    static constexpr std::size_t kLineMax = kLineBound - 1;  // the bound holds the terminating zero
+
+    // A number close to the bound: formatted aside, then cut to what fits.
+    LineBuilder& appendNear(int64_t value, int base) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+        return appendText({digits, static_cast<std::size_t>(end - digits)});
+    }
+
+    char text_[kLineBound];
     std::size_t size_ = 0;
 };
 
