@@ -1,8 +1,7 @@
 // The per-position rules of InheritanceSearch: the nature rule, the word
 // layout, the ability threshold, the inheritance picks, the inherited set and
-// the gender, ability and rare tests. They read words through any accessor
-// `u(i)`, so that chosen words can be fed in as well as a seed's table; the
-// accessor of the table extends it on demand.
+// the gender, ability and rare tests. They read word i as `words.u(i)`, from
+// a seed's table (extended on demand) or from words chosen by a test.
 #pragma once
 
 #include <array>
@@ -75,15 +74,15 @@ struct InheritancePicks {
 
 // Draws stat and parent word pairs from j on until three different stats
 // are held; a pair whose stat is already held is discarded. The parent word
-// is read first, so that an accessor that extends the table extends it
-// through both words of the pair at once.
+// is read first, so that words that extend the table extend it through both
+// words of the pair at once.
 template <typename Words>
-InheritancePicks drawPicks(const Words& u, int64_t j) {
+InheritancePicks drawPicks(const Words& words, int64_t j) {
     InheritancePicks result{};
     int held = 0;
     while (held < 3) {
-        const uint32_t parentWord = u(j + 1);
-        const int stat = static_cast<int>(scaleWord(u(j), 6));
+        const uint32_t parentWord = words.u(j + 1);
+        const int stat = static_cast<int>(scaleWord(words.u(j), 6));
         bool taken = false;
         for (int k = 0; k < held; ++k) taken = taken || result.picks[k].stat == stat;
         if (!taken) result.picks[held++] = {stat, static_cast<int>(parentWord >> 31)};
@@ -138,11 +137,12 @@ public:
     // rule, the ability threshold, the picks and the personality tests. The
     // search applies them once per seed, not once per frame.
     template <typename Words>
-    std::optional<InheritanceHit> judgePosition(const Words& u, int64_t p) const {
-        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, u(p + layout_.natureWord))) return std::nullopt;
-        if (abilityThreshold_ && !abilityThresholdPasses(u(p + layout_.abilityWord))) return std::nullopt;
-        const InheritancePicks picks = drawPicks(u, p + layout_.firstPick);
-        const uint32_t v = inheritancePersonality(u(picks.next));
+    std::optional<InheritanceHit> judgePosition(const Words& words, int64_t p) const {
+        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, words.u(p + layout_.natureWord)))
+            return std::nullopt;
+        if (abilityThreshold_ && !abilityThresholdPasses(words.u(p + layout_.abilityWord))) return std::nullopt;
+        const InheritancePicks picks = drawPicks(words, p + layout_.firstPick);
+        const uint32_t v = inheritancePersonality(words.u(picks.next));
         const int gender = genderByte(v);
         const int ability = abilitySlotOf(v);
         if (!genderClassPasses(genderClass_, gender)) return std::nullopt;
@@ -158,8 +158,8 @@ public:
 
     // The hit at position p of a frame, if any.
     template <typename Words>
-    std::optional<InheritanceHit> judge(const Words& u, int64_t p, const IvSet& frame) const {
-        std::optional<InheritanceHit> hit = judgePosition(u, p);
+    std::optional<InheritanceHit> judge(const Words& words, int64_t p, const IvSet& frame) const {
+        std::optional<InheritanceHit> hit = judgePosition(words, p);
         if (hit && !inheritedSetPasses(frame, hit->picks)) return std::nullopt;
         return hit;
     }

@@ -52,6 +52,16 @@ public:
     }
 
 private:
+    // Picks can run past any fill: a word not yet computed for this seed is
+    // computed on first read, and the table grows when it must.
+    struct ExtendingWords {
+        AdvanceTable& table;
+        uint32_t u(int64_t i) const {
+            if (i >= table.filledEnd()) table.extendTo(i);
+            return table.u(i);
+        }
+    };
+
     // A position whose frame-independent tests pass.
     struct Candidate {
         int64_t position;
@@ -59,15 +69,10 @@ private:
     };
 
     void judgePositions(AdvanceTable& table) {
-        // Picks can run past any fill: a word not yet computed for this seed
-        // is computed on first read, and the table grows when it must.
-        const auto u = [&table](int64_t i) {
-            if (i >= table.filledEnd()) table.extendTo(i);
-            return table.u(i);
-        };
+        const ExtendingWords words{table};
         candidates_.clear();
         for (int64_t p = positions_.first; p <= positions_.last; ++p)
-            if (const std::optional<InheritanceHit> hit = rules_.judgePosition(u, p)) candidates_.push_back({p, *hit});
+            if (const std::optional<InheritanceHit> hit = rules_.judgePosition(words, p)) candidates_.push_back({p, *hit});
     }
 
     // Columns 1 to 15 and the comma after them.

@@ -40,7 +40,6 @@ public:
         // current seed's.
         table.extendTo(last_ + (rules_.readsPersonality() ? 9 : 5));
         if (natureFromTable_) table.extendTo(last_ + natureOffset_);
-        const auto u = [&table](int64_t i) { return table.u(i); };
         Lcg64 farNature(natureJump_.apply(s.seed));
         for (int64_t p = first_; p <= last_; ++p) {
             uint32_t natureWord;
@@ -50,7 +49,7 @@ public:
                 natureWord = farNature.upper();
                 farNature.step();
             }
-            const std::optional<LcgIvHit> hit = rules_.judge(u, p, natureWord);
+            const std::optional<LcgIvHit> hit = rules_.judge(table, p, natureWord);
             if (hit) writeLine(s, p, *hit, out);
         }
     }

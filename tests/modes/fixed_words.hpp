@@ -1,5 +1,5 @@
-// A word source for the position rules: the words of a few positions, set by
-// hand, read through u(i) like the table of a seed.
+// Words chosen by a test for the position rules, read as words.u(i) like the
+// table of a seed. Words not set are 0; reading past the last one throws.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@ namespace tarn::testing {
 struct FixedWords {
     std::array<uint32_t, 16> w{};
 
-    uint32_t u(int64_t i) const { return w[static_cast<std::size_t>(i)]; }
+    uint32_t u(int64_t i) const { return w.at(static_cast<std::size_t>(i)); }
 };
 
 }  // namespace tarn::testing
