@@ -178,27 +178,45 @@ TEST(LcgIvNatureSearch, ReachesItsNatureWordsWhateverFillTheFlagsChose) {
     EXPECT_EQ(searchLines(r), natureFill);
 }
 
-// A far nature word is computed from a jumped stream: the table keeps its
-// size. A near one extends the table, which grows to hold it.
-TEST(LcgIvNatureSearch, GrowsTheTableOnlyForNearNatureWords) {
-    struct Case {
-        int32_t offset;
-        bool grows;
-    };
-    for (const Case c : {Case{INT_MAX, false}, Case{1 << 20, false}, Case{5000, true}}) {
+// The mode fills its own runs of words, jumped to where they start: a nature
+// word however far out grows no table.
+TEST(LcgIvNatureSearch, NeverGrowsTheTable) {
+    for (const int32_t offset : {INT_MAX, 1 << 20, 5000, 10}) {
         SearchRequest r = lcgRequest();
-        r.natureOffset = c.offset;
+        r.natureOffset = offset;
         const auto filter = makeModeFilter(r);
         AdvanceTable table(3000);
         MtState mt;
         const uint64_t seed = 0x6B65C03BDC0AD004ULL;
-        table.fill(seed, r.advanceMax + 9);
         LineStore store;
         HitOutput out(store, false);
         const SeedPoint point;
-        filter->examine(SeedView{seed, table, mt, point, 0}, out);
+        filter->examine(SeedView{seed, table, mt, point, 0, r.advanceMax + 9}, out);
         EXPECT_EQ(store.size(), 21u);
-        EXPECT_EQ(table.capacity() > 3000, c.grows) << c.offset;
+        EXPECT_EQ(table.capacity(), 3000u) << offset;
+    }
+}
+
+// Whichever scan kernel runs, the lines are the same.
+TEST(LcgIvNatureSearch, EveryScanKernelWritesTheSameLines) {
+    SearchRequest r = lcgRequest();
+    r.timer0Max = r.timer0Min + 40;
+    r.advanceMax = 300;
+    r.natureOffset = 7;
+    r.natureWanted = 3;
+    r.ivBounds = {31, 31, 31, 31, 31, 31, 16, 0, 0, 0, 0, 8};
+    for (const int32_t type : {-1, 9}) {
+        r.hiddenPowerType = type;
+        std::vector<std::string> reference;
+        {
+            const ScopedCpuDispatch portable(CpuDispatch{});
+            reference = searchLines(r);
+        }
+        ASSERT_GT(reference.size(), 10u) << type;
+        for (const CpuDispatch dispatch : availableCpuDispatches()) {
+            const ScopedCpuDispatch scoped(dispatch);
+            EXPECT_EQ(searchLines(r), reference) << dispatchName(dispatch);
+        }
     }
 }
 
