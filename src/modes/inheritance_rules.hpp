@@ -120,8 +120,6 @@ public:
           idB_(r.idB) {}
 
     bool natureRuleKnown() const { return tarn::natureRuleKnown(natureRule_); }
-    // The highest offset from p read before the picks.
-    int lastFixedOffset() const { return layout_.firstPick - 1; }
 
     // Whether some choice of picks could bring every stat within bounds: for
     // each stat the frame's value or one of the parents' must lie within.
@@ -138,11 +136,25 @@ public:
     // search applies them once per seed, not once per frame.
     template <typename Words>
     std::optional<InheritanceHit> judgePosition(const Words& words, int64_t p) const {
-        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, words.u(p + layout_.natureWord)))
-            return std::nullopt;
-        if (abilityThreshold_ && !abilityThresholdPasses(words.u(p + layout_.abilityWord))) return std::nullopt;
+        if (!passesBeforePicks(words, p)) return std::nullopt;
         const InheritancePicks picks = drawPicks(words, p + layout_.firstPick);
-        const uint32_t v = inheritancePersonality(words.u(picks.next));
+        return personalityHit(picks, words.u(picks.next));
+    }
+
+    // The first stat word of position p is U(p + firstPick()).
+    int firstPick() const { return layout_.firstPick; }
+
+    // The nature rule and the ability threshold of position p.
+    template <typename Words>
+    bool passesBeforePicks(const Words& words, int64_t p) const {
+        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, words.u(p + layout_.natureWord))) return false;
+        return !abilityThreshold_ || abilityThresholdPasses(words.u(p + layout_.abilityWord));
+    }
+
+    // The gender, ability and rare tests of the personality word after the
+    // picks, and the hit when they pass.
+    std::optional<InheritanceHit> personalityHit(const InheritancePicks& picks, uint32_t word) const {
+        const uint32_t v = inheritancePersonality(word);
         const int gender = genderByte(v);
         const int ability = abilitySlotOf(v);
         if (!genderClassPasses(genderClass_, gender)) return std::nullopt;
