@@ -68,7 +68,8 @@ enum class Draw { None, OneByOne, OverRange };
 template <Draw draw>
 void picks(benchmark::State& state) {
     AdvanceTable table(3000);
-    std::vector<InheritancePicks> out(101);
+    std::vector<InheritancePicks> one(101);
+    std::vector<PackedPicks> out(101);
     uint64_t seed = 0x6B65C03BDC0AD004ULL;
     int64_t sum = 0;
     for (auto _ : state) {
@@ -76,8 +77,8 @@ void picks(benchmark::State& state) {
         const TableWords words{table};
         if (draw == Draw::OverRange) drawPicksOverRange(words, 3, 103, out.data());
         if (draw == Draw::OneByOne)
-            for (int64_t j = 3; j <= 103; ++j) out[static_cast<std::size_t>(j - 3)] = drawPicks(words, j);
-        sum += out[50].next + table.u(400);
+            for (int64_t j = 3; j <= 103; ++j) one[static_cast<std::size_t>(j - 3)] = drawPicks(words, j);
+        sum += one[50].next + static_cast<int64_t>(out[50]) + table.u(400);
         seed = lcgStep(seed);
     }
     benchmark::DoNotOptimize(sum);

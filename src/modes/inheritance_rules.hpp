@@ -154,13 +154,16 @@ public:
     // The gender, ability and rare tests of the personality word after the
     // picks, and the hit when they pass.
     std::optional<InheritanceHit> personalityHit(const InheritancePicks& picks, uint32_t word) const {
+        if (!personalityPasses(word)) return std::nullopt;
         const uint32_t v = inheritancePersonality(word);
-        const int gender = genderByte(v);
+        return InheritanceHit{picks, genderByte(v), abilitySlotOf(v)};
+    }
+    bool personalityPasses(uint32_t word) const {
+        const uint32_t v = inheritancePersonality(word);
         const int ability = abilitySlotOf(v);
-        if (!genderClassPasses(genderClass_, gender)) return std::nullopt;
-        if ((abilitySlot_ == 1 || abilitySlot_ == 2) && ability != abilitySlot_) return std::nullopt;
-        if (rareTest_ && !rareTest(idA_, idB_, v)) return std::nullopt;
-        return InheritanceHit{picks, gender, ability};
+        if (!genderClassPasses(genderClass_, genderByte(v))) return false;
+        if ((abilitySlot_ == 1 || abilitySlot_ == 2) && ability != abilitySlot_) return false;
+        return !rareTest_ || rareTest(idA_, idB_, v);
     }
 
     // The tests of the inherited set of a frame under a position's picks.

@@ -10,12 +10,14 @@
 // picks from those of the position two on (inheritance_pick_runs.hpp), then
 // the tests that do not depend on the frame. Per frame only the masks of the
 // positions left are tested.
+#include <algorithm>
 #include <vector>
 
 #include "modes/inheritance_pick_runs.hpp"
 #include "modes/inheritance_record.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/inheritance_set_masks.hpp"
+#include "modes/inheritance_set_scan.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
 #include "modes/record_columns.hpp"
@@ -34,8 +36,11 @@ public:
           positions_(positionRange(r)) {
         if (!frames_.empty()) passingFrames_.reserve(static_cast<std::size_t>(frames_.last - frames_.first + 1));
         if (!positions_.empty()) {
-            picks_.resize(static_cast<std::size_t>(positions_.last - positions_.first + 1));
-            candidates_.reserve(picks_.size());
+            const auto count = static_cast<std::size_t>(positions_.last - positions_.first + 1);
+            picks_.resize(count);
+            candidates_.resize(count);
+            candidateMasks_.resize(count);
+            passing_.resize(count);
         }
     }
 
@@ -53,15 +58,13 @@ public:
         if (passingFrames_.empty()) return;
         judgePositions(s.table());
         for (const Frame& frame : passingFrames_) {
-            bool prefixReady = false;
-            for (const Candidate& c : candidates_) {
-                if (!masks_.passes(frame.masks, c.masks)) continue;
-                if (!prefixReady) {
-                    formatFramePrefix(s, frame.d, frame.iv);
-                    prefixReady = true;
-                }
+            const std::size_t n = scan_(masks_, frame.masks, candidateMasks_.data(), candidateCount_, passing_.data());
+            if (n == 0) continue;
+            formatFramePrefix(s, frame.d, frame.iv);
+            for (std::size_t k = 0; k < n; ++k) {
+                const Candidate& c = candidates_[static_cast<std::size_t>(passing_[k])];
                 line_ = prefix_;
-                appendHitColumns(line_, c.position, c.hit);
+                appendHitColumns(line_, c.position, *rules_.personalityHit(unpackPicks(c.picks), c.personalityWord));
                 out.emit(line_);
             }
         }
@@ -85,26 +88,39 @@ private:
     };
 
     // A position whose frame-independent tests pass and whose picked parent
-    // values all lie within bounds.
+    // values all lie within bounds; its masks are kept apart, for the scan.
     struct Candidate {
         int64_t position;
-        InheritanceHit hit;
-        InheritedSetMasks::Picks masks;
+        PackedPicks picks;
+        uint32_t personalityWord;
+    };
+
+    struct TableWords {
+        const uint32_t* w;
+        uint32_t u(int64_t i) const { return w[i]; }
     };
 
     void judgePositions(AdvanceTable& table) {
-        const ExtendingWords words{table};
         const int64_t first = positions_.first, last = positions_.last;
-        drawPicksOverRange(words, first + rules_.firstPick(), last + rules_.firstPick(), picks_.data());
-        candidates_.clear();
+        drawPicksOverRange(ExtendingWords{table}, first + rules_.firstPick(), last + rules_.firstPick(), picks_.data());
+        // `next` only grows with the start along each chain of starts: the
+        // two highest starts reach the furthest personality word.
+        int64_t furthest = static_cast<int64_t>(picks_.back() >> 16);
+        if (picks_.size() > 1) furthest = std::max(furthest, static_cast<int64_t>(picks_[picks_.size() - 2] >> 16));
+        table.extendTo(furthest);
+        const TableWords words{table.upperWords()};
+        std::size_t n = 0;
         for (int64_t p = first; p <= last; ++p) {
             if (!rules_.passesBeforePicks(words, p)) continue;
-            const InheritancePicks& picks = picks_[static_cast<std::size_t>(p - first)];
-            const std::optional<InheritanceHit> hit = rules_.personalityHit(picks, words.u(picks.next));
-            if (!hit) continue;
+            const PackedPicks picks = picks_[static_cast<std::size_t>(p - first)];
+            const uint32_t personalityWord = words.u(static_cast<int64_t>(picks >> 16));
+            if (!rules_.personalityPasses(personalityWord)) continue;
             const InheritedSetMasks::Picks m = masks_.picks(picks);
-            if (m.reachable) candidates_.push_back({p, *hit, m});
+            candidateMasks_[n] = m;
+            candidates_[n] = {p, picks, personalityWord};
+            n += InheritedSetMasks::reachable(m) ? 1 : 0;
         }
+        candidateCount_ = n;
     }
 
     // Columns 1 to 15 and the comma after them.
@@ -121,8 +137,12 @@ private:
     PositionRange positions_;
     // Of the current seed, their storage reused.
     std::vector<Frame> passingFrames_;
-    std::vector<InheritancePicks> picks_;
+    std::vector<PackedPicks> picks_;
     std::vector<Candidate> candidates_;
+    std::vector<InheritedSetMasks::Picks> candidateMasks_;
+    std::size_t candidateCount_ = 0;
+    std::vector<int32_t> passing_;  // of one frame, indexes into candidates_
+    InheritedSetScan scan_ = activeInheritedSetScan();
     LineBuilder prefix_;
     LineBuilder line_;
 };

@@ -14,6 +14,7 @@
 #include "modes/inheritance_pick_runs.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/inheritance_set_masks.hpp"
+#include "modes/inheritance_set_scan.hpp"
 #include "modes/modes.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/iv_frames.hpp"
@@ -48,11 +49,11 @@ TEST(InheritancePickRuns, EqualDrawPicksAtEveryStart) {
         const std::vector<uint32_t> w = repetitiveWords(2000, seed);
         const VectorWords words{w};
         for (const auto& [first, last] : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {3, 4}, {5, 7}, {1, 300}}) {
-            std::vector<InheritancePicks> out(static_cast<std::size_t>(last - first + 1));
+            std::vector<PackedPicks> out(static_cast<std::size_t>(last - first + 1));
             drawPicksOverRange(words, first, last, out.data());
             for (int64_t j = first; j <= last; ++j) {
                 const InheritancePicks expected = drawPicks(words, j);
-                const InheritancePicks& got = out[static_cast<std::size_t>(j - first)];
+                const InheritancePicks got = unpackPicks(out[static_cast<std::size_t>(j - first)]);
                 ASSERT_EQ(got.next, expected.next) << "start " << j << " seed " << seed;
                 for (std::size_t k = 0; k < 3; ++k) {
                     ASSERT_EQ(got.picks[k].stat, expected.picks[k].stat) << "start " << j << " pick " << k;
@@ -112,12 +113,44 @@ TEST(InheritedSetMasks, AgreeWithTheInheritedSetTestedValueByValue) {
             const InheritancePicks p = randomPicks(gen);
             const InheritedSetMasks::Picks m = masks.picks(p);
             const bool expected = rules.inheritedSetPasses(iv, p);
-            ASSERT_EQ(m.reachable && masks.passes(f, m), expected) << "round " << round;
+            ASSERT_EQ(InheritedSetMasks::reachable(m) && masks.passes(f, m), expected) << "round " << round;
             ASSERT_TRUE(!expected || canPass) << "a frame that passes was dropped, round " << round;
             passing += expected ? 1 : 0;
         }
     }
     EXPECT_GT(passing, 1000);
+}
+
+// Every scan kernel finds exactly the picks that pass a frame, over counts
+// around the lane groups.
+TEST(InheritedSetScan, EveryKernelFindsExactlyThePicksThatPass) {
+    std::mt19937 gen(29);
+    std::vector<InheritedSetScan> kernels;
+    for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(inheritedSetScanFor(d));
+    std::size_t found = 0;
+    for (int round = 0; round < 400; ++round) {
+        const SearchRequest r = randomRequest(gen);
+        const InheritedSetMasks masks(r);
+        IvSet iv;
+        for (int32_t& v : iv) v = static_cast<int32_t>(gen() % 32);
+        const InheritedSetMasks::Frame f = masks.frame(iv);
+        std::vector<InheritedSetMasks::Picks> picks(40);
+        for (InheritedSetMasks::Picks& p : picks) p = masks.picks(randomPicks(gen));
+        for (const std::size_t count : {0, 1, 7, 8, 9, 16, 23, 40}) {
+            std::vector<int32_t> expected;
+            for (std::size_t i = 0; i < count; ++i)
+                if (masks.passes(f, picks[i])) expected.push_back(static_cast<int32_t>(i));
+            found += expected.size();
+            for (std::size_t k = 0; k < kernels.size(); ++k) {
+                std::vector<int32_t> out(count + 1, -7);
+                const std::size_t n = kernels[k](masks, f, picks.data(), count, out.data());
+                EXPECT_EQ(out.back(), -7) << "wrote past the room for count entries";
+                out.resize(n);
+                ASSERT_EQ(out, expected) << dispatchName(availableCpuDispatches()[k]) << " round " << round;
+            }
+        }
+    }
+    EXPECT_GT(found, 500u);
 }
 
 // Three picks replace three stats: a frame with four outside bounds cannot

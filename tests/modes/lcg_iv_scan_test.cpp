@@ -114,7 +114,7 @@ TEST(LcgIvScan, EveryKernelFindsExactlyThePositionsTheRulesPass) {
                 std::vector<int32_t> out(count + 1, -7);
                 const std::size_t n = kernels[k](plan, ivWords.data(), natureWords.data(), count, out.data());
                 ASSERT_LE(n, count);
-                EXPECT_EQ(out[n], -7) << "wrote past the hits";
+                EXPECT_EQ(out.back(), -7) << "wrote past the room for count entries";
                 out.resize(n);
                 ASSERT_EQ(out, expected) << dispatchName(availableCpuDispatches()[k]) << " round " << round
                                          << " count " << count;
