@@ -5,7 +5,7 @@
 #pragma once
 
 #include "modes/iv_filter.hpp"
-#include "modes/mode_filter.hpp"
+#include "search/mode_filter.hpp"
 #include "seed/names.hpp"
 
 namespace tarn {

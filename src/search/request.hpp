@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "seed/message_fields.hpp"
+
 namespace tarn {
 
 // The filter that runs for every seed.
@@ -43,16 +45,12 @@ struct SearchRequest {
     std::array<int32_t, 6> timeRange{};  // h, m, s minima, then maxima
     std::array<uint8_t, 11> keyRules{};  // all zero unless keySearch
 
-    int32_t prefixKind = 0;
-    int32_t prefixBase = 0;
-    std::array<int32_t, 5> prefixWords{};
-    int32_t word5High = 0;
+    // prefixKind, prefixBase, prefixWords, word5High, messageWord7,
+    // messageWord6 and noPmBit, decoded into the message words they give.
+    MessageFields message;
     int32_t timer0Min = 0;
     int32_t timer0Max = 0;
     int32_t minTimer0Hits = 0;
-    int32_t messageWord7 = 0;
-    int32_t messageWord6 = 0;
-    int32_t noPmBit = 0;  // only the lowest byte is read, any nonzero counts
 
     std::array<int32_t, 12> ivBounds{};  // maxima H..S, then minima H..S
     int32_t hiddenPowerType = -1;

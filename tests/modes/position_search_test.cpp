@@ -120,7 +120,7 @@ TEST(ShuffleMatchSearch, NoLineLostBeyondTheStoreCapacity) {
     r.minTimer0Hits = 2;
     MemorySink sink;
     testing::Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     ASSERT_EQ(sink.lines.size(), 2u * 2801u);
     EXPECT_EQ(sink.flushSizes, (std::vector<std::size_t>{2u * 2801u}));
     for (std::size_t i = 0; i < sink.lines.size(); ++i) {
