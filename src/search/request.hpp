@@ -69,7 +69,7 @@ struct SearchRequest {
 
     std::array<int32_t, 6> wantedDraws{};
     int32_t runLength = 0;
-    bool patternVariant = false;
+    bool firstPattern = false;  // patternVariant: on selects pattern 1, off pattern 2
 
     std::array<int32_t, 12> parentIvs{};
     int32_t natureRule = 0;

@@ -54,7 +54,7 @@ SearchRequest decodeRequest(const RawArguments& a) {
     r.groupMask = static_cast<uint8_t>(a.groupMask & 0xFF);
     r.wantedDraws = readArray<int32_t, 6>(a.wantedDraws);
     r.runLength = a.runLength;
-    r.patternVariant = flagOn(a.patternVariant);
+    r.firstPattern = flagOn(a.patternVariant);
     r.parentIvs = readArray<int32_t, 12>(a.parentIvs);
     r.natureRule = a.natureRule;
     r.abilitySlot = a.abilitySlot;
