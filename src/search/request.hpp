@@ -19,8 +19,6 @@ enum class SearchMode {
     InheritanceSearch,
 };
 
-const char* modeName(SearchMode mode);
-
 // How far the linear congruential table is filled for every seed.
 enum class TableFill { None, Standard, Nature };
 

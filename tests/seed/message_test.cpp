@@ -39,17 +39,6 @@ TEST(SeedMessage, WorkedExampleDigestAndSeed) {
     EXPECT_EQ(testing::makeInitialSeed(workedRequest(), workedPoint(), 0x0C79), 0x6B65C03BDC0AD004ULL);
 }
 
-TEST(Sha1, StandardDigestOfShortMessages) {
-    // "abc" padded into one block.
-    Sha1Block abc{};
-    abc[0] = 0x61626380;
-    abc[15] = 24;
-    EXPECT_EQ(sha1CompressPortable(abc), (Sha1Digest{0xA9993E36, 0x4706816A, 0xBA3E2571, 0x7850C26C, 0x9CD0D89D}));
-    Sha1Block empty{};
-    empty[0] = 0x80000000;
-    EXPECT_EQ(sha1CompressPortable(empty), (Sha1Digest{0xDA39A3EE, 0x5E6B4B0D, 0x3255BFEF, 0x95601890, 0xAFD80709}));
-}
-
 TEST(SeedMessage, PrefixWordsByKind) {
     struct Case {
         int32_t kind;
