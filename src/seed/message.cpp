@@ -8,7 +8,8 @@
 
 namespace tarn {
 
-SeedMessage::SeedMessage(const MessageFields& f) : word5High_(static_cast<uint32_t>(f.word5High) << 16), noPmBit_(f.noPmBit) {
+SeedMessage::SeedMessage(const MessageFields& f)
+    : word5High_(static_cast<uint32_t>(f.word5High) << 16), noPmBit_(f.noPmBit) {
     for (int i = 0; i < 5; ++i) block_[i] = swap32(f.prefix[i]);
     block_[5] = timer0Word(0);
     block_[6] = f.word6;

@@ -36,9 +36,10 @@ uint32_t timeWord(const SeedPoint& point, bool noPmBit);
 constexpr uint32_t keyWord(uint32_t key) { return swap32((key & 0x3FF) ^ 0x2C00); }
 
 // The message with everything but the Timer0 word in place. Built once per
-// search from the request's fields, then given each point once per key combination;
-// from one seed to the next only word 5 changes. Batches that span key
-// combinations and seconds give words 5, 9 and 12 per lane (MessageLanes).
+// search from the decoded fields, then given each point once per key
+// combination; from one seed to the next only word 5 changes. Batches that
+// span key combinations and seconds give words 5, 9 and 12 per lane
+// (MessageLanes). `noPmBit` applies to the time word of every point.
 class SeedMessage {
 public:
     explicit SeedMessage(const MessageFields& fields);
