@@ -148,7 +148,7 @@ hidden_power = 15
 range = [3, 2800]
 [iv-pid]
 rule = "bit-flip"
-nature = "まじめ"
+nature = "まじめ　　"
 top_bit_rule = true
 [rare]
 id_a = 0xFFFF

@@ -245,7 +245,9 @@ public:
                                  " or its name as the result lines print it (docs/requests.md)";
         if (n->is_integer()) return static_cast<int32_t>(integer(key, *n, 0, N - 1, need));
         if (!n->is_string()) fail(key, *n, need + ", not " + kindOf(*n));
-        const std::string& text = n->as_string()->get();
+        // A name copied from a result line may keep its ideographic spaces.
+        std::string text = n->as_string()->get();
+        while (text.size() >= 3 && text.compare(text.size() - 3, 3, "\u3000") == 0) text.resize(text.size() - 3);
         if (text == "any") return -1;
         for (const auto& w : extra)
             if (w.first == text) return w.second;
