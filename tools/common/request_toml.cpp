@@ -175,7 +175,7 @@ public:
         if (!a || a->size() != 2)
             fail(key, *n,
                  std::string("needs ") + shape + " (two whole numbers) or one whole number" +
-                     (a ? ", got " + std::to_string(a->size()) + " values" : ", not " + kindOf(*n)));
+                     (a ? ", got " + std::to_string(a->size()) + (a->size() == 1 ? " value" : " values") : ", not " + kindOf(*n)));
         return {integer(key, *a->get(0), lowest, highest, what, n), integer(key, *a->get(1), lowest, highest, what, n)};
     }
 
