@@ -2,7 +2,9 @@
 // passes the checks, and a run through the in-process core finds lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +44,11 @@ TEST(ExampleRequests, OnePerModeThenTheExtraShapes) {
     for (const auto& e : examples) names.push_back(e.mode);
     EXPECT_NE(std::find(names.begin(), names.end(), "window-long"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "typical"), names.end());
+    // Every request in examples/ is embedded.
+    for (const auto& entry : std::filesystem::directory_iterator(TARN_SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".toml") continue;
+        EXPECT_NE(std::find(names.begin(), names.end(), entry.path().stem().string()), names.end()) << entry.path();
+    }
 }
 
 TEST(ExampleRequests, EmbeddedTextIsTheFileAndSelectsItsMode) {
