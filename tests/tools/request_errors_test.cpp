@@ -206,6 +206,9 @@ TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
     EXPECT_NE(error.find("ends in .toml"), std::string::npos) << error;
     EXPECT_FALSE(loadRequestFile((dir / "missing.toml").string(), args, error));
     EXPECT_NE(error.find("missing.toml: cannot read"), std::string::npos) << error;
+    std::filesystem::create_directory(dir / "folder.toml");
+    EXPECT_FALSE(loadRequestFile((dir / "folder.toml").string(), args, error));
+    EXPECT_NE(error.find("folder.toml: is a directory"), std::string::npos) << error;
 }
 
 TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +28,11 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
     const std::string ext = lowerExtension(path);
     if (ext != ".toml" && ext != ".json") {
         error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names)";
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a directory, not a request file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
