@@ -34,7 +34,9 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-std::string examplePath(std::string_view name) { return std::string(TARN_SOURCE_DIR "/examples/") + std::string(name) + ".toml"; }
+std::string examplePath(std::string_view name) {
+    return std::string(TARN_SOURCE_DIR "/examples/") + std::string(name) + ".toml";
+}
 
 TEST(ExampleRequests, OnePerModeThenTheExtraShapes) {
     const auto examples = exampleRequests();

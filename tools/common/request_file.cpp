@@ -18,7 +18,8 @@ std::string lowerExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -47,7 +48,8 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
         return false;
     }
     TimecalcArgs read;
-    const bool ok = ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
+    const bool ok =
+        ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
     if (!ok) {
         error = path + ": " + error;
         return false;
