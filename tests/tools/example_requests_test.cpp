@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "common/request_file.hpp"
 #include "common/request_toml.hpp"
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/request_decode.hpp"
 
@@ -79,7 +79,7 @@ TEST(ExampleRequests, EachFindsLinesInProcess) {
                                       &c.dayOut);
         CountingSink sink;
         const auto start = std::chrono::steady_clock::now();
-        tarn::runSearch(request, cells, sink);
+        tarn::runModeSearch(request, cells, sink);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(sink.lines, 0u);
         std::printf("%-12s %6zu lines  %.2f s\n", std::string(e.mode).c_str(), sink.lines, seconds);
