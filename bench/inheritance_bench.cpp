@@ -50,7 +50,7 @@ void search(benchmark::State& state, const SearchRequest& r) {
     for (auto _ : state) {
         testing::MemorySink sink;
         testing::Cells cells;
-        runSearch(r, cells.view(), sink);
+        runModeSearch(r, cells.view(), sink);
         lines += sink.lines.size();
     }
     benchmark::DoNotOptimize(lines);
