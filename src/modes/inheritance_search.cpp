@@ -34,7 +34,10 @@ public:
           masks_(r),
           frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)),
           positions_(positionRange(r)) {
-        if (!frames_.empty()) passingFrames_.reserve(static_cast<std::size_t>(frames_.last - frames_.first + 1));
+        if (!frames_.empty()) {
+            passingFrames_.reserve(static_cast<std::size_t>(frames_.last - frames_.first + 1));
+            fiveBits_.resize(static_cast<std::size_t>(frames_.lastOutput() - frames_.first + 1));
+        }
         if (!positions_.empty()) {
             const auto count = static_cast<std::size_t>(positions_.last - positions_.first + 1);
             picks_.resize(count);
@@ -49,18 +52,24 @@ public:
     void examine(const SeedView& s, HitOutput& out) override {
         // A natureRule outside -1 to 25 fails every position.
         if (positions_.empty() || !rules_.natureRuleKnown()) return;
+        if (frames_.empty()) return;
+        // Each output's five-bit value once; each frame's masks from them.
+        for (int k = frames_.first; k <= frames_.lastOutput(); ++k)
+            fiveBits_[static_cast<std::size_t>(k - frames_.first)] = s.mt.fiveBits(k);
         passingFrames_.clear();
         for (int d = frames_.first; d <= frames_.last; ++d) {
-            const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
-            const InheritedSetMasks::Frame f = masks_.frame(iv);
-            if (masks_.frameCanPass(f)) passingFrames_.push_back({d, iv, f});
+            const uint32_t* v = fiveBits_.data() + (d - frames_.first) + (frames_.shifted ? 1 : 0);
+            // H, A, B, C, D, S: outputs d to d + 5, or d + 1, 2, 3, 6, 4, 5 when shifted.
+            const InheritedSetMasks::Frame f = frames_.shifted ? masks_.frameOfFiveBits(v[0], v[1], v[2], v[5], v[3], v[4])
+                                                               : masks_.frameOfFiveBits(v[0], v[1], v[2], v[3], v[4], v[5]);
+            if (masks_.frameCanPass(f)) passingFrames_.push_back({d, f});
         }
         if (passingFrames_.empty()) return;
         judgePositions(s.table());
         for (const Frame& frame : passingFrames_) {
             const std::size_t n = scan_(masks_, frame.masks, candidateMasks_.data(), candidateCount_, passing_.data());
             if (n == 0) continue;
-            formatFramePrefix(s, frame.d, frame.iv);
+            formatFramePrefix(s, frame.d, ivSetAt(s.mt, frame.d, frames_.shifted));
             for (std::size_t k = 0; k < n; ++k) {
                 const Candidate& c = candidates_[static_cast<std::size_t>(passing_[k])];
                 line_ = prefix_;
@@ -83,7 +92,6 @@ private:
 
     struct Frame {
         int d;
-        IvSet iv;
         InheritedSetMasks::Frame masks;
     };
 
@@ -136,6 +144,7 @@ private:
     IvFrameRange frames_;
     PositionRange positions_;
     // Of the current seed, their storage reused.
+    std::vector<uint32_t> fiveBits_;  // of outputs from the first frame's on
     std::vector<Frame> passingFrames_;
     std::vector<PackedPicks> picks_;
     std::vector<Candidate> candidates_;

@@ -38,6 +38,9 @@ public:
             if (r.hiddenPowerType == -1 || static_cast<int32_t>(v * 15 / 63) == r.hiddenPowerType) typeOk_ |= uint64_t{1} << v;
             if (static_cast<int32_t>(v * 40 / 63 + 30) >= r.hiddenPowerMin) powerOk_ |= uint64_t{1} << v;
         }
+        for (int st = 0; st < 6; ++st)
+            for (int32_t v = 0; v < 32; ++v)
+                valueTable_[st][v] = valueBits(st, v) | (ivInBounds(bounds_, st, v) ? 0 : bitOf(st));
         for (int parent = 0; parent < 2; ++parent) {
             for (int s = 0; s < 6; ++s) {
                 const int32_t v = r.parentIvs[static_cast<std::size_t>(6 * parent + s)];
@@ -52,6 +55,11 @@ public:
         Frame f = 0;
         for (int s = 0; s < 6; ++s) f |= valueBits(s, iv[s]) | (ivInBounds(bounds_, s, iv[s]) ? 0 : bitOf(s));
         return f;
+    }
+    // The same of six values 0 to 31 (H to S), by table.
+    Frame frameOfFiveBits(uint32_t h, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t s) const {
+        return valueTable_[0][h] | valueTable_[1][a] | valueTable_[2][b] | valueTable_[3][c] | valueTable_[4][d] |
+               valueTable_[5][s];
     }
 
     Picks picks(const InheritancePicks& p) const {
@@ -103,6 +111,7 @@ private:
     }
 
     IvBounds bounds_;
+    uint32_t valueTable_[6][32] = {};  // the frame bits of each stat's value 0 to 31
     uint32_t pick_[16] = {};  // the bits of a pick of stat s from parent k at 8 k + s
     uint64_t typeOk_ = 0;
     uint64_t powerOk_ = 0;

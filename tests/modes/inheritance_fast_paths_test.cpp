@@ -108,6 +108,10 @@ TEST(InheritedSetMasks, AgreeWithTheInheritedSetTestedValueByValue) {
             IvSet iv;
             for (int32_t& v : iv) v = static_cast<int32_t>(gen() % 32);
             const InheritedSetMasks::Frame f = masks.frame(iv);
+            ASSERT_EQ(masks.frameOfFiveBits(static_cast<uint32_t>(iv[0]), static_cast<uint32_t>(iv[1]),
+                                            static_cast<uint32_t>(iv[2]), static_cast<uint32_t>(iv[3]),
+                                            static_cast<uint32_t>(iv[4]), static_cast<uint32_t>(iv[5])),
+                      f);
             const bool canPass = masks.frameCanPass(f);
             EXPECT_TRUE(!canPass || rules.parentsCanReach(iv));  // never looser than the parental pre-test
             const InheritancePicks p = randomPicks(gen);
