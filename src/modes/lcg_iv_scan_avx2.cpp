@@ -1,9 +1,10 @@
 // The LCG IV scan eight positions at a time, one per 32-bit lane. A word
 // range is tested as max(U - low, span) == span (unsigned). The hot loop
-// applies only the two most selective ranges; the rare register with a lane
-// that passes both goes through every test. The last positions, fewer than
-// eight, are taken by one more register that ends at the last position, its
-// lanes already scanned masked off, so there is no scalar tail.
+// applies only the two most selective ranges, to two registers a step with
+// one branch for both; the rare register with a lane that passes goes
+// through every test. The last positions, fewer than eight, are taken by one
+// more register that ends at the last position, its lanes already scanned
+// masked off, so there is no scalar tail.
 #include "modes/lcg_iv_scan.hpp"
 
 #if TARN_X86
@@ -94,19 +95,34 @@ TARN_TARGET_AVX2 std::size_t scanLcgIvAvx2(const LcgIvScanPlan& plan, const uint
     const __m256i span1 = _mm256_set1_epi32(static_cast<int32_t>(r1.span));
 
     std::size_t n = 0;
-    const auto scan = [&](std::size_t i, unsigned lanes) TARN_TARGET_AVX2 {
+    // The lanes of the eight positions from i on that pass both ranges.
+    const auto both = [&](std::size_t i) TARN_TARGET_AVX2 {
         const __m256i d0 = _mm256_sub_epi32(load(base0 + i), low0);
         const __m256i d1 = _mm256_sub_epi32(load(base1 + i), low1);
-        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(d0, span0), span0),
+        const __m256i pass = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(d0, span0), span0),
                                               _mm256_cmpeq_epi32(_mm256_max_epu32(d1, span1), span1));
-        unsigned m = lanes & static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(both)));
-        if (m == 0) return;
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    };
+    const auto emit = [&](std::size_t i, unsigned m) TARN_TARGET_AVX2 {
         for (m &= passingLanes(plan, ivWords, natureWords, i); m != 0; m &= m - 1)
             out[n++] = static_cast<int32_t>(i) + __builtin_ctz(m);
     };
+    // Two registers a step: one branch for sixteen positions.
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) scan(i, 0xFFu);
-    if (i < count) scan(count - 8, (0xFFu << (8 - (count - i))) & 0xFFu);
+    for (; i + 16 <= count; i += 16) {
+        const unsigned m0 = both(i), m1 = both(i + 8);
+        if ((m0 | m1) == 0) continue;
+        if (m0 != 0) emit(i, m0);
+        if (m1 != 0) emit(i + 8, m1);
+    }
+    if (i + 8 <= count) {
+        if (const unsigned m = both(i); m != 0) emit(i, m);
+        i += 8;
+    }
+    if (i < count) {
+        const std::size_t from = count - 8;
+        if (const unsigned m = both(from) & (0xFFu << (i - from)) & 0xFFu; m != 0) emit(from, m);
+    }
     return n;
 }
 

@@ -95,8 +95,9 @@ TEST(LcgIvScan, EveryKernelFindsExactlyThePositionsTheRulesPass) {
         // Counts around the lane groups, and exactly the words the kernel may read.
         for (const std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 101, 390}) {
             const std::size_t start = gen() % (words.size() - count - 9);
+            const std::size_t read = count + (plan.pidKind != 0 ? 9 : 5);  // the words of the last position
             const std::vector<uint32_t> ivWords(words.begin() + static_cast<std::ptrdiff_t>(start),
-                                                words.begin() + static_cast<std::ptrdiff_t>(start + count + 9));
+                                                words.begin() + static_cast<std::ptrdiff_t>(start + read));
             const std::vector<uint32_t> natureWords(
                 words.begin() + static_cast<std::ptrdiff_t>(start + kOffset),
                 words.begin() + static_cast<std::ptrdiff_t>(start + kOffset + count));
