@@ -51,8 +51,7 @@ public:
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A natureRule outside -1 to 25 fails every position.
-        if (positions_.empty() || !rules_.natureRuleKnown()) return;
-        if (frames_.empty()) return;
+        if (positions_.empty() || frames_.empty() || !rules_.natureRuleKnown()) return;
         // Each output's five-bit value once; each frame's masks from them.
         for (int k = frames_.first; k <= frames_.lastOutput(); ++k)
             fiveBits_[static_cast<std::size_t>(k - frames_.first)] = s.mt.fiveBits(k);
