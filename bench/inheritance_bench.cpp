@@ -36,11 +36,12 @@ SearchRequest workloadRequest() {
 }
 
 // Only H, A and B bounded: every frame can pass, so every seed judges its
-// positions and tests every frame against them; the power of 70 keeps the
-// lines few.
+// positions and tests every frame against them; the hidden power (type 15
+// at power 70: every value 3 modulo 4) keeps the lines few.
 SearchRequest looseRequest() {
     SearchRequest r = workloadRequest();
     r.ivBounds = {31, 31, 31, 31, 31, 31, 30, 30, 30, 0, 0, 0};
+    r.hiddenPowerType = 15;
     r.hiddenPowerMin = 70;
     return r;
 }
@@ -53,7 +54,7 @@ void search(benchmark::State& state, const SearchRequest& r) {
         runModeSearch(r, cells.view(), sink);
         lines += sink.lines.size();
     }
-    benchmark::DoNotOptimize(lines);
+    state.counters["lines_per_seed"] = static_cast<double>(lines) / static_cast<double>(state.iterations() * kTimer0Count);
     state.SetItemsProcessed(state.iterations() * kTimer0Count);
 }
 
