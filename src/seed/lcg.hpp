@@ -1,6 +1,8 @@
 // The 64-bit linear congruential generator of the seed and its streams.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarn {
@@ -31,6 +33,19 @@ struct LcgJump {
     }
     constexpr uint64_t apply(uint64_t s) const { return s * mul + add; }
 };
+
+// The jumps of 0 to N - 1 steps, made at compile time: the start states of N
+// interleaved chains cost one multiply-add each per fill, not a loop of
+// squarings (which a 32-bit build pays with emulated 64-bit multiplies).
+template <std::size_t N>
+inline constexpr std::array<LcgJump, N> kLcgJumps = [] {
+    std::array<LcgJump, N> jumps{};
+    for (std::size_t i = 1; i < N; ++i) {
+        jumps[i].mul = jumps[i - 1].mul * kLcgMul;
+        jumps[i].add = jumps[i - 1].add * kLcgMul + kLcgAdd;
+    }
+    return jumps;
+}();
 
 // One generator state as a small value type.
 class Lcg64 {

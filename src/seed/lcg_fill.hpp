@@ -1,6 +1,11 @@
 // Filling a run of linear congruential positions: states[i] is one generator
 // step after states[i - 1] and upper[i] its upper 32 bits, for i = from to
 // to (from >= 1, reading states[from - 1]; nothing when to < from).
+//
+// The upper-word fill makes the words alone, for modes that read no states:
+// upper[i] = the upper 32 bits of the state i steps after `start`, for i = 0
+// to count - 1. Half the stores, and vector forms that never build a 64-bit
+// state they do not keep.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +25,17 @@ void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std
 
 using LcgFill = void (*)(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
 
-// The fastest fill of a dispatch: the interleaved one, or AVX2.
+// The fastest fill of a dispatch: the interleaved one, AVX2 or AVX-512.
 LcgFill lcgFillFor(CpuDispatch dispatch);
 inline LcgFill activeLcgFill() { return lcgFillFor(activeCpu()); }
+
+// Upper words only: the reference, and interleaved chains.
+void fillLcgUpperPlain(uint64_t start, uint32_t* upper, std::size_t count);
+void fillLcgUpperInterleaved(uint64_t start, uint32_t* upper, std::size_t count);
+
+using LcgUpperFill = void (*)(uint64_t start, uint32_t* upper, std::size_t count);
+
+LcgUpperFill lcgUpperFillFor(CpuDispatch dispatch);
+inline LcgUpperFill activeLcgUpperFill() { return lcgUpperFillFor(activeCpu()); }
 
 }  // namespace tarn

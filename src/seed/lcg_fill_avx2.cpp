@@ -1,17 +1,29 @@
-// The interleaved LCG fill with AVX2: each 64-bit lane is one chain, several
-// registers of four chains each. AVX2 has no 64-bit multiply, so the low
-// half of the product is built from three 32 x 32 -> 64-bit multiplies. The
-// upper words of two registers leave through one shuffle and one store.
+// The interleaved LCG fills with AVX2.
+//
+// States and words: each 64-bit lane is one chain, several registers of four
+// chains each. AVX2 has no 64-bit multiply, so the low half of the product
+// is built from three 32 x 32 -> 64-bit multiplies. The upper words of two
+// registers leave through one shuffle and one store.
+//
+// Words only: the chains are split into a register of low halves and one of
+// high halves, eight chains per register. The high half of a step is
+// hi * mulLo + lo * mulHi + the carry out of lo * mulLo + addLo, all modulo
+// 2^32, so a step is two 32 x 32 -> 64-bit multiplies (even and odd lanes)
+// and two low multiplies, and the register of high halves is the eight
+// upper words, stored as it is.
+//
+// The chains start from compile-time jumps (kLcgJumps), and a run that ends
+// within a round takes its last words from the chains, not from a scalar loop.
 #include "seed/lcg_fill_avx2.hpp"
 
 #if TARN_X86
 #include <immintrin.h>
 
 #include <array>
+#include <cstring>
 
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
-
 
 namespace tarn {
 namespace {
@@ -30,12 +42,38 @@ TARN_TARGET_AVX2 inline V affine(V s, V mul, V mulHigh, V add) {
 }
 
 TARN_TARGET_AVX2 inline V splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+TARN_TARGET_AVX2 inline V splat32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
 // The upper words of the eight states in a and b, in position order.
 TARN_TARGET_AVX2 inline V upperWords(V a, V b) {
     const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(odd), 0xD8);
 }
+
+// Eight chains as their low and high halves.
+struct Halves {
+    V lo, hi;
+};
+
+// The per-step constants of the split form.
+struct SplitStride {
+    V mulLo;   // mul's low half in every 32-bit lane
+    V mulHi;   // mul's high half in every 32-bit lane
+    V addLo;   // add's low half, zero-extended in every 64-bit lane
+    V addHi;   // add's high half in every 32-bit lane
+};
+
+TARN_TARGET_AVX2 inline Halves step(Halves s, const SplitStride& k) {
+    const V even = _mm256_add_epi64(_mm256_mul_epu32(s.lo, k.mulLo), k.addLo);
+    const V odd = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s.lo, 32), k.mulLo), k.addLo);
+    const V lo = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    const V carry = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+    const V cross = _mm256_add_epi32(_mm256_mullo_epi32(s.hi, k.mulLo), _mm256_mullo_epi32(s.lo, k.mulHi));
+    return {lo, _mm256_add_epi32(cross, _mm256_add_epi32(carry, k.addHi))};
+}
+
+constexpr std::size_t kUpperRegisters = 4;
+constexpr std::size_t kUpperPerRound = 8 * kUpperRegisters;
 
 }  // namespace
 
@@ -44,14 +82,15 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
         fillLcgPlain(states, upper, from, to);
         return;
     }
+    constexpr auto& jumps = kLcgJumps<kPerRound + 1>;
     const uint64_t before = states[from - 1];
     V chain[kRegisters];
     for (std::size_t r = 0; r < kRegisters; ++r) {
         alignas(32) std::array<uint64_t, 4> first;
-        for (std::size_t j = 0; j < 4; ++j) first[j] = LcgJump::steps(4 * r + j + 1).apply(before);
+        for (std::size_t j = 0; j < 4; ++j) first[j] = jumps[4 * r + j + 1].apply(before);
         chain[r] = _mm256_load_si256(reinterpret_cast<const V*>(first.data()));
     }
-    constexpr LcgJump stride = LcgJump::steps(kPerRound);
+    constexpr LcgJump stride = jumps[kPerRound];
     const V mul = splat64(stride.mul), mulHigh = splat64(stride.mul >> 32), add = splat64(stride.add);
     std::size_t i = from;
     for (; i + kPerRound - 1 <= to; i += kPerRound) {
@@ -63,7 +102,49 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
         }
         for (std::size_t r = 0; r < kRegisters; ++r) chain[r] = affine(chain[r], mul, mulHigh, add);
     }
-    fillLcgPlain(states, upper, i, to);
+    if (i > to) return;
+    // The chains hold positions i to i + kPerRound - 1: the rest is theirs.
+    alignas(32) std::array<uint64_t, kPerRound> rest;
+    for (std::size_t r = 0; r < kRegisters; ++r) _mm256_store_si256(reinterpret_cast<V*>(rest.data() + 4 * r), chain[r]);
+    for (std::size_t j = 0; i + j <= to; ++j) {
+        states[i + j] = rest[j];
+        upper[i + j] = static_cast<uint32_t>(rest[j] >> 32);
+    }
+}
+
+TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count) {
+    if (count < kUpperPerRound / 2) {
+        fillLcgUpperPlain(start, upper, count);
+        return;
+    }
+    constexpr auto& jumps = kLcgJumps<kUpperPerRound + 1>;
+    Halves chain[kUpperRegisters];
+    for (std::size_t r = 0; r < kUpperRegisters; ++r) {
+        alignas(32) std::array<uint32_t, 8> lo, hi;
+        for (std::size_t j = 0; j < 8; ++j) {
+            const uint64_t s = jumps[8 * r + j].apply(start);
+            lo[j] = static_cast<uint32_t>(s);
+            hi[j] = static_cast<uint32_t>(s >> 32);
+        }
+        chain[r] = {_mm256_load_si256(reinterpret_cast<const V*>(lo.data())),
+                    _mm256_load_si256(reinterpret_cast<const V*>(hi.data()))};
+    }
+    constexpr LcgJump stride = jumps[kUpperPerRound];
+    const SplitStride k{splat32(static_cast<uint32_t>(stride.mul)), splat32(static_cast<uint32_t>(stride.mul >> 32)),
+                        splat64(static_cast<uint32_t>(stride.add)), splat32(static_cast<uint32_t>(stride.add >> 32))};
+    std::size_t i = 0;
+    for (; i + kUpperPerRound <= count; i += kUpperPerRound) {
+        for (std::size_t r = 0; r < kUpperRegisters; ++r) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i + 8 * r), chain[r].hi);
+            chain[r] = step(chain[r], k);
+        }
+    }
+    if (i == count) return;
+    // The chains hold positions i to i + kUpperPerRound - 1: the rest is theirs.
+    alignas(32) std::array<uint32_t, kUpperPerRound> rest;
+    for (std::size_t r = 0; r < kUpperRegisters; ++r)
+        _mm256_store_si256(reinterpret_cast<V*>(rest.data() + 8 * r), chain[r].hi);
+    std::memcpy(upper + i, rest.data(), (count - i) * sizeof(uint32_t));
 }
 
 }  // namespace tarn
