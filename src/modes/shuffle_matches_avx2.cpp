@@ -7,11 +7,22 @@
 #if TARN_X86
 #include <immintrin.h>
 
+#include <array>
+#include <cstring>
+
 
 namespace tarn {
 namespace {
 
 using V = __m256i;
+
+// Entry m: byte l is bit l of m.
+constexpr std::array<uint64_t, 256> kFlagBytes = [] {
+    std::array<uint64_t, 256> table{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned l = 0; l < 8; ++l) table[m] |= uint64_t{(m >> l) & 1} << (8 * l);
+    return table;
+}();
 
 // floor(w * n / 2^32) in every lane.
 TARN_TARGET_AVX2 inline V scaleLanes(V w, V n) {
@@ -58,12 +69,20 @@ TARN_TARGET_AVX2 void shuffleMatchesAvx2(const uint32_t* words, int32_t first, i
     for (int n = 0; n < kDrawPool; ++n)
         if ((wanted.mask() >> n) & 1) numbers[count++] = _mm256_set1_epi32(n);
 
-    int32_t p = first;
-    for (; last - p >= 7; p += 8) {
-        const int bits = matchLanes(words, p, numbers, count);
-        for (int l = 0; l < 8; ++l) flags[p - first + l] = static_cast<uint8_t>((bits >> l) & 1);
+    // A range shorter than one group is left to the portable loop; a longer
+    // one ends with a group that overlaps the one before, so that its words
+    // stay within the range's words.
+    if (last - first < 7) {
+        shuffleMatchesPortable(words, first, last, wanted, flags);
+        return;
     }
-    if (p <= last) shuffleMatchesPortable(words, p, last, wanted, flags + (p - first));
+    for (int32_t p = first;; p += 8) {
+        if (last - p < 7) p = last - 7;
+        const auto bits = static_cast<unsigned>(matchLanes(words, p, numbers, count));
+        // The eight flags as eight bytes in one store.
+        std::memcpy(flags + (p - first), &kFlagBytes[bits], sizeof(uint64_t));
+        if (p == last - 7) break;
+    }
 }
 
 }  // namespace tarn

@@ -5,9 +5,9 @@
 #include "modes/record_columns.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
+#include "modes/position_words.hpp"
 #include "modes/window_rule.hpp"
 #include "modes/word_scan.hpp"
-#include "seed/advance_table.hpp"
 
 namespace tarn {
 namespace {
@@ -17,19 +17,21 @@ public:
     explicit WindowSearch(const SearchRequest& r)
         : rule_(r),
           range_(positionRange(r)),
+          words_(range_, WindowRule::kReach),
           scan_(activeWordScan()),
           triggers_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        AdvanceTable& table = s.table();
-        table.extendTo(int64_t{range_.last} + WindowRule::kReach);
+        // Only the words the rule reads, made from the seed: the seed's
+        // table is never filled for this mode.
+        words_.make(s.seed);
         // One position in twenty passes the trigger: find those first.
         const std::size_t count =
-            scan_(table.upperWords(), range_.first, range_.last, WindowRule::kTriggerLimit, triggers_.data());
+            scan_(words_.data(), range_.first, range_.last, WindowRule::kTriggerLimit, triggers_.data());
         for (std::size_t i = 0; i < count; ++i) {
             const int32_t p = triggers_[i];
-            if (!rule_.hitAt(table, p)) continue;
+            if (!rule_.hitAt(words_, p)) continue;
             const SeedPoint& pt = s.point;
             // The count printed is the number of words drawn before the
             // trigger word: one less than its position.
@@ -42,6 +44,7 @@ public:
 private:
     WindowRule rule_;
     PositionRange range_;
+    PositionWords words_;
     WordScanKernel scan_;
     std::vector<int32_t> triggers_;  // positions passing the trigger, reused for every seed
     LineBuilder line_;

@@ -13,6 +13,7 @@ std::size_t scanWordsAtMostPortable(const uint32_t* words, int32_t first, int32_
 
 WordScanKernel wordScanFor(CpuDispatch dispatch) {
 #if TARN_X86
+    if (dispatch.level >= CpuLevel::Avx512) return scanWordsAtMostAvx512;
     if (dispatch.level >= CpuLevel::Avx2) return scanWordsAtMostAvx2;
 #else
     (void)dispatch;

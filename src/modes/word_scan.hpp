@@ -1,6 +1,7 @@
 // Finds the positions of a range whose word is at most a limit: the trigger
-// scan of the window search, with a fast form for CPUs that have AVX2 beside
-// the portable one. Few positions pass, so the full tests run only on them.
+// scan of the window search, with fast forms for CPUs that have AVX2 or
+// AVX-512 beside the portable one. Few positions pass, so the full tests run
+// only on them.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +12,15 @@
 namespace tarn {
 
 // Writes every p from first to last with words[p] <= limit to `out`, in
-// ascending order, and returns how many; `out` has room for the whole range.
+// ascending order, and returns how many; `out` has room for the whole range,
+// and nothing is written past it.
 using WordScanKernel = std::size_t (*)(const uint32_t* words, int32_t first, int32_t last, uint32_t limit,
                                        int32_t* out);
 
 std::size_t scanWordsAtMostPortable(const uint32_t* words, int32_t first, int32_t last, uint32_t limit, int32_t* out);
 #if TARN_X86
 std::size_t scanWordsAtMostAvx2(const uint32_t* words, int32_t first, int32_t last, uint32_t limit, int32_t* out);
+std::size_t scanWordsAtMostAvx512(const uint32_t* words, int32_t first, int32_t last, uint32_t limit, int32_t* out);
 #endif
 
 // The fastest kernel of a dispatch.

@@ -22,7 +22,10 @@ TEST(WordScan, EveryKernelFindsExactlyThePositionsAtOrBelowTheLimit) {
     std::vector<WordScanKernel> kernels;
     for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(wordScanFor(d));
     for (const uint32_t l : {limit, 0u, 0xFFFFFFFFu, 0x80000000u}) {
-        for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{{0, 2999}, {3, 10}, {5, 5}, {7, 6}, {1, 17}}) {
+        // Lengths 0, 1 and around the lane groups of 8 and 16 and their multiples.
+        const std::vector<std::pair<int32_t, int32_t>> ranges{{0, 2999}, {3, 10}, {5, 5},  {7, 6},  {1, 17}, {0, 14},
+                                                               {0, 15},  {0, 16}, {2, 32}, {2, 33}, {9, 40}, {0, 2800}};
+        for (const auto& [first, last] : ranges) {
             std::vector<int32_t> expected;
             for (int32_t p = first; p <= last; ++p)
                 if (words[static_cast<std::size_t>(p)] <= l) expected.push_back(p);
