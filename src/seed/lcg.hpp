@@ -65,4 +65,15 @@ constexpr uint32_t scaleWord(uint32_t x, uint32_t n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(x) * n) >> 32);
 }
 
+// The word bounds of a scaled value, so that a range of scaled values is
+// tested as a range of words: the smallest x with scaleWord(x, n) >= q is
+// ceil(q * 2^32 / n) (2^32 when q = n), and the largest with
+// scaleWord(x, n) <= q is one less than that of q + 1. For 0 <= q < n.
+constexpr uint64_t firstWordScaledTo(uint32_t q, uint32_t n) {
+    return ((static_cast<uint64_t>(q) << 32) + n - 1) / n;
+}
+constexpr uint32_t lastWordScaledTo(uint32_t q, uint32_t n) {
+    return static_cast<uint32_t>(firstWordScaledTo(q + 1, n) - 1);
+}
+
 }  // namespace tarn

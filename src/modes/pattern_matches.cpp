@@ -1,0 +1,37 @@
+#include "modes/pattern_matches.hpp"
+
+namespace tarn {
+namespace {
+
+constexpr uint32_t inStretch(uint32_t word, WordStretch s) { return static_cast<uint32_t>(word - s.low <= s.span); }
+
+constexpr uint32_t inSixteenths(uint32_t word) {
+    return static_cast<uint32_t>(word <= kSixteenthsFirstMax) | inStretch(word, kSixteenthsSecond) |
+           inStretch(word, kSixteenthsThird);
+}
+
+}  // namespace
+
+std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t last, const PatternWordBounds& b,
+                                   int32_t* out) {
+    std::size_t n = 0;
+    for (int32_t p = first; p <= last; ++p) {
+        const uint32_t* w = words + p + b.base;
+        const uint32_t match = static_cast<uint32_t>(w[0] <= b.firstMax) & inSixteenths(w[1]) & inSixteenths(w[3]) &
+                               inStretch(w[7], b.late) & inStretch(w[10], b.late);
+        out[n] = p;
+        n += match;  // written always, kept when it matches: no branch
+    }
+    return n;
+}
+
+PatternMatchKernel patternMatchesFor(CpuDispatch dispatch) {
+#if TARN_X86
+    if (dispatch.level >= CpuLevel::Avx2) return patternMatchesAvx2;
+#else
+    (void)dispatch;
+#endif
+    return patternMatchesPortable;
+}
+
+}  // namespace tarn

@@ -1,0 +1,31 @@
+// The positions of a range at which the pattern search's pattern holds, all
+// five tests on raw words (PatternWordBounds): a portable branch-free loop,
+// and a form for CPUs that have AVX2 that tests eight positions per step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "modes/pattern_rule.hpp"
+#include "seed/cpu_dispatch.hpp"
+
+namespace tarn {
+
+// Writes every p from first to last that matches to `out`, in ascending
+// order, and returns how many; reads the words first to
+// last + PatternRule::kReach; `out` has room for the whole range.
+using PatternMatchKernel = std::size_t (*)(const uint32_t* words, int32_t first, int32_t last,
+                                           const PatternWordBounds& bounds, int32_t* out);
+
+std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t last,
+                                   const PatternWordBounds& bounds, int32_t* out);
+#if TARN_X86
+std::size_t patternMatchesAvx2(const uint32_t* words, int32_t first, int32_t last, const PatternWordBounds& bounds,
+                               int32_t* out);
+#endif
+
+// The fastest kernel of a dispatch.
+PatternMatchKernel patternMatchesFor(CpuDispatch dispatch);
+inline PatternMatchKernel activePatternMatches() { return patternMatchesFor(activeCpu()); }
+
+}  // namespace tarn

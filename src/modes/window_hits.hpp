@@ -1,0 +1,32 @@
+// The positions of a range at which the window search's four windows hold,
+// all four tests on raw words (WindowWordBounds): a portable branch-free
+// loop, and a form for CPUs that have AVX2 that tests eight positions per
+// step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "modes/window_rule.hpp"
+#include "seed/cpu_dispatch.hpp"
+
+namespace tarn {
+
+// Writes every p from first to last that hits to `out`, in ascending order,
+// and returns how many; reads the words first to last + WindowRule::kReach;
+// `out` has room for the whole range.
+using WindowHitKernel = std::size_t (*)(const uint32_t* words, int32_t first, int32_t last,
+                                        const WindowWordBounds& bounds, int32_t* out);
+
+std::size_t windowHitsPortable(const uint32_t* words, int32_t first, int32_t last, const WindowWordBounds& bounds,
+                               int32_t* out);
+#if TARN_X86
+std::size_t windowHitsAvx2(const uint32_t* words, int32_t first, int32_t last, const WindowWordBounds& bounds,
+                           int32_t* out);
+#endif
+
+// The fastest kernel of a dispatch.
+WindowHitKernel windowHitsFor(CpuDispatch dispatch);
+inline WindowHitKernel activeWindowHits() { return windowHitsFor(activeCpu()); }
+
+}  // namespace tarn
