@@ -20,10 +20,10 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cstring>
 
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
+#include "seed/lcg_fill_jumps.hpp"
 
 namespace tarn {
 namespace {
@@ -48,6 +48,18 @@ TARN_TARGET_AVX2 inline V splat32(uint32_t x) { return _mm256_set1_epi32(static_
 TARN_TARGET_AVX2 inline V upperWords(V a, V b) {
     const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(odd), 0xD8);
+}
+TARN_TARGET_AVX2 inline V lowerWords(V a, V b) {
+    const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), 0xD8);
+}
+
+// The states of jumps i to i + 3 of `jumps` applied to `base`.
+template <std::size_t N>
+TARN_TARGET_AVX2 inline V jumpedStates(V base, const JumpColumns<N>& jumps, std::size_t i) {
+    const V mul = _mm256_load_si256(reinterpret_cast<const V*>(jumps.mul.data() + i));
+    const V add = _mm256_load_si256(reinterpret_cast<const V*>(jumps.add.data() + i));
+    return affine(base, mul, _mm256_srli_epi64(mul, 32), add);
 }
 
 // Eight chains as their low and high halves.
@@ -82,15 +94,11 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
         fillLcgPlain(states, upper, from, to);
         return;
     }
-    constexpr auto& jumps = kLcgJumps<kPerRound + 1>;
-    const uint64_t before = states[from - 1];
+    constexpr auto& jumps = kJumpColumns<kPerRound, 1>;  // position from is one step on
+    const V before = splat64(states[from - 1]);
     V chain[kRegisters];
-    for (std::size_t r = 0; r < kRegisters; ++r) {
-        alignas(32) std::array<uint64_t, 4> first;
-        for (std::size_t j = 0; j < 4; ++j) first[j] = jumps[4 * r + j + 1].apply(before);
-        chain[r] = _mm256_load_si256(reinterpret_cast<const V*>(first.data()));
-    }
-    constexpr LcgJump stride = jumps[kPerRound];
+    for (std::size_t r = 0; r < kRegisters; ++r) chain[r] = jumpedStates(before, jumps, 4 * r);
+    constexpr LcgJump stride = kLcgJumps<kPerRound + 1>[kPerRound];
     const V mul = splat64(stride.mul), mulHigh = splat64(stride.mul >> 32), add = splat64(stride.add);
     std::size_t i = from;
     for (; i + kPerRound - 1 <= to; i += kPerRound) {
@@ -117,19 +125,14 @@ TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::siz
         fillLcgUpperPlain(start, upper, count);
         return;
     }
-    constexpr auto& jumps = kLcgJumps<kUpperPerRound + 1>;
+    constexpr auto& jumps = kJumpColumns<kUpperPerRound, 0>;
+    const V base = splat64(start);
     Halves chain[kUpperRegisters];
     for (std::size_t r = 0; r < kUpperRegisters; ++r) {
-        alignas(32) std::array<uint32_t, 8> lo, hi;
-        for (std::size_t j = 0; j < 8; ++j) {
-            const uint64_t s = jumps[8 * r + j].apply(start);
-            lo[j] = static_cast<uint32_t>(s);
-            hi[j] = static_cast<uint32_t>(s >> 32);
-        }
-        chain[r] = {_mm256_load_si256(reinterpret_cast<const V*>(lo.data())),
-                    _mm256_load_si256(reinterpret_cast<const V*>(hi.data()))};
+        const V a = jumpedStates(base, jumps, 8 * r), b = jumpedStates(base, jumps, 8 * r + 4);
+        chain[r] = {lowerWords(a, b), upperWords(a, b)};
     }
-    constexpr LcgJump stride = jumps[kUpperPerRound];
+    constexpr LcgJump stride = kLcgJumps<kUpperPerRound + 1>[kUpperPerRound];
     const SplitStride k{splat32(static_cast<uint32_t>(stride.mul)), splat32(static_cast<uint32_t>(stride.mul >> 32)),
                         splat64(static_cast<uint32_t>(stride.add)), splat32(static_cast<uint32_t>(stride.add >> 32))};
     std::size_t i = 0;
@@ -139,12 +142,17 @@ TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::siz
             chain[r] = step(chain[r], k);
         }
     }
-    if (i == count) return;
-    // The chains hold positions i to i + kUpperPerRound - 1: the rest is theirs.
-    alignas(32) std::array<uint32_t, kUpperPerRound> rest;
-    for (std::size_t r = 0; r < kUpperRegisters; ++r)
-        _mm256_store_si256(reinterpret_cast<V*>(rest.data() + 8 * r), chain[r].hi);
-    std::memcpy(upper + i, rest.data(), (count - i) * sizeof(uint32_t));
+    // The chains hold positions i to i + kUpperPerRound - 1: the rest is
+    // theirs, the last register stored under a lane mask.
+    const V lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (std::size_t r = 0; r < kUpperRegisters && i < count; ++r, i += 8) {
+        if (count - i >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i), chain[r].hi);
+        } else {
+            const V below = _mm256_cmpgt_epi32(splat32(static_cast<uint32_t>(count - i)), lane);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(upper + i), below, chain[r].hi);
+        }
+    }
 }
 
 }  // namespace tarn

@@ -11,10 +11,10 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cstring>
 
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
+#include "seed/lcg_fill_jumps.hpp"
 
 namespace tarn {
 namespace {
@@ -33,15 +33,14 @@ TARN_TARGET_AVX512 inline __m256i upperWords(V s) {
     return _mm512_maskz_cvtepi64_epi32(kAll, _mm512_maskz_srli_epi64(kAll, s, 32));
 }
 
-// The chains of positions `first` + 0 to kPerRound - 1 from the state `base`
-// at position first - offset.
-TARN_TARGET_AVX512 inline void startChains(V (&chain)[kRegisters], uint64_t base, std::size_t offset) {
-    constexpr auto& jumps = kLcgJumps<kPerRound + 1>;
-    for (std::size_t r = 0; r < kRegisters; ++r) {
-        alignas(64) std::array<uint64_t, 8> first;
-        for (std::size_t j = 0; j < 8; ++j) first[j] = jumps[8 * r + j + offset].apply(base);
-        chain[r] = _mm512_load_si512(first.data());
-    }
+// The chains of positions offset + 0 to kPerRound - 1 after the state `base`.
+template <std::size_t Offset>
+TARN_TARGET_AVX512 inline void startChains(V (&chain)[kRegisters], uint64_t base) {
+    constexpr auto& jumps = kJumpColumns<kPerRound, Offset>;
+    const V s = splat64(base);
+    for (std::size_t r = 0; r < kRegisters; ++r)
+        chain[r] = _mm512_add_epi64(_mm512_mullo_epi64(s, _mm512_load_si512(jumps.mul.data() + 8 * r)),
+                                    _mm512_load_si512(jumps.add.data() + 8 * r));
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ TARN_TARGET_AVX512 void fillLcgAvx512(uint64_t* states, uint32_t* upper, std::si
         return;
     }
     V chain[kRegisters];
-    startChains(chain, states[from - 1], 1);
+    startChains<1>(chain, states[from - 1]);
     constexpr LcgJump stride = kLcgJumps<kPerRound + 1>[kPerRound];
     const V mul = splat64(stride.mul), add = splat64(stride.add);
     std::size_t i = from;
@@ -79,7 +78,7 @@ TARN_TARGET_AVX512 void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std:
         return;
     }
     V chain[kRegisters];
-    startChains(chain, start, 0);
+    startChains<0>(chain, start);
     constexpr LcgJump stride = kLcgJumps<kPerRound + 1>[kPerRound];
     const V mul = splat64(stride.mul), add = splat64(stride.add);
     std::size_t i = 0;
@@ -89,11 +88,12 @@ TARN_TARGET_AVX512 void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std:
             chain[r] = _mm512_add_epi64(_mm512_mullo_epi64(chain[r], mul), add);
         }
     }
-    if (i == count) return;
-    alignas(32) std::array<uint32_t, kPerRound> rest;
-    for (std::size_t r = 0; r < kRegisters; ++r)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rest.data() + 8 * r), upperWords(chain[r]));
-    std::memcpy(upper + i, rest.data(), (count - i) * sizeof(uint32_t));
+    // The chains hold positions i to i + kPerRound - 1: the rest is theirs,
+    // the last register stored under a lane mask.
+    for (std::size_t r = 0; r < kRegisters && i < count; ++r, i += 8) {
+        const auto lanes = static_cast<__mmask8>(count - i >= 8 ? 0xFF : (1u << (count - i)) - 1);
+        _mm256_mask_storeu_epi32(upper + i, lanes, upperWords(chain[r]));
+    }
 }
 
 }  // namespace tarn
