@@ -1,6 +1,7 @@
 // ShuffleMatchSearch: every matching position that ends a run of runLength + 1
 // matching positions gives one line under header 3, naming the first and the
 // last position of that run.
+#include <cstring>
 #include <vector>
 
 #include "modes/record_columns.hpp"
@@ -29,8 +30,13 @@ public:
         // table is never filled for this mode.
         words_.make(s.seed);
         matches_(words_.data(), range_.first, range_.last, wanted_, flags_.data());
+        // Most seeds match nowhere; a run starts at the first match at the
+        // earliest, as every miss before it would restart the count anyway.
+        const void* firstMatch = std::memchr(flags_.data(), 1, flags_.size());
+        if (firstMatch == nullptr) return;
         run_.restart();
-        for (int32_t p = range_.first; p <= range_.last; ++p) {
+        const auto from = static_cast<int32_t>(static_cast<const uint8_t*>(firstMatch) - flags_.data());
+        for (int32_t p = range_.first + from; p <= range_.last; ++p) {
             if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;
             const SeedPoint& pt = s.point;
             startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(int64_t{p} - run_.runLength());
