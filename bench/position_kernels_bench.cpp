@@ -51,7 +51,7 @@ const bool registered = [] {
         });
         registerPerKernel("PatternMatches" + range, [last](benchmark::State& state) {
             SearchRequest r;
-            r.patternVariant = 1;
+            r.firstPattern = true;
             const PatternWordBounds bounds = PatternRule(r).wordBounds();
             const PatternMatchKernel kernel = activePatternMatches();
             std::vector<int32_t> out(static_cast<std::size_t>(last) + 1);

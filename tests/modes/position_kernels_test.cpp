@@ -139,7 +139,7 @@ TEST(PatternMatchKernels, EveryKernelFindsWhatTheRuleMatches) {
     std::size_t matchesSeen = 0;
     for (const uint8_t variant : {uint8_t{1}, uint8_t{0}}) {
         SearchRequest r;
-        r.patternVariant = variant;
+        r.firstPattern = variant == 1;
         const PatternRule rule(r);
         const Words words = plantedPatterns(variant, 6u + variant);
         for (const auto& range : kRanges) {

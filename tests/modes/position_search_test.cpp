@@ -13,7 +13,7 @@
 #include "search/calendar.hpp"
 #include "seed/cpu_dispatch.hpp"
 #include "seed/lcg.hpp"
-#include "seed/message.hpp"
+#include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
 namespace tarn {
@@ -159,7 +159,7 @@ Lines literalPositionSearch(const SearchRequest& r) {
                           r.timeRange[2], 1023};
     Lines lines;
     for (int32_t timer0 = r.timer0Min; timer0 <= r.timer0Max; ++timer0) {
-        const uint64_t seed = makeInitialSeed(r, point, static_cast<uint32_t>(timer0));
+        const uint64_t seed = testing::makeInitialSeed(r, point, static_cast<uint32_t>(timer0));
         const SteppedWords words(seed, r.advanceMax + 11);
         // `a`, and `b` after it when b >= 0.
         const auto line = [&](int64_t a, int64_t b) {
@@ -203,7 +203,7 @@ TEST(PositionSearches, SameLinesAsALiteralWalkAtEveryDispatch) {
         window.groupMask = 0x0B;
         window.thresholdClass = 4;
         pattern.patternMode = true;
-        pattern.patternVariant = static_cast<uint8_t>(first % 2);
+        pattern.firstPattern = first % 2 == 1;
         shuffle.shuffleMode = true;
         shuffle.wantedDraws = {12, 0, 0, 40, 0, 0};
         shuffleRun.shuffleMode = true;
