@@ -1,0 +1,75 @@
+// The AVX-512 kernels on any x86 machine: their sources compiled once more,
+// into a namespace of their own, with every AVX-512 intrinsic replaced by
+// SIMDe's portable form and the target attribute dropped, and compared with
+// the plain kernels as the dispatch tests compare them on a CPU that has
+// AVX-512. This checks the kernels' logic, lane by lane, where the machine
+// cannot run them; the dispatch tests still run the real instructions where
+// it can.
+#include <gtest/gtest.h>
+#include <immintrin.h>  // first: the kernels' own include is then a no-op
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+
+#include "seed/simd_target.hpp"
+#undef TARN_TARGET_AVX512
+#define TARN_TARGET_AVX512
+
+#define tarn tarn_emulated
+#include "seed/lcg_fill.cpp"
+#include "seed/lcg_fill_avx512.cpp"
+#undef tarn
+
+// The AVX2 fills that the chooser of lcg_fill.cpp names; never called here.
+void tarn_emulated::fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to) {
+    fillLcgPlain(states, upper, from, to);
+}
+void tarn_emulated::fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count) {
+    fillLcgUpperPlain(start, upper, count);
+}
+
+namespace {
+
+namespace emulated = tarn_emulated;
+
+constexpr uint64_t kSeed = 0x6B65C03BDC0AD004ULL;
+
+// SIMDe builds its 512-bit forms from the AVX2 instructions.
+#define SKIP_WITHOUT_AVX2() \
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "needs AVX2"
+
+TEST(EmulatedAvx512, UpperFillMatchesPlain) {
+    SKIP_WITHOUT_AVX2();
+    for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}}) {
+        for (const std::size_t count : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 104, 112, 2804, 2831}) {
+            std::vector<uint32_t> plain(count + 40, 0xDEADBEEF), fast(count + 40, 0xDEADBEEF);
+            emulated::fillLcgUpperPlain(start, plain.data(), count);
+            emulated::fillLcgUpperAvx512(start, fast.data(), count);
+            ASSERT_EQ(fast, plain) << "count " << count;
+        }
+    }
+}
+
+TEST(EmulatedAvx512, TableFillMatchesPlain) {
+    SKIP_WITHOUT_AVX2();
+    for (const std::size_t from : {std::size_t{1}, std::size_t{2}, std::size_t{31}}) {
+        for (const std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 2830}) {
+            const std::size_t to = from + length - 1, size = from + length + 8;
+            std::vector<uint64_t> plainStates(size, 7), fastStates(size, 7);
+            std::vector<uint32_t> plainUpper(size, 7), fastUpper(size, 7);
+            plainStates[from - 1] = fastStates[from - 1] = kSeed;
+            emulated::fillLcgPlain(plainStates.data(), plainUpper.data(), from, to);
+            emulated::fillLcgAvx512(fastStates.data(), fastUpper.data(), from, to);
+            ASSERT_EQ(fastStates, plainStates) << "from " << from << ", length " << length;
+            ASSERT_EQ(fastUpper, plainUpper) << "from " << from << ", length " << length;
+        }
+    }
+}
+
+}  // namespace
