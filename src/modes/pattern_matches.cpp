@@ -27,6 +27,7 @@ std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t
 
 PatternMatchKernel patternMatchesFor(CpuDispatch dispatch) {
 #if TARN_X86
+    if (dispatch.level >= CpuLevel::Avx512) return patternMatchesAvx512;
     if (dispatch.level >= CpuLevel::Avx2) return patternMatchesAvx2;
 #else
     (void)dispatch;

@@ -1,6 +1,7 @@
 // The positions of a range at which the pattern search's pattern holds, all
 // five tests on raw words (PatternWordBounds): a portable branch-free loop,
-// and a form for CPUs that have AVX2 that tests eight positions per step.
+// and forms for CPUs that have AVX2 or AVX-512 that test eight or sixteen
+// positions per step.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@ std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t
 #if TARN_X86
 std::size_t patternMatchesAvx2(const uint32_t* words, int32_t first, int32_t last, const PatternWordBounds& bounds,
                                int32_t* out);
+std::size_t patternMatchesAvx512(const uint32_t* words, int32_t first, int32_t last, const PatternWordBounds& bounds,
+                                 int32_t* out);
 #endif
 
 // The fastest kernel of a dispatch.

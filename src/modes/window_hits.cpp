@@ -25,6 +25,7 @@ std::size_t windowHitsPortable(const uint32_t* words, int32_t first, int32_t las
 
 WindowHitKernel windowHitsFor(CpuDispatch dispatch) {
 #if TARN_X86
+    if (dispatch.level >= CpuLevel::Avx512) return windowHitsAvx512;
     if (dispatch.level >= CpuLevel::Avx2) return windowHitsAvx2;
 #else
     (void)dispatch;

@@ -1,7 +1,7 @@
 // The positions of a range at which the window search's four windows hold,
 // all four tests on raw words (WindowWordBounds): a portable branch-free
-// loop, and a form for CPUs that have AVX2 that tests eight positions per
-// step.
+// loop, and forms for CPUs that have AVX2 or AVX-512 that test eight or
+// sixteen positions per step.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,8 @@ std::size_t windowHitsPortable(const uint32_t* words, int32_t first, int32_t las
 #if TARN_X86
 std::size_t windowHitsAvx2(const uint32_t* words, int32_t first, int32_t last, const WindowWordBounds& bounds,
                            int32_t* out);
+std::size_t windowHitsAvx512(const uint32_t* words, int32_t first, int32_t last, const WindowWordBounds& bounds,
+                             int32_t* out);
 #endif
 
 // The fastest kernel of a dispatch.

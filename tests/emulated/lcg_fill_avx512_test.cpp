@@ -1,25 +1,11 @@
-// The AVX-512 kernels on any x86 machine: their sources compiled once more,
-// into a namespace of their own, with every AVX-512 intrinsic replaced by
-// SIMDe's portable form and the target attribute dropped, and compared with
-// the plain kernels as the dispatch tests compare them on a CPU that has
-// AVX-512. This checks the kernels' logic, lane by lane, where the machine
-// cannot run them; the dispatch tests still run the real instructions where
-// it can.
-#include <gtest/gtest.h>
-#include <immintrin.h>  // first: the kernels' own include is then a no-op
-
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
-#define SIMDE_ENABLE_NATIVE_ALIASES
-#include <simde/x86/avx512.h>
-
-#include "seed/simd_target.hpp"
-#undef TARN_TARGET_AVX512
-#define TARN_TARGET_AVX512
+// The AVX-512 kernels on any x86 machine with AVX2 (emulated_avx512.hpp):
+// their sources compiled once more, every AVX-512 intrinsic in SIMDe's
+// portable form, and compared with the plain kernels as the dispatch tests
+// compare them on a CPU that has AVX-512. This checks the kernels' logic,
+// lane by lane, where the machine cannot run them; the dispatch tests still
+// run the real instructions where it can. One source file per kernel file,
+// as the kernels' file-local helpers share names. This one: the LCG fills.
+#include "emulated/emulated_avx512.hpp"
 
 #define tarn tarn_emulated
 #include "seed/lcg_fill.cpp"
@@ -39,10 +25,6 @@ namespace {
 namespace emulated = tarn_emulated;
 
 constexpr uint64_t kSeed = 0x6B65C03BDC0AD004ULL;
-
-// SIMDe builds its 512-bit forms from the AVX2 instructions.
-#define SKIP_WITHOUT_AVX2() \
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "needs AVX2"
 
 TEST(EmulatedAvx512, UpperFillMatchesPlain) {
     SKIP_WITHOUT_AVX2();
