@@ -16,21 +16,23 @@
 namespace tarn::bench {
 namespace {
 
-// Words of 64 seeds, each with room for a range's reach.
+// Words of 64 seeds, each with room for a range's reach, XOR `flip`.
 struct SeedWords {
     static constexpr std::size_t kSeeds = 64, kStride = 2832;
     std::vector<uint32_t> words = std::vector<uint32_t>(kSeeds * kStride);
-    SeedWords() {
+    explicit SeedWords(uint32_t flip) {
         uint64_t seed = 0x6B65C03BDC0AD004ULL;
         for (std::size_t i = 0; i < kSeeds; ++i, seed = lcgStep(seed * 0x9E3779B97F4A7C15ULL))
-            fillLcgUpperPlain(seed, words.data() + i * kStride, kStride);
+            fillLcgUpperPlain(seed, words.data() + i * kStride, kStride, flip);
     }
     const uint32_t* of(std::size_t i) const { return words.data() + (i % kSeeds) * kStride; }
 };
 
+// The window and pattern kernels take flipped words, the draws plain ones.
 template <class Body>
-void perSeed(benchmark::State& state, Body body) {
-    static const SeedWords seeds;
+void perSeed(benchmark::State& state, uint32_t flip, Body body) {
+    static const SeedWords plain(0), flipped(kSignFlip);
+    const SeedWords& seeds = flip == 0 ? plain : flipped;
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(body(seeds.of(i++)));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -47,7 +49,7 @@ const bool registered = [] {
             const WindowWordBounds bounds = WindowRule(r).wordBounds();
             const WindowHitKernel kernel = activeWindowHits();
             std::vector<int32_t> out(static_cast<std::size_t>(last) + 1);
-            perSeed(state, [&](const uint32_t* w) { return kernel(w, 0, last, bounds, out.data()); });
+            perSeed(state, kSignFlip, [&](const uint32_t* w) { return kernel(w, 0, last, bounds, out.data()); });
         });
         registerPerKernel("PatternMatches" + range, [last](benchmark::State& state) {
             SearchRequest r;
@@ -55,13 +57,13 @@ const bool registered = [] {
             const PatternWordBounds bounds = PatternRule(r).wordBounds();
             const PatternMatchKernel kernel = activePatternMatches();
             std::vector<int32_t> out(static_cast<std::size_t>(last) + 1);
-            perSeed(state, [&](const uint32_t* w) { return kernel(w, 0, last, bounds, out.data()); });
+            perSeed(state, kSignFlip, [&](const uint32_t* w) { return kernel(w, 0, last, bounds, out.data()); });
         });
         registerPerKernel("ShuffleMatches" + range, [last](benchmark::State& state) {
             const WantedNumbers wanted({1, 2, 3, 0, 0, 0});
             const ShuffleMatchKernel kernel = activeShuffleMatches();
             std::vector<uint8_t> flags(static_cast<std::size_t>(last) + 1);
-            perSeed(state, [&](const uint32_t* w) {
+            perSeed(state, 0, [&](const uint32_t* w) {
                 kernel(w, 0, last, wanted, flags.data());
                 return flags[0];
             });

@@ -50,7 +50,7 @@ void upperFill(benchmark::State& state, LcgUpperFill fill) {
     std::vector<uint32_t> upper(count);
     uint64_t seed = 0x6B65C03BDC0AD004ULL;
     for (auto _ : state) {
-        fill(seed, upper.data(), count);
+        fill(seed, upper.data(), count, 0);
         benchmark::DoNotOptimize(upper.data());
         benchmark::ClobberMemory();
         seed = lcgStep(seed);

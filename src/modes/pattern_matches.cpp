@@ -17,8 +17,9 @@ std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t
     std::size_t n = 0;
     for (int32_t p = first; p <= last; ++p) {
         const uint32_t* w = words + p + b.base;
-        const uint32_t match = static_cast<uint32_t>(w[0] <= b.firstMax) & inSixteenths(w[1]) & inSixteenths(w[3]) &
-                               inStretch(w[7], b.late) & inStretch(w[10], b.late);
+        const auto u = [w](int k) { return w[k] ^ kSignFlip; };
+        const uint32_t match = static_cast<uint32_t>(u(0) <= b.firstMax) & inSixteenths(u(1)) & inSixteenths(u(3)) &
+                               inStretch(u(7), b.late) & inStretch(u(10), b.late);
         out[n] = p;
         n += match;  // written always, kept when it matches: no branch
     }

@@ -1,7 +1,9 @@
 // The pattern tests for eight consecutive positions per step: five unaligned
-// loads (the words b, b+1, b+3, b+7, b+10 of each lane), every range test an
-// unsigned max and compare after an offset, and one mask of the lanes where
-// all five hold. Matches are rare, so the lanes of a mask are visited only
+// loads (the words b, b+1, b+3, b+7, b+10 of each lane). The words come with
+// their sign bits flipped, so each unsigned range test is one signed compare
+// after an offset (a word minus a stretch's low end is flipped as well),
+// giving the lanes that fail; a word fails the sixteenths when it fails all
+// three stretches. Matches are rare, so the lanes of a mask are visited only
 // when it is not empty. A range that ends within a group ends with a group
 // that overlaps the one before, its lanes already tested masked off; a range
 // shorter than a group is left to the portable loop.
@@ -15,29 +17,30 @@ namespace {
 
 using V = __m256i;
 
-struct Bounds {
+struct Bounds {  // every maximum and span with its sign bit flipped
     V firstMax, lateLow, lateSpan;
     V sixteenthsFirstMax, secondLow, secondSpan, thirdLow, thirdSpan;
 };
 
 TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 TARN_TARGET_AVX2 inline V load(const uint32_t* w) { return _mm256_loadu_si256(reinterpret_cast<const V*>(w)); }
-// All ones in the lanes where w <= bound, unsigned.
-TARN_TARGET_AVX2 inline V atMost(V w, V bound) { return _mm256_cmpeq_epi32(_mm256_max_epu32(w, bound), bound); }
-TARN_TARGET_AVX2 inline V inStretch(V w, V low, V span) { return atMost(_mm256_sub_epi32(w, low), span); }
+// All ones in the lanes where w - low > span, unsigned, on flipped w and span.
+TARN_TARGET_AVX2 inline V outsideStretch(V w, V low, V span) { return _mm256_cmpgt_epi32(_mm256_sub_epi32(w, low), span); }
 
-TARN_TARGET_AVX2 inline V inSixteenths(V w, const Bounds& b) {
-    return _mm256_or_si256(atMost(w, b.sixteenthsFirstMax),
-                           _mm256_or_si256(inStretch(w, b.secondLow, b.secondSpan), inStretch(w, b.thirdLow, b.thirdSpan)));
+TARN_TARGET_AVX2 inline V outsideSixteenths(V w, const Bounds& b) {
+    return _mm256_and_si256(_mm256_cmpgt_epi32(w, b.sixteenthsFirstMax),
+                            _mm256_and_si256(outsideStretch(w, b.secondLow, b.secondSpan),
+                                             outsideStretch(w, b.thirdLow, b.thirdSpan)));
 }
 
 // Bit l set when position p + l matches; w points at the word b of lane 0.
 TARN_TARGET_AVX2 inline unsigned matchLanes(const uint32_t* w, const Bounds& b) {
-    const V early = _mm256_and_si256(atMost(load(w), b.firstMax),
-                                     _mm256_and_si256(inSixteenths(load(w + 1), b), inSixteenths(load(w + 3), b)));
-    const V late = _mm256_and_si256(inStretch(load(w + 7), b.lateLow, b.lateSpan),
-                                    inStretch(load(w + 10), b.lateLow, b.lateSpan));
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(early, late))));
+    const V early = _mm256_or_si256(_mm256_cmpgt_epi32(load(w), b.firstMax),
+                                    _mm256_or_si256(outsideSixteenths(load(w + 1), b), outsideSixteenths(load(w + 3), b)));
+    const V late = _mm256_or_si256(outsideStretch(load(w + 7), b.lateLow, b.lateSpan),
+                                   outsideStretch(load(w + 10), b.lateLow, b.lateSpan));
+    const auto failed = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(early, late))));
+    return ~failed & 0xFFu;
 }
 
 inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
@@ -50,9 +53,10 @@ inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_
 TARN_TARGET_AVX2 std::size_t patternMatchesAvx2(const uint32_t* words, int32_t first, int32_t last,
                                                 const PatternWordBounds& bounds, int32_t* out) {
     if (last - first < 7) return patternMatchesPortable(words, first, last, bounds, out);
-    const Bounds b{splat(bounds.firstMax),          splat(bounds.late.low),        splat(bounds.late.span),
-                   splat(kSixteenthsFirstMax),      splat(kSixteenthsSecond.low), splat(kSixteenthsSecond.span),
-                   splat(kSixteenthsThird.low),     splat(kSixteenthsThird.span)};
+    constexpr uint32_t f = kSignFlip;
+    const Bounds b{splat(bounds.firstMax ^ f),          splat(bounds.late.low),        splat(bounds.late.span ^ f),
+                   splat(kSixteenthsFirstMax ^ f),      splat(kSixteenthsSecond.low), splat(kSixteenthsSecond.span ^ f),
+                   splat(kSixteenthsThird.low),         splat(kSixteenthsThird.span ^ f)};
     std::size_t n = 0;
     int32_t p = first;
     for (; last - p >= 7; p += 8) {

@@ -1,6 +1,7 @@
 // The pattern tests for sixteen consecutive positions per step with
-// AVX-512: each unsigned range test is one compare into a lane mask (after
-// an offset for a stretch), the three stretches of the sixteenths joined by
+// AVX-512: on the words with their sign bits flipped (see
+// pattern_matches_avx2.cpp) each unsigned range test is one signed compare
+// into a lane mask (after an offset for a stretch), the three stretches of the sixteenths joined by
 // mask ors, and all five tests joined by mask ANDs. Matches
 // are rare, so the lanes of a mask are visited only when it is not empty. A
 // range that ends within a group ends with a group that overlaps the one
@@ -22,7 +23,7 @@ namespace {
 
 using V = __m512i;
 
-struct Bounds {
+struct Bounds {  // every maximum and span with its sign bit flipped
     V firstMax, lateLow, lateSpan;
     V sixteenthsFirstMax, secondLow, secondSpan, thirdLow, thirdSpan;
 };
@@ -31,17 +32,17 @@ TARN_TARGET_AVX512 inline V splat(uint32_t x) { return _mm512_set1_epi32(static_
 TARN_TARGET_AVX512 inline V load(const uint32_t* w) { return _mm512_loadu_si512(w); }
 
 TARN_TARGET_AVX512 inline __mmask16 inSixteenths(V w, const Bounds& b) {
-    return static_cast<__mmask16>(_mm512_cmple_epu32_mask(w, b.sixteenthsFirstMax) |
-                                  _mm512_cmple_epu32_mask(_mm512_sub_epi32(w, b.secondLow), b.secondSpan) |
-                                  _mm512_cmple_epu32_mask(_mm512_sub_epi32(w, b.thirdLow), b.thirdSpan));
+    return static_cast<__mmask16>(_mm512_cmple_epi32_mask(w, b.sixteenthsFirstMax) |
+                                  _mm512_cmple_epi32_mask(_mm512_sub_epi32(w, b.secondLow), b.secondSpan) |
+                                  _mm512_cmple_epi32_mask(_mm512_sub_epi32(w, b.thirdLow), b.thirdSpan));
 }
 
 // Bit l set when position p + l matches; w points at the word b of lane 0.
 TARN_TARGET_AVX512 inline unsigned matchLanes(const uint32_t* w, const Bounds& b) {
-    __mmask16 k = static_cast<__mmask16>(_mm512_cmple_epu32_mask(load(w), b.firstMax) & inSixteenths(load(w + 1), b) &
+    __mmask16 k = static_cast<__mmask16>(_mm512_cmple_epi32_mask(load(w), b.firstMax) & inSixteenths(load(w + 1), b) &
                                          inSixteenths(load(w + 3), b));
-    k &= _mm512_cmple_epu32_mask(_mm512_sub_epi32(load(w + 7), b.lateLow), b.lateSpan);
-    return k & _mm512_cmple_epu32_mask(_mm512_sub_epi32(load(w + 10), b.lateLow), b.lateSpan);
+    k &= _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 7), b.lateLow), b.lateSpan);
+    return k & _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 10), b.lateLow), b.lateSpan);
 }
 
 inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
@@ -54,9 +55,10 @@ inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_
 TARN_TARGET_AVX512 std::size_t patternMatchesAvx512(const uint32_t* words, int32_t first, int32_t last,
                                                     const PatternWordBounds& bounds, int32_t* out) {
     if (last - first < 15) return patternMatchesAvx2(words, first, last, bounds, out);
-    const Bounds b{splat(bounds.firstMax),      splat(bounds.late.low),        splat(bounds.late.span),
-                   splat(kSixteenthsFirstMax),  splat(kSixteenthsSecond.low), splat(kSixteenthsSecond.span),
-                   splat(kSixteenthsThird.low), splat(kSixteenthsThird.span)};
+    constexpr uint32_t f = kSignFlip;
+    const Bounds b{splat(bounds.firstMax ^ f),          splat(bounds.late.low),        splat(bounds.late.span ^ f),
+                   splat(kSixteenthsFirstMax ^ f),      splat(kSixteenthsSecond.low), splat(kSixteenthsSecond.span ^ f),
+                   splat(kSixteenthsThird.low),         splat(kSixteenthsThird.span ^ f)};
     std::size_t n = 0;
     int32_t p = first;
     for (; last - p >= 15; p += 16) {

@@ -17,7 +17,7 @@ public:
     explicit PatternSearch(const SearchRequest& r)
         : bounds_(PatternRule(r).wordBounds()),
           range_(positionRange(r)),
-          words_(range_, PatternRule::kReach),
+          words_(range_, PatternRule::kReach, kSignFlip),
           matchesOf_(activePatternMatches()),
           matches_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 

@@ -20,8 +20,10 @@ public:
     // Words past last + reach that vector kernels may read (never use).
     static constexpr std::size_t kSpare = 32;
 
-    PositionWords(PositionRange range, int reach)
+    // Each word XOR `flip` (see LcgUpperFill).
+    PositionWords(PositionRange range, int reach, uint32_t flip = 0)
         : fill_(activeLcgUpperFill()),
+          flip_(flip),
           toFirst_(LcgJump::steps(range.empty() ? 0 : static_cast<uint64_t>(range.first))),
           first_(range.first),
           count_(range.empty() ? 0 : static_cast<std::size_t>(int64_t{range.last} + reach - range.first + 1)),
@@ -29,15 +31,15 @@ public:
 
     // The words of the seed whose state at position 0 is `seed`.
     void make(uint64_t seed) {
-        if (count_ != 0) fill_(toFirst_.apply(seed), words_.data() + first_, count_);
+        if (count_ != 0) fill_(toFirst_.apply(seed), words_.data() + first_, count_, flip_);
     }
 
-    // Indexed by position: data()[p] = U(p) for first <= p <= last + reach.
+    // Indexed by position: data()[p] = U(p) XOR flip for first <= p <= last + reach.
     const uint32_t* data() const { return words_.data(); }
-    uint32_t u(int64_t p) const { return words_[static_cast<std::size_t>(p)]; }
 
 private:
     LcgUpperFill fill_;
+    uint32_t flip_;
     LcgJump toFirst_;  // position 0 to the range's first, once per search
     int32_t first_;
     std::size_t count_;

@@ -7,16 +7,17 @@ std::size_t windowHitsPortable(const uint32_t* words, int32_t first, int32_t las
     // One position in twenty passes the trigger: those first, then the other
     // three tests on them only. Each candidate is written always and kept
     // when it passes, without a branch.
+    const auto u = [words](int32_t p) { return words[p] ^ kSignFlip; };
     std::size_t triggers = 0;
     for (int32_t p = first; p <= last; ++p) {
         out[triggers] = p;
-        triggers += words[p] <= b.triggerMax ? 1 : 0;
+        triggers += u(p) <= b.triggerMax ? 1 : 0;
     }
     std::size_t n = 0;
     for (std::size_t i = 0; i < triggers; ++i) {
         const int32_t p = out[i];
-        const uint32_t hit = static_cast<uint32_t>(words[p + 2] - b.bandLow <= b.bandSpan) &
-                             (b.groupMask >> (words[p + 1] >> 30)) & static_cast<uint32_t>(words[p + 3] <= b.thresholdMax);
+        const uint32_t hit = static_cast<uint32_t>(u(p + 2) - b.bandLow <= b.bandSpan) &
+                             (b.groupMask >> (u(p + 1) >> 30)) & static_cast<uint32_t>(u(p + 3) <= b.thresholdMax);
         out[n] = p;
         n += hit & 1u;
     }

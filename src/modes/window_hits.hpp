@@ -9,12 +9,14 @@
 
 #include "modes/window_rule.hpp"
 #include "seed/cpu_dispatch.hpp"
+#include "seed/lcg_fill.hpp"
 
 namespace tarn {
 
 // Writes every p from first to last that hits to `out`, in ascending order,
-// and returns how many; reads the words first to last + WindowRule::kReach;
-// `out` has room for the whole range.
+// and returns how many; reads the words first to last + WindowRule::kReach,
+// each upper word XOR kSignFlip (so that AVX2 tests an unsigned range with
+// one signed compare); `out` has room for the whole range.
 using WindowHitKernel = std::size_t (*)(const uint32_t* words, int32_t first, int32_t last,
                                         const WindowWordBounds& bounds, int32_t* out);
 

@@ -1,7 +1,8 @@
 // The window tests for sixteen consecutive positions per step with AVX-512:
-// each unsigned range test is one compare into a lane mask and the group
+// on the words with their sign bits flipped (see window_hits_avx2.cpp) each
+// unsigned range test is one signed compare into a lane mask and the group
 // bit one test into another, the masks joined by ANDs, so a step is four
-// loads and about eight vector operations where AVX2 needs sixteen for half
+// loads and about eight vector operations where AVX2 needs eleven for half
 // the positions. Hits are rare, so the lanes of
 // a mask are visited only when it is not empty. A range that ends within a
 // group ends with a group that overlaps the one before, its lanes already
@@ -23,7 +24,7 @@ namespace {
 using V = __m512i;
 
 struct Bounds {
-    V triggerMax, bandLow, bandSpan, groupMask, thresholdMax, one;
+    V triggerMax, bandLow, bandSpan, groupMask, thresholdMax, one;  // as in window_hits_avx2.cpp
 };
 
 TARN_TARGET_AVX512 inline V splat(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
@@ -31,9 +32,9 @@ TARN_TARGET_AVX512 inline V load(const uint32_t* w) { return _mm512_loadu_si512(
 
 // Bit l set when position p + l hits.
 TARN_TARGET_AVX512 inline unsigned hitLanes(const uint32_t* words, int32_t p, const Bounds& b) {
-    __mmask16 k = _mm512_cmple_epu32_mask(load(words + p), b.triggerMax);
-    k &= _mm512_cmple_epu32_mask(_mm512_sub_epi32(load(words + p + 2), b.bandLow), b.bandSpan);
-    k &= _mm512_cmple_epu32_mask(load(words + p + 3), b.thresholdMax);
+    __mmask16 k = _mm512_cmple_epi32_mask(load(words + p), b.triggerMax);
+    k &= _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(words + p + 2), b.bandLow), b.bandSpan);
+    k &= _mm512_cmple_epi32_mask(load(words + p + 3), b.thresholdMax);
     const V group = _mm512_srlv_epi32(b.groupMask, _mm512_srli_epi32(load(words + p + 1), 30));
     return _mm512_mask_test_epi32_mask(k, group, b.one);
 }
@@ -48,8 +49,9 @@ inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_
 TARN_TARGET_AVX512 std::size_t windowHitsAvx512(const uint32_t* words, int32_t first, int32_t last,
                                                 const WindowWordBounds& bounds, int32_t* out) {
     if (last - first < 15) return windowHitsAvx2(words, first, last, bounds, out);
-    const Bounds b{splat(bounds.triggerMax), splat(bounds.bandLow),      splat(bounds.bandSpan),
-                   splat(bounds.groupMask),  splat(bounds.thresholdMax), splat(1)};
+    const uint32_t swapped = ((bounds.groupMask & 3u) << 2) | ((bounds.groupMask >> 2) & 3u);
+    const Bounds b{splat(bounds.triggerMax ^ kSignFlip), splat(bounds.bandLow), splat(bounds.bandSpan ^ kSignFlip),
+                   splat(swapped),                       splat(bounds.thresholdMax ^ kSignFlip), splat(1)};
     std::size_t n = 0;
     int32_t p = first;
     for (; last - p >= 15; p += 16) {

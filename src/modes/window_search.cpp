@@ -17,7 +17,7 @@ public:
     explicit WindowSearch(const SearchRequest& r)
         : bounds_(WindowRule(r).wordBounds()),
           range_(positionRange(r)),
-          words_(range_, WindowRule::kReach),
+          words_(range_, WindowRule::kReach, kSignFlip),
           hitsOf_(activeWindowHits()),
           hits_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 

@@ -49,15 +49,15 @@ void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std
     fillLcgPlain(states, upper, i, to);
 }
 
-void fillLcgUpperPlain(uint64_t start, uint32_t* upper, std::size_t count) {
+void fillLcgUpperPlain(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
     uint64_t s = start;
     for (std::size_t i = 0; i < count; ++i) {
-        upper[i] = static_cast<uint32_t>(s >> 32);
+        upper[i] = static_cast<uint32_t>(s >> 32) ^ flip;
         s = lcgStep(s);
     }
 }
 
-void fillLcgUpperInterleaved(uint64_t start, uint32_t* upper, std::size_t count) {
+void fillLcgUpperInterleaved(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
     constexpr auto& jumps = kLcgJumps<kUpperChains + 1>;
     std::array<uint64_t, kUpperChains> chain;
     for (std::size_t j = 0; j < kUpperChains; ++j) chain[j] = jumps[j].apply(start);
@@ -65,12 +65,12 @@ void fillLcgUpperInterleaved(uint64_t start, uint32_t* upper, std::size_t count)
     std::size_t i = 0;
     for (; i + kUpperChains <= count; i += kUpperChains) {
         for (std::size_t j = 0; j < kUpperChains; ++j) {
-            upper[i + j] = static_cast<uint32_t>(chain[j] >> 32);
+            upper[i + j] = static_cast<uint32_t>(chain[j] >> 32) ^ flip;
             chain[j] = stride.apply(chain[j]);
         }
     }
     // The chains hold positions i to i + kUpperChains - 1: the rest is theirs.
-    for (std::size_t j = 0; i + j < count; ++j) upper[i + j] = static_cast<uint32_t>(chain[j] >> 32);
+    for (std::size_t j = 0; i + j < count; ++j) upper[i + j] = static_cast<uint32_t>(chain[j] >> 32) ^ flip;
 }
 
 LcgFill lcgFillFor(CpuDispatch dispatch) {

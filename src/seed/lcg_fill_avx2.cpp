@@ -120,11 +120,12 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
     }
 }
 
-TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count) {
+TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
     if (count < kUpperPerRound / 2) {
-        fillLcgUpperPlain(start, upper, count);
+        fillLcgUpperPlain(start, upper, count, flip);
         return;
     }
+    const V flipped = splat32(flip);
     constexpr auto& jumps = kJumpColumns<kUpperPerRound, 0>;
     const V base = splat64(start);
     Halves chain[kUpperRegisters];
@@ -138,7 +139,7 @@ TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::siz
     std::size_t i = 0;
     for (; i + kUpperPerRound <= count; i += kUpperPerRound) {
         for (std::size_t r = 0; r < kUpperRegisters; ++r) {
-            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i + 8 * r), chain[r].hi);
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i + 8 * r), _mm256_xor_si256(chain[r].hi, flipped));
             chain[r] = step(chain[r], k);
         }
     }
@@ -146,11 +147,12 @@ TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::siz
     // theirs, the last register stored under a lane mask.
     const V lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (std::size_t r = 0; r < kUpperRegisters && i < count; ++r, i += 8) {
+        const V words = _mm256_xor_si256(chain[r].hi, flipped);
         if (count - i >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i), chain[r].hi);
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i), words);
         } else {
             const V below = _mm256_cmpgt_epi32(splat32(static_cast<uint32_t>(count - i)), lane);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(upper + i), below, chain[r].hi);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(upper + i), below, words);
         }
     }
 }

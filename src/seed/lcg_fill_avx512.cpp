@@ -91,11 +91,12 @@ TARN_TARGET_AVX512 void fillLcgAvx512(uint64_t* states, uint32_t* upper, std::si
     }
 }
 
-TARN_TARGET_AVX512 void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std::size_t count) {
+TARN_TARGET_AVX512 void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
     if (count < kPerRound / 2) {
-        fillLcgUpperPlain(start, upper, count);
+        fillLcgUpperPlain(start, upper, count, flip);
         return;
     }
+    const V flipped = _mm512_set1_epi32(static_cast<int>(flip));
     V chain[kRegisters];
     startChains<0>(chain, start);
     constexpr LcgJump stride = kLcgJumps<kPerRound + 1>[kPerRound];
@@ -103,16 +104,17 @@ TARN_TARGET_AVX512 void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std:
     std::size_t i = 0;
     for (; i + kPerRound <= count; i += kPerRound) {
         for (std::size_t r = 0; r < kRegisters; r += 2)
-            _mm512_storeu_si512(upper + i + 8 * r, upperWords(chain[r], chain[r + 1]));
+            _mm512_storeu_si512(upper + i + 8 * r, _mm512_xor_si512(upperWords(chain[r], chain[r + 1]), flipped));
         for (std::size_t r = 0; r < kRegisters; ++r) chain[r] = _mm512_add_epi64(_mm512_mullo_epi64(chain[r], mul), add);
     }
     // The chains hold positions i to i + kPerRound - 1: the rest is theirs,
     // the last register stored under a lane mask.
     for (std::size_t r = 0; r < kRegisters && i < count; ++r, i += 8) {
+        const __m256i words = _mm256_xor_si256(upperWords(chain[r]), _mm256_set1_epi32(static_cast<int>(flip)));
         if (count - i >= 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + i), upperWords(chain[r]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + i), words);
         else
-            storeFirstLanes(upper + i, upperWords(chain[r]), count - i);
+            storeFirstLanes(upper + i, words, count - i);
     }
 }
 

@@ -10,7 +10,7 @@ namespace tarn {
 
 #if TARN_X86
 void fillLcgAvx512(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
-void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std::size_t count);
+void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip);
 #endif
 
 }  // namespace tarn

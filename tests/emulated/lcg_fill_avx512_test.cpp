@@ -16,8 +16,8 @@
 void tarn_emulated::fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to) {
     fillLcgPlain(states, upper, from, to);
 }
-void tarn_emulated::fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count) {
-    fillLcgUpperPlain(start, upper, count);
+void tarn_emulated::fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
+    fillLcgUpperPlain(start, upper, count, flip);
 }
 
 namespace {
@@ -31,9 +31,11 @@ TEST(EmulatedAvx512, UpperFillMatchesPlain) {
     for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}}) {
         for (const std::size_t count : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 104, 112, 2804, 2831}) {
             std::vector<uint32_t> plain(count + 40, 0xDEADBEEF), fast(count + 40, 0xDEADBEEF);
-            emulated::fillLcgUpperPlain(start, plain.data(), count);
-            emulated::fillLcgUpperAvx512(start, fast.data(), count);
-            ASSERT_EQ(fast, plain) << "count " << count;
+            for (const uint32_t flip : {0u, emulated::kSignFlip}) {
+                emulated::fillLcgUpperPlain(start, plain.data(), count, flip);
+                emulated::fillLcgUpperAvx512(start, fast.data(), count, flip);
+                ASSERT_EQ(fast, plain) << "count " << count << " flip " << flip;
+            }
         }
     }
 }

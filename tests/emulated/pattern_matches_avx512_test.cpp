@@ -41,7 +41,8 @@ TEST(EmulatedAvx512, PatternMatchesMatchPortable) {
                                       0xFFFFFFFF};
     std::mt19937 gen(12);
     std::vector<uint32_t> words(2900);
-    for (uint32_t& w : words) w = edges[gen() % edges.size()];
+    // The kernels take the words with their sign bits flipped.
+    for (uint32_t& w : words) w = edges[gen() % edges.size()] ^ kSignFlip;
     const std::vector<std::pair<int32_t, int32_t>> ranges{{0, 2800}, {0, 14}, {0, 15}, {0, 16}, {3, 33},
                                                            {5, 36},  {7, 6},  {9, 9},  {1, 100}};
     std::size_t matches = 0;

@@ -23,7 +23,8 @@ TEST(EmulatedAvx512, WindowHitsMatchPortable) {
     // so that many positions hit.
     std::mt19937 gen(11);
     std::vector<uint32_t> words(2900);
-    for (uint32_t& w : words) w = static_cast<uint32_t>(gen()) >> (gen() % 2 == 0 ? 3 : 0);
+    // The kernels take the words with their sign bits flipped.
+    for (uint32_t& w : words) w = (static_cast<uint32_t>(gen()) >> (gen() % 2 == 0 ? 3 : 0)) ^ kSignFlip;
     const std::vector<std::pair<int32_t, int32_t>> ranges{{0, 2800}, {0, 14}, {0, 15}, {0, 16}, {3, 33},
                                                            {5, 36},  {7, 6},  {9, 9},  {1, 100}};
     std::size_t hits = 0;

@@ -66,11 +66,14 @@ std::vector<uint32_t> allEdges() {
 const std::vector<std::pair<int32_t, int32_t>> kRanges{{0, 2800}, {3, 10}, {5, 5},  {7, 6},  {1, 17},  {0, 6},
                                                         {2, 10},  {0, 15}, {4, 19}, {0, 100}, {9, 2000}};
 
+// The kernel's positions, given the words with their sign bits flipped.
 template <class Kernel>
 std::vector<int32_t> run(Kernel kernel, const Words& words, std::pair<int32_t, int32_t> range, const auto& bounds) {
     const auto [first, last] = range;
+    std::vector<uint32_t> flipped = words.w;
+    for (uint32_t& w : flipped) w ^= kSignFlip;
     std::vector<int32_t> out(static_cast<std::size_t>(last >= first ? last - first + 1 : 0) + 1, -7);
-    const std::size_t n = kernel(words.w.data(), first, last, bounds, out.data());
+    const std::size_t n = kernel(flipped.data(), first, last, bounds, out.data());
     EXPECT_EQ(out.back(), -7) << "wrote past the range";
     out.resize(n);
     return out;

@@ -69,25 +69,32 @@ TEST(LcgUpperFill, FastFillsMatchPlainForEveryCount) {
     const std::size_t kPad = 40;
     for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}, lcgStep(kSeed)}) {
         for (const std::size_t count : counts) {
-            std::vector<uint32_t> plain(count + kPad, 0xDEADBEEF);
-            fillLcgUpperPlain(start, plain.data(), count);
-            for (const CpuDispatch d : availableCpuDispatches()) {
-                std::vector<uint32_t> fast(count + kPad, 0xDEADBEEF);
-                lcgUpperFillFor(d)(start, fast.data(), count);
-                ASSERT_EQ(fast, plain) << dispatchName(d) << " count " << count;  // nothing written past count
+            for (const uint32_t flip : {0u, kSignFlip}) {
+                std::vector<uint32_t> plain(count + kPad, 0xDEADBEEF);
+                fillLcgUpperPlain(start, plain.data(), count, flip);
+                for (const CpuDispatch d : availableCpuDispatches()) {
+                    std::vector<uint32_t> fast(count + kPad, 0xDEADBEEF);
+                    lcgUpperFillFor(d)(start, fast.data(), count, flip);
+                    // Nothing written past count.
+                    ASSERT_EQ(fast, plain) << dispatchName(d) << " count " << count << " flip " << flip;
+                }
+                std::vector<uint32_t> interleaved(count + kPad, 0xDEADBEEF);
+                fillLcgUpperInterleaved(start, interleaved.data(), count, flip);
+                ASSERT_EQ(interleaved, plain) << "interleaved, count " << count << " flip " << flip;
             }
-            std::vector<uint32_t> interleaved(count + kPad, 0xDEADBEEF);
-            fillLcgUpperInterleaved(start, interleaved.data(), count);
-            ASSERT_EQ(interleaved, plain) << "interleaved, count " << count;
         }
     }
 }
 
 TEST(LcgUpperFill, PlainFillGivesTheWordsOfTheStream) {
-    uint32_t words[6] = {};
+    uint32_t words[6] = {}, flipped[6] = {};
     fillLcgUpperPlain(kSeed, words, 6);
+    fillLcgUpperPlain(kSeed, flipped, 6, kSignFlip);
     const uint32_t expected[] = {0x6B65C03B, 0xFA12B200, 0xD8D011ED, 0x3900D09D, 0xC711A2CA, 0x83F0CB37};
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(words[i], expected[i]) << i;
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(words[i], expected[i]) << i;
+        EXPECT_EQ(flipped[i], expected[i] ^ 0x80000000u) << i;
+    }
 }
 
 TEST(LcgJumps, CompileTimeTableMatchesSquaring) {
