@@ -17,9 +17,6 @@ namespace tarn {
 
 class PositionWords {
 public:
-    // Words past last + reach that vector kernels may read (never use).
-    static constexpr std::size_t kSpare = 32;
-
     // Each word XOR `flip` (see LcgUpperFill).
     PositionWords(PositionRange range, int reach, uint32_t flip = 0)
         : fill_(activeLcgUpperFill()),
@@ -27,7 +24,7 @@ public:
           toFirst_(LcgJump::steps(range.empty() ? 0 : static_cast<uint64_t>(range.first))),
           first_(range.first),
           count_(range.empty() ? 0 : static_cast<std::size_t>(int64_t{range.last} + reach - range.first + 1)),
-          words_(range.empty() ? 0 : static_cast<std::size_t>(range.first) + count_ + kSpare) {}
+          words_(range.empty() ? 0 : static_cast<std::size_t>(range.first) + count_) {}
 
     // The words of the seed whose state at position 0 is `seed`.
     void make(uint64_t seed) {
