@@ -18,8 +18,11 @@ std::size_t patternMatchesPortable(const uint32_t* words, int32_t first, int32_t
     for (int32_t p = first; p <= last; ++p) {
         const uint32_t* w = words + p + b.base;
         const auto u = [w](int k) { return w[k] ^ kSignFlip; };
+        // The late stretch passes one word in twenty (pattern 1) or a
+        // hundred (pattern 2): tested first, by a branch seldom taken.
+        if (inStretch(u(7), b.late) == 0) continue;
         const uint32_t match = static_cast<uint32_t>(u(0) <= b.firstMax) & inSixteenths(u(1)) & inSixteenths(u(3)) &
-                               inStretch(u(7), b.late) & inStretch(u(10), b.late);
+                               inStretch(u(10), b.late);
         out[n] = p;
         n += match;  // written always, kept when it matches: no branch
     }
