@@ -3,7 +3,8 @@
 // their sign bits flipped, so each unsigned range test is one signed compare
 // after an offset (a word minus a stretch's low end is flipped as well),
 // giving the lanes that fail; a word fails the sixteenths when it fails all
-// three stretches. Matches are rare, so the lanes of a mask are visited only
+// three stretches. The two late words, which seldom pass, are tested first
+// (see matchLanes). Matches are rare, so the lanes of a mask are visited only
 // when it is not empty. A range that ends within a group ends with a group
 // that overlaps the one before, its lanes already tested masked off; a range
 // shorter than a group is left to the portable loop.
@@ -34,13 +35,18 @@ TARN_TARGET_AVX2 inline V outsideSixteenths(V w, const Bounds& b) {
 }
 
 // Bit l set when position p + l matches; w points at the word b of lane 0.
+// Both late words pass in one lane in 400 (pattern 1) or 10000 (pattern 2),
+// so they are tested first and the other three words only for the few
+// groups in which some lane passes them: a branch seldom taken.
 TARN_TARGET_AVX2 inline unsigned matchLanes(const uint32_t* w, const Bounds& b) {
-    const V early = _mm256_or_si256(_mm256_cmpgt_epi32(load(w), b.firstMax),
-                                    _mm256_or_si256(outsideSixteenths(load(w + 1), b), outsideSixteenths(load(w + 3), b)));
     const V late = _mm256_or_si256(outsideStretch(load(w + 7), b.lateLow, b.lateSpan),
                                    outsideStretch(load(w + 10), b.lateLow, b.lateSpan));
-    const auto failed = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(early, late))));
-    return ~failed & 0xFFu;
+    const auto lateFailed = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(late)));
+    if (lateFailed == 0xFFu) return 0;
+    const V early = _mm256_or_si256(_mm256_cmpgt_epi32(load(w), b.firstMax),
+                                    _mm256_or_si256(outsideSixteenths(load(w + 1), b), outsideSixteenths(load(w + 3), b)));
+    const auto earlyFailed = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(early)));
+    return ~(lateFailed | earlyFailed) & 0xFFu;
 }
 
 inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {

@@ -38,11 +38,12 @@ TARN_TARGET_AVX512 inline __mmask16 inSixteenths(V w, const Bounds& b) {
 }
 
 // Bit l set when position p + l matches; w points at the word b of lane 0.
+// The two late words, which seldom pass, first (see pattern_matches_avx2.cpp).
 TARN_TARGET_AVX512 inline unsigned matchLanes(const uint32_t* w, const Bounds& b) {
-    __mmask16 k = static_cast<__mmask16>(_mm512_cmple_epi32_mask(load(w), b.firstMax) & inSixteenths(load(w + 1), b) &
-                                         inSixteenths(load(w + 3), b));
-    k &= _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 7), b.lateLow), b.lateSpan);
-    return k & _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 10), b.lateLow), b.lateSpan);
+    __mmask16 k = _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 7), b.lateLow), b.lateSpan);
+    k &= _mm512_cmple_epi32_mask(_mm512_sub_epi32(load(w + 10), b.lateLow), b.lateSpan);
+    if (k == 0) return 0;
+    return k & _mm512_cmple_epi32_mask(load(w), b.firstMax) & inSixteenths(load(w + 1), b) & inSixteenths(load(w + 3), b);
 }
 
 inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
