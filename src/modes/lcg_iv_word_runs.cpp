@@ -32,13 +32,9 @@ LcgIvWordRuns::LcgIvWordRuns(int64_t first, int64_t last, int64_t natureOffset, 
         ivAt_ = 0;
         natureAt_ = runs_[0].count;
     }
-    std::size_t total = 0, longest = 0;
-    for (int r = 0; r < runCount_; ++r) {
-        total += runs_[r].count;
-        longest = std::max(longest, runs_[r].count);
-    }
+    std::size_t total = 0;
+    for (int r = 0; r < runCount_; ++r) total += runs_[r].count;
     words_.resize(total);
-    states_.resize(longest);
 }
 
 void LcgIvWordRuns::fill(uint64_t seed) {
@@ -46,12 +42,7 @@ void LcgIvWordRuns::fill(uint64_t seed) {
 }
 
 void LcgIvWordRuns::fillRun(const Run& run, uint64_t seed) {
-    states_[0] = run.jump.apply(seed);
-    uint32_t* upper = words_.data() + run.at;
-    upper[0] = static_cast<uint32_t>(states_[0] >> 32);
-    // The fill writes upper[i] for the states it computes: upper is offset
-    // so that its index 0 is the run's first word.
-    fillKernel_(states_.data(), upper, 1, run.count - 1);
+    fill_(run.jump.apply(seed), words_.data() + run.at, run.count, 0);
 }
 
 uint32_t LcgIvWordRuns::u(int64_t i) const {

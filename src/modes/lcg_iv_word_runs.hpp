@@ -43,8 +43,7 @@ private:
     std::size_t ivAt_ = 0;
     std::size_t natureAt_ = 0;
     std::vector<uint32_t> words_;
-    std::vector<uint64_t> states_;  // the fill's states, not read
-    LcgFill fillKernel_ = activeLcgFill();
+    LcgUpperFill fill_ = activeLcgUpperFill();  // upper words only, no states
 };
 
 }  // namespace tarn
