@@ -15,16 +15,16 @@
 namespace tarn::bench {
 namespace {
 
-constexpr int kTimer0Count = 256;
+constexpr int kTimer0Count = 1024, kSeconds = 4;
 
-// As bench/workloads: IV frames 0 to 5, positions 0 to 100, parents all 31
-// and all 0, every stat at least 30.
+// As bench/workloads: 1024 Timer0 values over 4 seconds, IV frames 0 to 5,
+// positions 0 to 100, parents all 31 and all 0, every stat at least 30.
 SearchRequest workloadRequest() {
     SearchRequest r = testing::smallRequest();
     r.inheritanceMode = true;
     r.timer0Min = 0xC00;
     r.timer0Max = 0xC00 + kTimer0Count - 1;
-    r.timeRange = {15, 4, 0, 15, 4, 0};
+    r.timeRange = {15, 4, 0, 15, 4, kSeconds - 1};
     r.ivFrameMin = 0;
     r.ivFrameMax = 5;
     r.advanceMin = 0;
@@ -54,8 +54,9 @@ void search(benchmark::State& state, const SearchRequest& r) {
         runModeSearch(r, cells.view(), sink);
         lines += sink.lines.size();
     }
-    state.counters["lines_per_seed"] = static_cast<double>(lines) / static_cast<double>(state.iterations() * kTimer0Count);
-    state.SetItemsProcessed(state.iterations() * kTimer0Count);
+    const int64_t seeds = state.iterations() * kTimer0Count * kSeconds;
+    state.counters["lines_per_seed"] = static_cast<double>(lines) / static_cast<double>(seeds);
+    state.SetItemsProcessed(seeds);
 }
 
 struct TableWords {
