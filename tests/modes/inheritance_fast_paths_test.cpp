@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "modes/fixed_words.hpp"
 #include "modes/inheritance_pick_runs.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/inheritance_set_masks.hpp"
@@ -24,10 +25,7 @@
 namespace tarn {
 namespace {
 
-struct VectorWords {
-    const std::vector<uint32_t>& w;
-    uint32_t u(int64_t i) const { return w.at(static_cast<std::size_t>(i)); }
-};
+using testing::WordsOf;
 
 // Stat words from a small set of stats, so that pairs are often discarded
 // and draws run long, among words of any stat.
@@ -47,7 +45,7 @@ std::vector<uint32_t> repetitiveWords(std::size_t count, uint32_t seed) {
 TEST(InheritancePickRuns, EqualDrawPicksAtEveryStart) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         const std::vector<uint32_t> w = repetitiveWords(2000, seed);
-        const VectorWords words{w};
+        const WordsOf words{w};
         for (const auto& [first, last] : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {3, 4}, {5, 7}, {1, 300}}) {
             std::vector<PackedPicks> out(static_cast<std::size_t>(last - first + 1));
             drawPicksOverRange(words, first, last, out.data());

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "modes/fixed_words.hpp"
 #include "modes/lcg_iv_rules.hpp"
 #include "modes/lcg_iv_scan.hpp"
 #include "modes/lcg_iv_word_runs.hpp"
@@ -16,10 +17,7 @@ namespace {
 
 constexpr int64_t kOffset = 3;  // the nature word of position i is word i + kOffset
 
-struct VectorWords {
-    const std::vector<uint32_t>& w;
-    uint32_t u(int64_t i) const { return w.at(static_cast<std::size_t>(i)); }
-};
+using testing::WordsOf;
 
 // Words at the edges of every test among random ones: the first and last
 // word of each individual value and nature, and the ends of the range; and
@@ -103,7 +101,7 @@ TEST(LcgIvScan, EveryKernelFindsExactlyThePositionsTheRulesPass) {
                 words.begin() + static_cast<std::ptrdiff_t>(start + kOffset + count));
             std::vector<int32_t> expected;
             for (std::size_t i = 0; i < count; ++i)
-                if (rules.judge(VectorWords{ivWords}, static_cast<int64_t>(i), natureWords[i])) expected.push_back(static_cast<int32_t>(i));
+                if (rules.judge(WordsOf{ivWords}, static_cast<int64_t>(i), natureWords[i])) expected.push_back(static_cast<int32_t>(i));
             const int hits = static_cast<int>(expected.size());
             withKind1 += r.lcgPidKind == 1 ? hits : 0;
             withKind2 += r.lcgPidKind == 2 ? hits : 0;
