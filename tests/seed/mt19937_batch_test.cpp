@@ -32,7 +32,9 @@ TEST(MtBatch, MatchesOneSeedAtATime) {
     // Extents: clamped ones, the IV frames' few outputs, both sides of 227
     // (where the twist starts reading twisted words) and all 624.
     const int lastOutputs[] = {-1, 0, 5, 6, 226, 227, 228, 400, 623, 700};
-    const std::size_t counts[] = {0, 1, 7, 8, 9, 17, 64};
+    // Counts around one register of eight, a group of four registers (32)
+    // and the driver's batch of 64, so that every shape of a short rest runs.
+    const std::size_t counts[] = {0, 1, 7, 8, 9, 16, 17, 24, 25, 31, 32, 33, 40, 57, 63, 64, 65, 100};
     for (const BatchPrepare prepare : batchPreparations()) {
         for (const int lastOutput : lastOutputs) {
             for (const std::size_t count : counts) {
@@ -47,6 +49,7 @@ TEST(MtBatch, MatchesOneSeedAtATime) {
                     ASSERT_EQ(batch[i].lastOutput(), one.lastOutput());
                     for (int k = 0; k <= one.lastOutput(); ++k) {
                         ASSERT_EQ(batch[i].output(k), one.output(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
+                        ASSERT_EQ(batch[i].fiveBitValues()[k], one.output(k) >> 27) << "last " << lastOutput << ", seed " << i << ", k " << k;
                     }
                 }
             }
