@@ -78,7 +78,9 @@ public:
     void setLastOutput(int lastOutput) { lastOutput_ = lastOutput; }
 
 private:
-    std::array<uint32_t, kMtOutputs> words_{};
+    // Not zeroed on construction: a batch holds 64 states, made anew for
+    // every search, and every word read has been prepared.
+    std::array<uint32_t, kMtOutputs> words_;
     std::array<uint8_t, kMtOutputs + kFiveBitsPadding> fiveBits_{};
     int lastOutput_ = -1;
 };

@@ -1,0 +1,73 @@
+// The personality listing eight positions at a time. Each rule is a few
+// lane operations: rule 1 subtracts one except from zero, rule 3 inverts bit
+// 16 and sets bit 31 to bit 0, the top-bit rule replaces bit 31; the rare
+// test is a zero test of bits 3 to 15 of (v >> 16) ^ v ^ idA ^ idB. The
+// nature test becomes an unsigned range test of the next word: the index of
+// x is n exactly when ceil(n * 2^32 / 25) <= x < ceil((n + 1) * 2^32 / 25).
+#include "modes/pid_scan.hpp"
+
+#if TARN_X86
+#include <immintrin.h>
+
+namespace tarn {
+namespace {
+
+using V = __m256i;
+
+TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+TARN_TARGET_AVX2 inline V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+
+// The words whose nature index is n: lowest and highest, or an empty range.
+struct NatureRange {
+    uint32_t lowest, highest;
+};
+
+constexpr NatureRange natureRange(int32_t n) {
+    if (n < 0 || n > 24) return {1, 0};
+    constexpr uint64_t kWords = uint64_t{1} << 32;
+    const auto ceilPart = [](uint64_t k) { return (k * kWords + 24) / 25; };
+    return {static_cast<uint32_t>(ceilPart(static_cast<uint64_t>(n))),
+            static_cast<uint32_t>(ceilPart(static_cast<uint64_t>(n) + 1) - 1)};
+}
+static_assert(natureRange(0).lowest == 0 && natureRange(24).highest == 0xFFFFFFFFu);
+
+}  // namespace
+
+TARN_TARGET_AVX2 std::size_t scanPidsAvx2(const uint32_t* words, int32_t first, int32_t last, const PidScan& scan,
+                                          int32_t* out) {
+    if (first > last) return 0;
+    const int32_t rule = scan.rule.rule();
+    const bool topBit = scan.rule.topBitRule();
+    const uint32_t ids = scan.rule.ids();
+    const NatureRange nature = natureRange(scan.wantedNature);
+    const V idsV = splat(ids), rareBits = splat(0xFFF8u), one = splat(1), low31 = splat(0x7FFFFFFFu);
+    const V bit16 = splat(0x10000u), natureLow = splat(nature.lowest), natureHigh = splat(nature.highest);
+    std::size_t n = 0;
+    int32_t m = first;
+    for (; last - m >= 7; m += 8) {
+        const V x = load(words + m);
+        V v = x;
+        if (rule == 1) {
+            v = _mm256_andnot_si256(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), _mm256_sub_epi32(x, one));
+        } else if (rule == 3) {
+            v = _mm256_xor_si256(_mm256_xor_si256(x, bit16), _mm256_slli_epi32(_mm256_xor_si256(_mm256_srli_epi32(x, 31), x), 31));
+        }
+        if (topBit) {
+            v = _mm256_or_si256(_mm256_and_si256(v, low31), _mm256_slli_epi32(_mm256_xor_si256(v, idsV), 31));
+        }
+        const V t = _mm256_and_si256(_mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi32(v, 16), v), idsV), rareBits);
+        V pass = _mm256_cmpeq_epi32(t, _mm256_setzero_si256());
+        if (scan.natureTest) {
+            const V next = load(words + m + 1);
+            const V above = _mm256_cmpeq_epi32(_mm256_max_epu32(next, natureLow), next);
+            const V below = _mm256_cmpeq_epi32(_mm256_min_epu32(next, natureHigh), next);
+            pass = _mm256_and_si256(pass, _mm256_and_si256(above, below));
+        }
+        for (auto bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); bits != 0; bits &= bits - 1)
+            out[n++] = m + __builtin_ctz(bits);
+    }
+    return n + scanPidsPortable(words, m, last, scan, out + n);
+}
+
+}  // namespace tarn
+#endif
