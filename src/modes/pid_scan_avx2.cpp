@@ -31,42 +31,54 @@ constexpr NatureRange natureRange(int32_t n) {
 }
 static_assert(natureRange(0).lowest == 0 && natureRange(24).highest == 0xFFFFFFFFu);
 
+// The scan's constants in registers.
+struct PidLanes {
+    int32_t rule;
+    bool topBit, natureTest;
+    V ids, natureLow, natureHigh;
+};
+
+// Bit i set when position m + i passes.
+TARN_TARGET_AVX2 inline unsigned passing(const uint32_t* words, int32_t m, const PidLanes& c) {
+    const V x = load(words + m);
+    V v = x;
+    if (c.rule == 1) {
+        v = _mm256_andnot_si256(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), _mm256_sub_epi32(x, splat(1)));
+    } else if (c.rule == 3) {
+        v = _mm256_xor_si256(_mm256_xor_si256(x, splat(0x10000u)),
+                             _mm256_slli_epi32(_mm256_xor_si256(_mm256_srli_epi32(x, 31), x), 31));
+    }
+    if (c.topBit) v = _mm256_or_si256(_mm256_and_si256(v, splat(0x7FFFFFFFu)), _mm256_slli_epi32(_mm256_xor_si256(v, c.ids), 31));
+    const V t = _mm256_and_si256(_mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi32(v, 16), v), c.ids), splat(0xFFF8u));
+    V pass = _mm256_cmpeq_epi32(t, _mm256_setzero_si256());
+    if (c.natureTest) {
+        const V next = load(words + m + 1);
+        const V above = _mm256_cmpeq_epi32(_mm256_max_epu32(next, c.natureLow), next);
+        const V below = _mm256_cmpeq_epi32(_mm256_min_epu32(next, c.natureHigh), next);
+        pass = _mm256_and_si256(pass, _mm256_and_si256(above, below));
+    }
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+}
+
 }  // namespace
 
 TARN_TARGET_AVX2 std::size_t scanPidsAvx2(const uint32_t* words, int32_t first, int32_t last, const PidScan& scan,
                                           int32_t* out) {
     if (first > last) return 0;
-    const int32_t rule = scan.rule.rule();
-    const bool topBit = scan.rule.topBitRule();
-    const uint32_t ids = scan.rule.ids();
+    if (last - first < 7) return scanPidsPortable(words, first, last, scan, out);
     const NatureRange nature = natureRange(scan.wantedNature);
-    const V idsV = splat(ids), rareBits = splat(0xFFF8u), one = splat(1), low31 = splat(0x7FFFFFFFu);
-    const V bit16 = splat(0x10000u), natureLow = splat(nature.lowest), natureHigh = splat(nature.highest);
+    const PidLanes c{scan.rule.rule(),     scan.rule.topBitRule(), scan.natureTest, splat(scan.rule.ids()),
+                     splat(nature.lowest), splat(nature.highest)};
     std::size_t n = 0;
+    const auto keep = [&](int32_t m, unsigned bits) {
+        for (; bits != 0; bits &= bits - 1) out[n++] = m + __builtin_ctz(bits);
+    };
     int32_t m = first;
-    for (; last - m >= 7; m += 8) {
-        const V x = load(words + m);
-        V v = x;
-        if (rule == 1) {
-            v = _mm256_andnot_si256(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), _mm256_sub_epi32(x, one));
-        } else if (rule == 3) {
-            v = _mm256_xor_si256(_mm256_xor_si256(x, bit16), _mm256_slli_epi32(_mm256_xor_si256(_mm256_srli_epi32(x, 31), x), 31));
-        }
-        if (topBit) {
-            v = _mm256_or_si256(_mm256_and_si256(v, low31), _mm256_slli_epi32(_mm256_xor_si256(v, idsV), 31));
-        }
-        const V t = _mm256_and_si256(_mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi32(v, 16), v), idsV), rareBits);
-        V pass = _mm256_cmpeq_epi32(t, _mm256_setzero_si256());
-        if (scan.natureTest) {
-            const V next = load(words + m + 1);
-            const V above = _mm256_cmpeq_epi32(_mm256_max_epu32(next, natureLow), next);
-            const V below = _mm256_cmpeq_epi32(_mm256_min_epu32(next, natureHigh), next);
-            pass = _mm256_and_si256(pass, _mm256_and_si256(above, below));
-        }
-        for (auto bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); bits != 0; bits &= bits - 1)
-            out[n++] = m + __builtin_ctz(bits);
-    }
-    return n + scanPidsPortable(words, m, last, scan, out + n);
+    for (; last - m >= 7; m += 8) keep(m, passing(words, m, c));
+    // The rest as the last eight positions of the range, without the ones
+    // already done.
+    if (m <= last) keep(last - 7, passing(words, last - 7, c) & (~0u << (m - (last - 7))));
+    return n;
 }
 
 }  // namespace tarn

@@ -15,14 +15,16 @@ namespace tarn {
 
 inline constexpr int kIvFrameScanWidth = 32;
 
-// The bounds as byte thresholds: stat j of frame d is the five-bit value of
-// output d + offset[j], and passes when it is at least floor[j] and at most
-// ceiling[j]. Values are 0 to 31, so clamping the bounds to -1 .. 32 changes
-// nothing that passes.
+// The bounds as byte thresholds: test j takes the five-bit value of output
+// d + offset[j] for frame d, and passes when it is at least floor[j] and at
+// most ceiling[j]. Values are 0 to 31, so clamping the bounds to -1 .. 32
+// changes nothing that passes. Stats whose bounds accept every value 0 to 31
+// are left out: only the first `tests` entries are used.
 struct IvFrameBounds {
-    std::array<int8_t, 6> floor;    // the minimum, clamped to 0 .. 32
-    std::array<int8_t, 6> ceiling;  // the maximum, clamped to -1 .. 31
-    std::array<uint8_t, 6> offset;
+    int tests = 0;
+    std::array<int8_t, 6> floor{};    // the minimum, clamped to 0 .. 32
+    std::array<int8_t, 6> ceiling{};  // the maximum, clamped to -1 .. 31
+    std::array<uint8_t, 6> offset{};
 };
 
 IvFrameBounds ivFrameBounds(const IvBounds& bounds, bool shifted);

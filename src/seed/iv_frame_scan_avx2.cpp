@@ -1,7 +1,7 @@
 // The frame scan with AVX2: the values of stat j for 32 consecutive frames
 // are 32 consecutive bytes (from output first + offset[j]), so two signed
-// byte compares per stat test all 32 frames, and one movemask gives the
-// frames that pass all six.
+// byte compares per bounded stat test all 32 frames, and one movemask gives
+// the frames that pass them all.
 #include "seed/iv_frame_scan.hpp"
 
 #if TARN_X86
@@ -13,7 +13,7 @@ TARN_TARGET_AVX2 uint32_t ivFramesInBoundsAvx2(const uint8_t* fiveBits, int firs
                                                const IvFrameBounds& bounds) {
     if (count <= 0) return 0;
     __m256i fail = _mm256_setzero_si256();
-    for (std::size_t j = 0; j < 6; ++j) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(bounds.tests); ++j) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fiveBits + first + bounds.offset[j]));
         const __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(bounds.floor[j]), v);
         const __m256i high = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(bounds.ceiling[j]));

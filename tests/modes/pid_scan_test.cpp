@@ -20,6 +20,8 @@ std::vector<int32_t> plainListing(const std::vector<uint32_t>& words, int32_t fi
 }
 
 TEST(PidScan, EveryKernelListsExactlyThePositionsThePlainRuleLists) {
+    // Ranges shorter than, equal to and longer than one register of eight,
+    // with every length of a rest.
     std::vector<PidScanKernel> kernels;
     for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(pidScanFor(d));
     std::mt19937 rng(5);
@@ -45,7 +47,7 @@ TEST(PidScan, EveryKernelListsExactlyThePositionsThePlainRuleLists) {
         const int32_t natures[] = {0, 7, 24, 25, -1};
         const PidScan scan{PidRule(rule, topBit, idA, idB), natureTest, natureTest ? natures[trial % 5] : 0};
         for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{
-                 {0, 118}, {0, 0}, {3, 10}, {1, 8}, {2, 17}, {9, 8}, {0, 6}, {5, 12}}) {
+                 {0, 118}, {0, 0}, {9, 8}, {0, 6}, {3, 10}, {1, 9}, {2, 12}, {4, 18}, {2, 17}, {5, 109}}) {
             const std::vector<int32_t> expected = plainListing(words, first, last, scan);
             for (const PidScanKernel kernel : kernels) {
                 std::vector<int32_t> out(static_cast<std::size_t>(last >= first ? last - first + 1 : 0) + 1, -7);
