@@ -8,7 +8,7 @@
 // only initial words k, k + 1 and k + 397, so the chain is run without
 // storing its words: words 0 to lastOutput + 1 are kept, and output k is
 // twisted, and its five-bit value formed, as soon as word k + 397 comes out.
-// Longer extents keep all 624 words of one register and twist in place.
+// Longer extents keep all 624 words of two registers and twist in place.
 #include "seed/mt19937_avx2.hpp"
 
 #if TARN_X86
@@ -100,30 +100,37 @@ TARN_TARGET_AVX2 void prepareShort(const uint64_t* seeds, std::size_t count, int
     for (std::size_t s = 0; s < count; ++s) out[s].setLastOutput(lastOutput);
 }
 
-// Words of eight generators, word i of every lane in words[i].
+// Words of eight generators per register, word i of register c in
+// words[i][c].
+template <int N>
 struct LaneWords {
-    V words[kMtOutputs];
+    V words[kMtOutputs][N];
 };
 
-TARN_TARGET_AVX2 void initialise(V seeds, LaneWords& w) {
-    const V multiplier = splat(1812433253u), one = splat(1);
-    V index = splat(0);
-    w.words[0] = seeds;
-    for (int i = 1; i < kMtOutputs; ++i) {
-        index = _mm256_add_epi32(index, one);
-        w.words[i] = nextWord(w.words[i - 1], index, multiplier);
-    }
-}
-
-// Outputs 0 to lastOutput (any extent) of up to eight seeds: all 624 words,
+// Outputs 0 to lastOutput (any extent) of up to N * 8 seeds: all 624 words,
 // twisted in place in ascending order, so that from output 227 on the twist
 // reads words already twisted.
+template <int N>
 TARN_TARGET_AVX2 void prepareLong(const uint64_t* seeds, std::size_t count, int lastOutput, MtState* out) {
-    LaneWords lanes;
-    initialise(seedLanes(seeds, count), lanes);
+    const V multiplier = splat(1812433253u), one = splat(1);
+    LaneWords<N> lanes;
+    std::size_t n[N];
+    for (int c = 0; c < N; ++c) {
+        const std::size_t from = std::min(count, static_cast<std::size_t>(c) * kMtAvx2Lanes);
+        n[c] = std::min(kMtAvx2Lanes, count - from);
+        lanes.words[0][c] = seedLanes(seeds + from, n[c] > 0 ? n[c] : 1);
+    }
+    V index = splat(0);
+    for (int i = 1; i < kMtOutputs; ++i) {
+        index = _mm256_add_epi32(index, one);
+        for (int c = 0; c < N; ++c) lanes.words[i][c] = nextWord(lanes.words[i - 1][c], index, multiplier);
+    }
     for (int k = 0; k <= lastOutput; ++k) {
-        lanes.words[k] = twisted(lanes.words[k], lanes.words[(k + 1) % kMtOutputs], lanes.words[(k + 397) % kMtOutputs]);
-        storeOutput(lanes.words[k], k, out, count);
+        for (int c = 0; c < N; ++c) {
+            V& w = lanes.words[k][c];
+            w = twisted(w, lanes.words[(k + 1) % kMtOutputs][c], lanes.words[(k + 397) % kMtOutputs][c]);
+            storeOutput(w, k, out + c * kLanes, n[c]);
+        }
     }
     for (std::size_t s = 0; s < count; ++s) out[s].setLastOutput(lastOutput);
 }
@@ -142,8 +149,15 @@ TARN_TARGET_AVX2 void shortRest(const uint64_t* seeds, std::size_t count, int la
 TARN_TARGET_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);
     if (lastOutput >= kShortTwist) {
-        for (std::size_t done = 0; done < count; done += kMtAvx2Lanes)
-            prepareLong(initialSeeds + done, std::min(kMtAvx2Lanes, count - done), lastOutput, out + done);
+        // Two registers: the 624 words of each take 20 KB.
+        constexpr std::size_t longGroup = 2 * kMtAvx2Lanes;
+        std::size_t done = 0;
+        for (; count - done > kMtAvx2Lanes;) {
+            const std::size_t n = std::min(longGroup, count - done);
+            prepareLong<2>(initialSeeds + done, n, lastOutput, out + done);
+            done += n;
+        }
+        if (done < count) prepareLong<1>(initialSeeds + done, count - done, lastOutput, out + done);
         return;
     }
     constexpr std::size_t group = kChains * kMtAvx2Lanes;
