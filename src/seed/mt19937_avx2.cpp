@@ -8,7 +8,7 @@
 // only initial words k, k + 1 and k + 397, so the chain is run without
 // storing its words: words 0 to lastOutput + 1 are kept, and output k is
 // twisted, and its five-bit value formed, as soon as word k + 397 comes out.
-// Longer extents keep all 624 words of two registers and twist in place.
+// Longer extents keep all 624 words of one register and twist in place.
 #include "seed/mt19937_avx2.hpp"
 
 #if TARN_X86
@@ -28,6 +28,8 @@ constexpr int kLanes = static_cast<int>(kMtAvx2Lanes);
 constexpr int kChains = 8;
 // Outputs below this twist from initial words only.
 constexpr int kShortTwist = 227;
+// Initial words kept per register for the usual extents (outputs 0 to 62).
+constexpr int kFewRows = 64;
 
 TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
@@ -65,13 +67,14 @@ TARN_TARGET_AVX2 inline void storeOutput(V word, int k, MtState* out, std::size_
     for (std::size_t i = 0; i < n; ++i) out[i].storeTwisted(k, w[i], f[i]);
 }
 
-// Outputs 0 to lastOutput (< kShortTwist) of up to N * 8 seeds, N registers
-// stepped together.
-template <int N>
+// Outputs 0 to lastOutput (below Rows - 1, and below kShortTwist) of up to
+// N * 8 seeds, N registers stepped together; Rows initial words of each
+// register are kept.
+template <int N, int Rows>
 TARN_TARGET_AVX2 void prepareShort(const uint64_t* seeds, std::size_t count, int lastOutput, MtState* out) {
     const V multiplier = splat(1812433253u), one = splat(1);
     const int kept = lastOutput + 2;  // initial words 0 to lastOutput + 1
-    V head[kShortTwist + 1][N];
+    V head[Rows][N];
     V word[N];
     std::size_t n[N];
     for (int c = 0; c < N; ++c) {
@@ -135,13 +138,23 @@ TARN_TARGET_AVX2 void prepareLong(const uint64_t* seeds, std::size_t count, int 
     for (std::size_t s = 0; s < count; ++s) out[s].setLastOutput(lastOutput);
 }
 
-// prepareShort<N> for the fewest registers N that hold `count` seeds.
-template <int N>
+// prepareShort<N, Rows> for the fewest registers N that hold `count` seeds.
+template <int N, int Rows>
 TARN_TARGET_AVX2 void shortRest(const uint64_t* seeds, std::size_t count, int lastOutput, MtState* out) {
     if constexpr (N > 1) {
-        if (count <= static_cast<std::size_t>(N - 1) * kMtAvx2Lanes) return shortRest<N - 1>(seeds, count, lastOutput, out);
+        if (count <= static_cast<std::size_t>(N - 1) * kMtAvx2Lanes)
+            return shortRest<N - 1, Rows>(seeds, count, lastOutput, out);
     }
-    prepareShort<N>(seeds, count, lastOutput, out);
+    prepareShort<N, Rows>(seeds, count, lastOutput, out);
+}
+
+// Short extents in groups of N registers, the rest in as few as hold it.
+template <int N, int Rows>
+TARN_TARGET_AVX2 void prepareShortGroups(const uint64_t* seeds, std::size_t count, int lastOutput, MtState* out) {
+    constexpr std::size_t group = N * kMtAvx2Lanes;
+    std::size_t done = 0;
+    for (; count - done >= group; done += group) prepareShort<N, Rows>(seeds + done, group, lastOutput, out + done);
+    if (done < count) shortRest<N, Rows>(seeds + done, count - done, lastOutput, out + done);
 }
 
 }  // namespace
@@ -149,23 +162,19 @@ TARN_TARGET_AVX2 void shortRest(const uint64_t* seeds, std::size_t count, int la
 TARN_TARGET_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);
     if (lastOutput >= kShortTwist) {
-        // Two registers: the 624 words of each take 20 KB.
-        constexpr std::size_t longGroup = 2 * kMtAvx2Lanes;
-        std::size_t done = 0;
-        for (; count - done > kMtAvx2Lanes;) {
-            const std::size_t n = std::min(longGroup, count - done);
-            prepareLong<2>(initialSeeds + done, n, lastOutput, out + done);
-            done += n;
-        }
-        if (done < count) prepareLong<1>(initialSeeds + done, count - done, lastOutput, out + done);
+        // One register at a time: its 624 words take 20 KB of stack.
+        for (std::size_t done = 0; done < count; done += kMtAvx2Lanes)
+            prepareLong<1>(initialSeeds + done, std::min(kMtAvx2Lanes, count - done), lastOutput, out + done);
         return;
     }
-    constexpr std::size_t group = kChains * kMtAvx2Lanes;
-    std::size_t done = 0;
-    for (; count - done >= group; done += group) prepareShort<kChains>(initialSeeds + done, group, lastOutput, out + done);
-    // A short rest runs as few registers as hold it.
-    const std::size_t rest = count - done;
-    if (rest > 0) shortRest<kChains>(initialSeeds + done, rest, lastOutput, out + done);
+    // The kept initial words take Rows * N * 32 bytes of stack: the usual few
+    // frames keep 64 rows of eight registers (16 KB), longer extents all 228
+    // rows of four (29 KB).
+    if (lastOutput + 2 <= kFewRows) {
+        prepareShortGroups<kChains, kFewRows>(initialSeeds, count, lastOutput, out);
+    } else {
+        prepareShortGroups<kChains / 2, kShortTwist + 1>(initialSeeds, count, lastOutput, out);
+    }
 }
 
 }  // namespace tarn
