@@ -76,6 +76,9 @@ public:
         fiveBits_[static_cast<std::size_t>(k)] = static_cast<uint8_t>(fiveBits);
     }
     void setLastOutput(int lastOutput) { lastOutput_ = lastOutput; }
+    // The same stores eight at a time: words 0 to 623 and their values.
+    uint32_t* twistedWords() { return words_.data(); }
+    uint8_t* fiveBitStore() { return fiveBits_.data(); }
 
 private:
     // Not zeroed on construction: a batch holds 64 states, made anew for

@@ -7,7 +7,9 @@
 // For the usual extents (last output below 227) the twist of output k reads
 // only initial words k, k + 1 and k + 397, so the chain is run without
 // storing its words: words 0 to lastOutput + 1 are kept, and output k is
-// twisted, and its five-bit value formed, as soon as word k + 397 comes out.
+// twisted as soon as word k + 397 comes out. The outputs are handed to the
+// states eight words at a time, transposed from lanes into one store per
+// seed, with their five-bit values.
 // Longer extents keep all 624 words of one register and twist in place.
 #include "seed/mt19937_avx2.hpp"
 
@@ -67,6 +69,48 @@ TARN_TARGET_AVX2 inline void storeOutput(V word, int k, MtState* out, std::size_
     for (std::size_t i = 0; i < n; ++i) out[i].storeTwisted(k, w[i], f[i]);
 }
 
+// r[j] lane i to t[i] lane j, for eight registers.
+TARN_TARGET_AVX2 inline void transpose(const V* r, V* t) {
+    V a[8], b[8];
+    for (int j = 0; j < 8; j += 2) {
+        a[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
+        a[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        b[j] = _mm256_unpacklo_epi64(a[j], a[j + 2]);
+        b[j + 1] = _mm256_unpackhi_epi64(a[j], a[j + 2]);
+        b[j + 2] = _mm256_unpacklo_epi64(a[j + 1], a[j + 3]);
+        b[j + 3] = _mm256_unpackhi_epi64(a[j + 1], a[j + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        t[i] = _mm256_permute2x128_si256(b[i], b[i + 4], 0x20);
+        t[i + 4] = _mm256_permute2x128_si256(b[i], b[i + 4], 0x31);
+    }
+}
+
+// Stores twisted words 0 to lastOutput of one register's kept lanes, word k
+// in rows[k * stride]. Eight words at a time are transposed so that each
+// lane takes them with one store (and their five-bit values with another);
+// the last few go lane by lane.
+TARN_TARGET_AVX2 void storeOutputs(const V* rows, std::size_t stride, int lastOutput, MtState* out, std::size_t n) {
+    // The low byte of each 32-bit value, gathered into the first eight bytes.
+    const V lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                        0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const V halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+    int k = 0;
+    for (; k + 7 <= lastOutput; k += 8) {
+        V r[8], t[8];
+        for (int j = 0; j < 8; ++j) r[j] = rows[static_cast<std::size_t>(k + j) * stride];
+        transpose(r, t);
+        for (std::size_t i = 0; i < n; ++i) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(out[i].twistedWords() + k), t[i]);
+            const V bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fiveBits(t[i]), lowBytes), halves);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[i].fiveBitStore() + k), _mm256_castsi256_si128(bytes));
+        }
+    }
+    for (; k <= lastOutput; ++k) storeOutput(rows[static_cast<std::size_t>(k) * stride], k, out, n);
+}
+
 // Outputs 0 to lastOutput (below Rows - 1, and below kShortTwist) of up to
 // N * 8 seeds, N registers stepped together; Rows initial words of each
 // register are kept.
@@ -93,13 +137,15 @@ TARN_TARGET_AVX2 void prepareShort(const uint64_t* seeds, std::size_t count, int
         index = _mm256_add_epi32(index, one);
         for (int c = 0; c < N; ++c) word[c] = nextWord(word[c], index, multiplier);
     }
+    // Output k replaces initial word k, which no later output reads.
     for (int k = 0; k <= lastOutput; ++k, ++i) {
         index = _mm256_add_epi32(index, one);
         for (int c = 0; c < N; ++c) {
             word[c] = nextWord(word[c], index, multiplier);
-            storeOutput(twisted(head[k][c], head[k + 1][c], word[c]), k, out + c * kLanes, n[c]);
+            head[k][c] = twisted(head[k][c], head[k + 1][c], word[c]);
         }
     }
+    for (int c = 0; c < N; ++c) storeOutputs(&head[0][c], N, lastOutput, out + c * kLanes, n[c]);
     for (std::size_t s = 0; s < count; ++s) out[s].setLastOutput(lastOutput);
 }
 
@@ -132,9 +178,9 @@ TARN_TARGET_AVX2 void prepareLong(const uint64_t* seeds, std::size_t count, int 
         for (int c = 0; c < N; ++c) {
             V& w = lanes.words[k][c];
             w = twisted(w, lanes.words[(k + 1) % kMtOutputs][c], lanes.words[(k + 397) % kMtOutputs][c]);
-            storeOutput(w, k, out + c * kLanes, n[c]);
         }
     }
+    for (int c = 0; c < N; ++c) storeOutputs(&lanes.words[0][c], N, lastOutput, out + c * kLanes, n[c]);
     for (std::size_t s = 0; s < count; ++s) out[s].setLastOutput(lastOutput);
 }
 

@@ -22,12 +22,14 @@ std::vector<BatchPrepare> batchPreparations() {
 }
 
 TEST(MtBatch, MatchesOneSeedAtATime) {
-    // Extents: clamped ones, the IV frames' few outputs, both sides of 62
+    // Extents: clamped ones, the IV frames' few outputs (fewer than, just and
+    // more than the eight the kernel stores at a time), both sides of 62
     // (the most the AVX2 kernel's eight-register form keeps), both sides of
     // 227 (where the twist starts reading twisted words) and all 624.
-    const int lastOutputs[] = {-1, 0, 5, 6, 62, 63, 226, 227, 228, 400, 623, 700};
-    // Counts around one register of eight, a group of four registers (32)
-    // and the driver's batch of 64, so that every shape of a short rest runs.
+    const int lastOutputs[] = {-1, 0, 5, 6, 7, 10, 62, 63, 226, 227, 228, 400, 623, 700};
+    // Counts around one register of eight, groups of four and eight
+    // registers (32 and 64, the driver's batch), so that every shape of a
+    // short rest runs.
     const std::size_t counts[] = {0, 1, 7, 8, 9, 16, 17, 24, 25, 31, 32, 33, 40, 57, 63, 64, 65, 100};
     for (const BatchPrepare prepare : batchPreparations()) {
         for (const int lastOutput : lastOutputs) {
