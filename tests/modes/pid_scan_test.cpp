@@ -26,8 +26,9 @@ TEST(PidScan, EveryKernelListsExactlyThePositionsThePlainRuleLists) {
     for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(pidScanFor(d));
     std::mt19937 rng(5);
     for (int trial = 0; trial < 300; ++trial) {
-        const int32_t rule = 1 + trial % 3;
-        const bool topBit = (trial / 3) % 2 != 0;
+        // Rules 1 to 3, and 4, which forms no value and lists nothing.
+        const int32_t rule = 1 + trial % 4;
+        const bool topBit = (trial / 4) % 2 != 0;
         const auto idA = static_cast<int32_t>(rng()), idB = static_cast<int32_t>(rng());
         const uint32_t ids = static_cast<uint32_t>(idA) ^ static_cast<uint32_t>(idB);
         // About half the words are near a rare value for the identifiers, so
