@@ -2,10 +2,10 @@
 // register. The same rounds as the AVX2 kernel with fewer instructions: a
 // rotate is one instruction (vprold) instead of two shifts and an or, and
 // each round function, and the three xors of a schedule word, is one
-// three-input logic instruction (vpternlogd). A short last group loads its
-// lane words under a mask, so nothing past the count is read. As in the
-// AVX2 kernel the first five rounds (words 0 to 4) are run once in scalar
-// code and the other constant words are broadcast.
+// three-input logic instruction (vpternlogd). As in the AVX2 kernel the first
+// five rounds (words 0 to 4) are run once in scalar code, the other constant
+// words are broadcast, and a short last group runs every lane and keeps the
+// seeds asked for.
 #include "seed/sha1_kernels.hpp"
 
 #if TARN_X86
@@ -55,10 +55,6 @@ template <int N>
 TARN_TARGET_AVX512 inline V rotl(V x) {
     return _mm512_maskz_rol_epi32(static_cast<__mmask16>(0xFFFF), x, N);
 }
-template <int F>
-TARN_TARGET_AVX512 inline V logic(V b, V c, V d) {
-    return _mm512_ternarylogic_epi32(b, c, d, F);
-}
 
 struct LaneState {
     V a, b, c, d, e;
@@ -68,7 +64,7 @@ struct LaneState {
 // schedule word.
 template <int F>
 TARN_TARGET_AVX512 inline void round(LaneState& s, V kw) {
-    const V temp = add(add(rotl<5>(s.a), logic<F>(s.b, s.c, s.d)), add(s.e, kw));
+    const V temp = add(add(rotl<5>(s.a), _mm512_ternarylogic_epi32(s.b, s.c, s.d, F)), add(s.e, kw));
     s.e = s.d;
     s.d = s.c;
     s.c = rotl<30>(s.b);
@@ -88,7 +84,7 @@ TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes,
     w[9] = lanes.word9;
     w[12] = lanes.word12;
     for (int t = 16; t < 80; ++t)
-        w[t] = rotl<1>(_mm512_xor_si512(logic<kParity>(w[t - 3], w[t - 8], w[t - 14]), w[t - 16]));
+        w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
 }
 
 // The first two digest words of sixteen messages.
@@ -106,11 +102,10 @@ TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& s
     _mm512_storeu_si512(h1, add(s.b, splat(kH1)));
 }
 
-// The first n (1 to 16) of `words` in lanes 0 to n - 1; the lanes past n are
-// zero, computed and not kept.
-TARN_TARGET_AVX512 V laneWords(const uint32_t* words, std::size_t n) {
-    const auto mask = static_cast<__mmask16>(n >= kSha1Avx512Lanes ? 0xFFFFu : (1u << n) - 1);
-    return _mm512_maskz_loadu_epi32(mask, words);
+// The first n of `words`, then word 0 again up to sixteen words: a short
+// group computes the lanes past n and does not keep them.
+inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
+    for (std::size_t i = 0; i < kSha1Avx512Lanes; ++i) padded[i] = words[i < n ? i : 0];
 }
 
 }  // namespace
@@ -118,11 +113,19 @@ TARN_TARGET_AVX512 V laneWords(const uint32_t* words, std::size_t n) {
 TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLanes& lanes, std::size_t count,
                                         uint64_t* out) {
     const ScalarState shared = sharedRounds(block);
-    alignas(64) std::array<uint32_t, kSha1Avx512Lanes> h0, h1;
+    alignas(64) std::array<uint32_t, kSha1Avx512Lanes> h0, h1, w5, w9, w12;
     for (std::size_t done = 0; done < count; done += kSha1Avx512Lanes) {
         const std::size_t n = std::min(kSha1Avx512Lanes, count - done);
-        const LaneWords words{laneWords(lanes.word5 + done, n), laneWords(lanes.word9 + done, n),
-                              laneWords(lanes.word12 + done, n)};
+        const uint32_t *from5 = lanes.word5 + done, *from9 = lanes.word9 + done, *from12 = lanes.word12 + done;
+        if (n < kSha1Avx512Lanes) {
+            padLanes(from5, n, w5.data());
+            padLanes(from9, n, w9.data());
+            padLanes(from12, n, w12.data());
+            from5 = w5.data();
+            from9 = w9.data();
+            from12 = w12.data();
+        }
+        const LaneWords words{_mm512_loadu_si512(from5), _mm512_loadu_si512(from9), _mm512_loadu_si512(from12)};
         digestWords(block, shared, words, h0.data(), h1.data());
         for (std::size_t i = 0; i < n; ++i) out[done + i] = initialSeedFromDigest(h0[i], h1[i]);
     }
