@@ -9,7 +9,7 @@
 #include "modes/pid_rule.hpp"
 #include "modes/pid_scan.hpp"
 #include "modes/position_range.hpp"
-#include "seed/advance_table.hpp"
+#include "modes/position_words.hpp"
 #include "seed/iv_frames.hpp"
 
 namespace tarn {
@@ -25,7 +25,7 @@ public:
           // pidNature - 1 of INT_MIN would overflow.
           scan_{pid_, r.pidRule >= 2 && r.pidNature >= 1, r.pidRule >= 2 && r.pidNature >= 1 ? r.pidNature - 1 : 0},
           scanKernel_(activePidScan()),
-          lastRead_(positions_.last + (scan_.natureTest ? 1 : 0)) {
+          words_(positions_, scan_.natureTest ? 1 : 0) {
         if (!positions_.empty()) found_.resize(static_cast<std::size_t>(positions_.last - positions_.first + 1));
     }
 
@@ -38,10 +38,12 @@ public:
         bool positionsListed = false;
         filter_.forEachPassing(s.mt, [&](int d, const IvSet& iv, const IvVerdict& v) {
             // The listed positions do not depend on the frame: found once per
-            // seed, when a frame first passes, from a table filled only as
-            // far as they read.
+            // seed, when a frame first passes, from the upper words of the
+            // positions examined (and the one after the last, for the
+            // nature), made from the seed without the table.
             if (!positionsListed) {
-                listPositions(s.table(lastRead_));
+                words_.make(s.seed);
+                listPositions();
                 positionsListed = true;
             }
             if (listed_.empty()) return false;
@@ -65,13 +67,14 @@ private:
 
     // The positions whose personality value passes the rare test (and whose
     // next word gives the wanted nature, when asked).
-    void listPositions(const AdvanceTable& table) {
-        TARN_CHECK(table.filledEnd() > lastRead_);
-        const std::size_t n = scanKernel_(table.upperWords(), positions_.first, positions_.last, scan_, found_.data());
+    void listPositions() {
+        const uint32_t* u = words_.data();
+        const std::size_t n = scanKernel_(u, positions_.first, positions_.last, scan_, found_.data());
         listed_.clear();
         for (std::size_t i = 0; i < n; ++i) {
             const int32_t m = found_[i];
-            listed_.push_back({m, table.u(m), pid_.valueOf(table.u(m))});
+            const uint32_t x = u[m];
+            listed_.push_back({m, x, pid_.valueOf(x)});
         }
     }
 
@@ -80,7 +83,7 @@ private:
     PidRule pid_;
     PidScan scan_;
     PidScanKernel scanKernel_;
-    int64_t lastRead_;  // the last table position the listing reads
+    PositionWords words_;  // U(first) to U(last + 1) of the current seed
     std::vector<int32_t> found_;  // positions the scan found, storage reused
     std::vector<Listed> listed_;  // of the current seed, storage reused
     LineBuilder prefix_;

@@ -3,7 +3,6 @@
 // modes implement it (src/modes/); the walk only calls it.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "search/line_store.hpp"
@@ -54,19 +53,10 @@ public:
     // The seed's table, filled on first use: a mode that finds nothing to
     // look up for a seed (no IV frame passes) skips the fill. Modes may
     // extendTo beyond it.
-    AdvanceTable& table() const { return table(INT64_MAX); }
-    // The same, filled only through `lastPosition` (at least 0) when the
-    // mode reads no further; a later call fills the rest.
-    AdvanceTable& table(int64_t lastPosition) const {
+    AdvanceTable& table() const {
         if (fillExtent_ >= 0) {
-            const int64_t through = std::min(fillExtent_, lastPosition);
-            if (partlyFilled_) {
-                table_.extendTo(through);
-            } else {
-                table_.fill(seed, through);
-            }
-            partlyFilled_ = through < fillExtent_;
-            if (!partlyFilled_) fillExtent_ = -1;
+            table_.fill(seed, fillExtent_);
+            fillExtent_ = -1;
         }
         return table_;
     }
@@ -77,7 +67,6 @@ public:
 private:
     AdvanceTable& table_;
     mutable int64_t fillExtent_;
-    mutable bool partlyFilled_ = false;
 };
 
 class ModeFilter {
