@@ -1,11 +1,16 @@
-// tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--raw]
+// tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--dir DIR] [--raw]
 //
 // Times every tracked workload through a built library's C entry point, as a
 // front end calls it (the Linux shared object or, built by the Windows
 // toolchain and run under Wine, the 32-bit DLL). Prints seeds per second at
 // the library's own dispatch and at its portable level (the same program run
 // again with TARN_CPU=portable, read by the library once at first use), and
-// the ratio of the two. Each call writes result.txt in a scratch directory.
+// the ratio of the two. Each call writes result.txt in a scratch directory
+// made under DIR (default: the system's temporary directory). Every call
+// creates the file afresh, and on some file systems that costs more than a
+// short search (ext4 writes a truncated file back when it is closed): a
+// directory in memory, such as /dev/shm, times the search alone. Exits
+// non-zero when the portable run gives no figure for a timed workload.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,7 @@ struct Options {
     std::string program, library;
     double seconds = 1.0;
     std::vector<std::string> only;
+    std::string dir;  // where the scratch directory goes; empty: the temporary directory
     bool raw = false;  // print "name seeds_per_second" lines only
 };
 
@@ -69,6 +75,7 @@ std::map<std::string, double> portableFigures(const Options& o, const std::files
     std::ostringstream cmd;
     cmd << quoted(o.program) << " " << quoted(o.library) << " --raw --seconds " << o.seconds;
     for (const std::string& n : o.only) cmd << " --only " << n;
+    if (!o.dir.empty()) cmd << " --dir " << quoted(o.dir);
     cmd << " > " << quoted(report.string());
 #ifdef _WIN32
     const std::string line = "\"" + cmd.str() + "\"";  // cmd.exe strips one outer pair of quotes
@@ -85,7 +92,7 @@ std::map<std::string, double> portableFigures(const Options& o, const std::files
 }
 
 int usage() {
-    std::cerr << "usage: tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--raw]\n";
+    std::cerr << "usage: tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--dir DIR] [--raw]\n";
     return 2;
 }
 
@@ -102,6 +109,8 @@ int main(int argc, char** argv) {
             o.seconds = std::atof(argv[++i]);
         else if (arg == "--only" && i + 1 < argc)
             o.only.emplace_back(argv[++i]);
+        else if (arg == "--dir" && i + 1 < argc)
+            o.dir = std::filesystem::absolute(argv[++i]).string();
         else if (arg == "--raw")
             o.raw = true;
         else
@@ -109,12 +118,13 @@ int main(int argc, char** argv) {
     }
     try {
         const tarn_tools::TarnLibrary lib(o.library);
-        const std::filesystem::path scratch =
-            std::filesystem::temp_directory_path() / ("tarn-workloads-" + std::to_string(std::random_device{}()));
+        const std::filesystem::path base = o.dir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dir);
+        const std::filesystem::path scratch = base / ("tarn-workloads-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(scratch);
         const std::filesystem::path home = std::filesystem::current_path();
         std::filesystem::current_path(scratch);
 
+        int status = 0;
         std::vector<std::pair<std::string, double>> fast;
         for (const Workload& w : tarn_tools::trackedWorkloads()) {
             if (!selected(o, w)) continue;
@@ -127,17 +137,20 @@ int main(int argc, char** argv) {
             std::printf("%-20s %14s %14s %8s\n", "workload", "seeds/s", "portable", "ratio");
             for (const auto& [name, v] : fast) {
                 const auto p = portable.find(name);
-                if (p == portable.end() || p->second <= 0)
+                if (p == portable.end() || p->second <= 0) {
                     std::printf("%-20s %14.0f %14s %8s\n", name.c_str(), v, "-", "-");
-                else
+                    status = 1;
+                } else {
                     std::printf("%-20s %14.0f %14.0f %7.2fx\n", name.c_str(), v, p->second, v / p->second);
+                }
             }
+            if (status != 0) std::cerr << "tarn-workloads: the run at TARN_CPU=portable gave no figure\n";
         }
         std::filesystem::current_path(home);
         std::filesystem::remove_all(scratch);
+        return status;
     } catch (const std::exception& e) {
         std::cerr << "tarn-workloads: " << e.what() << "\n";
         return 1;
     }
-    return 0;
 }
