@@ -4,13 +4,15 @@
 // front end calls it (the Linux shared object or, built by the Windows
 // toolchain and run under Wine, the 32-bit DLL). Prints seeds per second at
 // the library's own dispatch and at its portable level (the same program run
-// again with TARN_CPU=portable, read by the library once at first use), and
-// the ratio of the two. Each call writes result.txt in a scratch directory
-// made under DIR (default: the system's temporary directory). Every call
-// creates the file afresh, and on some file systems that costs more than a
-// short search (ext4 writes a truncated file back when it is closed): a
-// directory in memory, such as /dev/shm, times the search alone. Exits
-// non-zero when the portable run gives no figure for a timed workload.
+// again with TARN_CPU=portable, read by the library once at first use), their
+// ratio, and what one call costs besides its seeds ("call us").
+//
+// Each call writes result.txt in a scratch directory made under DIR
+// (default: the system's temporary directory) and creates it afresh. On some
+// file systems that costs more than a short search (ext4 writes a truncated
+// file back when it is closed): a directory in memory, such as /dev/shm,
+// times the search alone. Exits non-zero when the portable run gives no
+// figure for a timed workload.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +47,15 @@ bool selected(const Options& o, const Workload& w) {
     return false;
 }
 
-// Calls the workload until `seconds` have passed (at least twice) and
-// returns seeds per second over all calls.
-double seedsPerSecond(tarn_timecalc_fn timecalc, const Workload& w, double seconds) {
+// Calls `args` until `seconds` have passed (at least twice) and returns the
+// calls made and the time they took.
+struct Timing {
+    int64_t calls;
+    double elapsed;
+};
+Timing timeCalls(tarn_timecalc_fn timecalc, const tarn_tools::TimecalcArgs& request, double seconds) {
     using Clock = std::chrono::steady_clock;
-    tarn_tools::TimecalcArgs args = w.args;
+    tarn_tools::TimecalcArgs args = request;
     args.call(timecalc);  // warm-up: the first call also reads the dispatch
     int64_t calls = 0;
     const auto start = Clock::now();
@@ -59,7 +65,24 @@ double seedsPerSecond(tarn_timecalc_fn timecalc, const Workload& w, double secon
         ++calls;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }
-    return static_cast<double>(calls * w.seeds) / elapsed;
+    return {calls, elapsed};
+}
+
+// Seeds per second over all calls of the workload.
+double seedsPerSecond(tarn_timecalc_fn timecalc, const Workload& w, double seconds) {
+    const Timing t = timeCalls(timecalc, w.args, seconds);
+    return static_cast<double>(t.calls * w.seeds) / t.elapsed;
+}
+
+// Microseconds of one call of the workload's request over an empty Timer0
+// range: what every call costs besides its seeds (creating result.txt, the
+// search's buffers). It weighs on short calls and differs between systems
+// (under Wine creating a file is several times dearer than on Linux).
+double callMicroseconds(tarn_timecalc_fn timecalc, const Workload& w, double seconds) {
+    tarn_tools::TimecalcArgs empty = w.args;
+    empty.timer0Max = empty.timer0Min - 1;
+    const Timing t = timeCalls(timecalc, empty, seconds);
+    return t.elapsed * 1e6 / static_cast<double>(t.calls);
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -125,23 +148,32 @@ int main(int argc, char** argv) {
         std::filesystem::current_path(scratch);
 
         int status = 0;
-        std::vector<std::pair<std::string, double>> fast;
+        struct Figures {
+            std::string name;
+            double seedsPerSecond, callMicroseconds;
+        };
+        std::vector<Figures> fast;
         for (const Workload& w : tarn_tools::trackedWorkloads()) {
             if (!selected(o, w)) continue;
             const double v = seedsPerSecond(lib.timecalc, w, o.seconds);
-            if (o.raw) std::cout << w.name << " " << v << "\n" << std::flush;
-            fast.emplace_back(w.name, v);
+            if (o.raw) {
+                std::cout << w.name << " " << v << "\n" << std::flush;
+                continue;
+            }
+            fast.push_back({w.name, v, callMicroseconds(lib.timecalc, w, o.seconds / 4)});
         }
         if (!o.raw) {
             const std::map<std::string, double> portable = portableFigures(o, scratch);
-            std::printf("%-20s %14s %14s %8s\n", "workload", "seeds/s", "portable", "ratio");
-            for (const auto& [name, v] : fast) {
-                const auto p = portable.find(name);
+            std::printf("%-20s %14s %14s %8s %10s\n", "workload", "seeds/s", "portable", "ratio", "call us");
+            for (const Figures& f : fast) {
+                const auto p = portable.find(f.name);
                 if (p == portable.end() || p->second <= 0) {
-                    std::printf("%-20s %14.0f %14s %8s\n", name.c_str(), v, "-", "-");
+                    std::printf("%-20s %14.0f %14s %8s %10.0f\n", f.name.c_str(), f.seedsPerSecond, "-", "-",
+                                f.callMicroseconds);
                     status = 1;
                 } else {
-                    std::printf("%-20s %14.0f %14.0f %7.2fx\n", name.c_str(), v, p->second, v / p->second);
+                    std::printf("%-20s %14.0f %14.0f %7.2fx %10.0f\n", f.name.c_str(), f.seedsPerSecond, p->second,
+                                f.seedsPerSecond / p->second, f.callMicroseconds);
                 }
             }
             if (status != 0) std::cerr << "tarn-workloads: the run at TARN_CPU=portable gave no figure\n";
