@@ -2,7 +2,7 @@
 # The 32-bit Windows DLL: installs the cross compiler and Wine when missing,
 # cross-builds build-win32, checks the export table and the imports, runs
 # the conformance vectors under Wine, headless, at the DLL's own dispatch and
-# at TARN_CPU=portable, and times the tracked workloads through the DLL.
+# at every TARN_CPU level, and times the tracked workloads through the DLL.
 #
 #   bash .ci/windows.sh [MODE...]
 #
@@ -95,10 +95,13 @@ for mode in "${modes[@]}"; do mode_args+=(--mode "$mode"); done
 echo "windows: modes: ${modes[*]:-all}"
 # The console of a Windows program ends lines with CR LF; the log gets LF.
 wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
-# The plain paths of the DLL give the same bytes: every kernel at its
-# portable level (Wine passes the environment on to the program).
-step "running the conformance vectors under Wine at TARN_CPU=portable"
-TARN_CPU=portable wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
+# The same bytes at every level the dispatcher can be lowered to, the plain
+# paths (portable) first. Wine passes TARN_CPU on to the program; a level
+# beyond this CPU is limited to what it has.
+for level in portable portable+sha avx2 avx2+sha avx512 avx512+sha; do
+  step "running the conformance vectors under Wine at TARN_CPU=$level"
+  TARN_CPU=$level wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
+done
 
 # --- workloads through the DLL ------------------------------------------------
 # Seeds per second at the DLL's own dispatch and at its portable level (the
