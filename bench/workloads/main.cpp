@@ -5,7 +5,8 @@
 // toolchain and run under Wine, the 32-bit DLL). Prints seeds per second at
 // the library's own dispatch and at its portable level (the same program run
 // again with TARN_CPU=portable, read by the library once at first use), their
-// ratio, and what one call costs besides its seeds ("call us").
+// ratio, what one call costs besides its seeds ("call us") and the seeds per
+// second with that cost taken out of every call ("without call").
 //
 // Each call writes result.txt in a scratch directory made under DIR
 // (default: the system's temporary directory) and creates it afresh. On some
@@ -85,6 +86,29 @@ double callMicroseconds(tarn_timecalc_fn timecalc, const Workload& w, double sec
     return t.elapsed * 1e6 / static_cast<double>(t.calls);
 }
 
+struct Figures {
+    std::string name;
+    int64_t seedsPerCall;
+    double seedsPerSecond, callMicroseconds;
+};
+
+// One line of the table: a dash for a figure that is missing (no portable
+// figure) or meaningless (the call cost not below the time of a call).
+void printRow(const Figures& f, double portable) {
+    const double callSeconds = static_cast<double>(f.seedsPerCall) / f.seedsPerSecond;
+    const double searchSeconds = callSeconds - f.callMicroseconds * 1e-6;
+    std::printf("%-20s %12.0f ", f.name.c_str(), f.seedsPerSecond);
+    if (portable > 0)
+        std::printf("%12.0f %7.2fx ", portable, f.seedsPerSecond / portable);
+    else
+        std::printf("%12s %8s ", "-", "-");
+    std::printf("%8.0f ", f.callMicroseconds);
+    if (searchSeconds > 0)
+        std::printf("%14.0f\n", static_cast<double>(f.seedsPerCall) / searchSeconds);
+    else
+        std::printf("%14s\n", "-");
+}
+
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The same program at the portable level, its "name value" lines read back.
@@ -141,17 +165,14 @@ int main(int argc, char** argv) {
     }
     try {
         const tarn_tools::TarnLibrary lib(o.library);
-        const std::filesystem::path base = o.dir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dir);
+        const std::filesystem::path base =
+            o.dir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dir);
         const std::filesystem::path scratch = base / ("tarn-workloads-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(scratch);
         const std::filesystem::path home = std::filesystem::current_path();
         std::filesystem::current_path(scratch);
 
         int status = 0;
-        struct Figures {
-            std::string name;
-            double seedsPerSecond, callMicroseconds;
-        };
         std::vector<Figures> fast;
         for (const Workload& w : tarn_tools::trackedWorkloads()) {
             if (!selected(o, w)) continue;
@@ -160,21 +181,16 @@ int main(int argc, char** argv) {
                 std::cout << w.name << " " << v << "\n" << std::flush;
                 continue;
             }
-            fast.push_back({w.name, v, callMicroseconds(lib.timecalc, w, o.seconds / 4)});
+            fast.push_back({w.name, w.seeds, v, callMicroseconds(lib.timecalc, w, o.seconds / 4)});
         }
         if (!o.raw) {
             const std::map<std::string, double> portable = portableFigures(o, scratch);
-            std::printf("%-20s %14s %14s %8s %10s\n", "workload", "seeds/s", "portable", "ratio", "call us");
+            std::printf("%-20s %12s %12s %8s %8s %14s\n", "workload", "seeds/s", "portable", "ratio", "call us",
+                        "without call");
             for (const Figures& f : fast) {
                 const auto p = portable.find(f.name);
-                if (p == portable.end() || p->second <= 0) {
-                    std::printf("%-20s %14.0f %14s %8s %10.0f\n", f.name.c_str(), f.seedsPerSecond, "-", "-",
-                                f.callMicroseconds);
-                    status = 1;
-                } else {
-                    std::printf("%-20s %14.0f %14.0f %7.2fx %10.0f\n", f.name.c_str(), f.seedsPerSecond, p->second,
-                                f.seedsPerSecond / p->second, f.callMicroseconds);
-                }
+                if (p == portable.end() || p->second <= 0) status = 1;
+                printRow(f, p == portable.end() ? 0 : p->second);
             }
             if (status != 0) std::cerr << "tarn-workloads: the run at TARN_CPU=portable gave no figure\n";
         }
