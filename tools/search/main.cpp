@@ -18,10 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/raw_arguments.hpp"
 #include "common/request_json.hpp"
 #include "common/shift_jis.hpp"
-#include "search/driver.hpp"
+#include "core_bridge/raw_arguments.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_store.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         int status = 0;
         if (utf8) {
             Utf8Output out(tarn::headerText(request));
-            tarn::runSearch(request, cells, out);
+            tarn::runModeSearch(request, cells, out);
         } else {
             tarn::ResultFile out(outPath.c_str());
             if (!out.isOpen()) {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
                 status = 1;
             }
             out.writeLine(tarn::headerText(request));
-            if (status == 0) tarn::runSearch(request, cells, out);
+            if (status == 0) tarn::runModeSearch(request, cells, out);
         }
         done.store(true, std::memory_order_release);
         watcher.join();
