@@ -78,12 +78,20 @@ double seedsPerSecond(tarn_timecalc_fn timecalc, const Workload& w, double secon
 // Microseconds of one call of the workload's request over an empty Timer0
 // range: what every call costs besides its seeds (creating result.txt, the
 // search's buffers). It weighs on short calls and differs between systems
-// (under Wine creating a file is several times dearer than on Linux).
+// (under Wine creating a file is several times dearer than on Linux). The
+// cost is fixed and other work on the machine only adds to it, so the
+// cheapest of several short rounds is taken.
 double callMicroseconds(tarn_timecalc_fn timecalc, const Workload& w, double seconds) {
     tarn_tools::TimecalcArgs empty = w.args;
     empty.timer0Max = empty.timer0Min - 1;
-    const Timing t = timeCalls(timecalc, empty, seconds);
-    return t.elapsed * 1e6 / static_cast<double>(t.calls);
+    constexpr int kRounds = 8;
+    double best = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const Timing t = timeCalls(timecalc, empty, seconds / kRounds);
+        const double us = t.elapsed * 1e6 / static_cast<double>(t.calls);
+        if (round == 0 || us < best) best = us;
+    }
+    return best;
 }
 
 struct Figures {
@@ -181,7 +189,7 @@ int main(int argc, char** argv) {
                 std::cout << w.name << " " << v << "\n" << std::flush;
                 continue;
             }
-            fast.push_back({w.name, w.seeds, v, callMicroseconds(lib.timecalc, w, o.seconds / 4)});
+            fast.push_back({w.name, w.seeds, v, callMicroseconds(lib.timecalc, w, o.seconds / 2)});
         }
         if (!o.raw) {
             const std::map<std::string, double> portable = portableFigures(o, scratch);
