@@ -106,6 +106,10 @@ done
 # --- workloads through the DLL ------------------------------------------------
 # Seeds per second at the DLL's own dispatch and at its portable level (the
 # program runs itself again with TARN_CPU=portable through cmd.exe).
+# result.txt goes to a directory in memory where there is one (drive Z:
+# under Wine), so that the figures are less the disk's.
 step "timing the workloads through the DLL under Wine"
-wine "$workloads" "$dll" --seconds "${TARN_WIN32_SECONDS:-0.3}" | tr -d '\r'
+dir_args=()
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then dir_args=(--dir /dev/shm); fi
+wine "$workloads" "$dll" --seconds "${TARN_WIN32_SECONDS:-0.3}" "${dir_args[@]}" | tr -d '\r'
 step "done"
