@@ -15,8 +15,9 @@ namespace tarn {
 namespace {
 
 // The index of the first flag that is set, `count` when none is: eight flags
-// a step. Not std::memchr: the 32-bit Windows C runtime's walks byte by byte
-// and took three times the rest of the scan in the DLL.
+// a step. Not std::memchr: the DLL takes it from msvcrt, whose memchr (under
+// Wine at least) walks byte by byte and took 40 ns a seed there, more than
+// the rest of the search's scalar work.
 inline std::size_t firstSet(const uint8_t* flags, std::size_t count) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
