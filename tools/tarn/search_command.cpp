@@ -223,6 +223,17 @@ int searchCommand(const SearchOptions& o) {
             std::fprintf(stderr, "tarn: %s\n", problem.c_str());
             return kRefused;
         }
+        struct stat st {};
+        if (::stat(o.outputPath.c_str(), &st) != 0) {
+            std::fprintf(stderr, "tarn: cannot resume: %s is missing (start afresh without --resume)\n",
+                         o.outputPath.c_str());
+            return kRefused;
+        }
+        if (journal->finished && static_cast<uint64_t>(st.st_size) != journal->last.fileLength) {
+            std::fprintf(stderr, "tarn: cannot resume: %s was changed after its search finished\n",
+                         o.outputPath.c_str());
+            return kRefused;
+        }
         if (journal->finished) {
             if (!o.quiet)
                 std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
@@ -252,7 +263,11 @@ int searchCommand(const SearchOptions& o) {
         std::fprintf(stderr, "tarn: %s\n", problem.c_str());
         return kRefused;
     }
-    if (const int s = stopSignal(); s != 0) return exitStatusFor(s);
+    if (const int s = stopSignal(); s != 0) {
+        std::fprintf(stderr, "tarn: stopped by %s before the search began; nothing written\n",
+                     s == SIGTERM ? "SIGTERM" : "SIGINT");
+        return exitStatusFor(s);
+    }
     if (!o.quiet) printEstimateLine(e);
 
     const auto began = std::chrono::steady_clock::now();
