@@ -22,7 +22,7 @@
 #include "output_file.hpp"
 #include "progress_display.hpp"
 #include "request_digest.hpp"
-#include "request_file_standin.hpp"
+#include "common/request_file.hpp"
 #include "result_table.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -102,8 +102,8 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
 }
 
 void printEstimateLine(const Estimate& e) {
-    std::fprintf(stderr, "tarn: %s seeds in %s work units on %d %s: %s%s lines, %s, %s%s\n",
-                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.threads,
+    std::fprintf(stderr, "tarn: %s seeds in %s work unit%s on %d %s: %s%s lines, %s, %s%s\n",
+                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.size.units == 1 ? "" : "s", e.threads,
                  e.threads == 1 ? "thread" : "threads", e.exact ? "" : "about ",
                  formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str(),
                  formatBytes(e.outputBytes).c_str(), formatDuration(e.seconds).c_str(),
@@ -122,8 +122,8 @@ void printEstimate(const std::string& requestPath, const LoadedRequest& r, const
                 s.keyCombinations == 1 ? "" : "s");
     std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
                 s.timer0Values == 1 ? "" : "s");
-    std::printf("seeds     %s in %s work units (one a minute of a day)\n", formatCount(s.seeds).c_str(),
-                formatCount(s.units).c_str());
+    std::printf("seeds     %s in %s work unit%s (one a minute of a day)\n", formatCount(s.seeds).c_str(),
+                formatCount(s.units).c_str(), s.units == 1 ? "" : "s");
     std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
                 formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
                 e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
