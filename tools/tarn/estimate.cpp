@@ -11,6 +11,7 @@
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 #include "search/result_file.hpp"
+#include "allocator_tuning.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -84,6 +85,7 @@ SearchSize searchSize(const WorkUnits& units, UnitRange range) {
 }
 
 Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget) {
+    keepFreedMemory();
     Estimate e;
     e.size = searchSize(units, range);
     e.threads = std::max(threads, 1);

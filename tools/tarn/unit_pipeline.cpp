@@ -1,5 +1,6 @@
 #include "unit_pipeline.hpp"
 
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "search/driver.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
+#include "allocator_tuning.hpp"
 #include "stop_signals.hpp"
 
 namespace tarn_cli {
@@ -302,6 +304,7 @@ private:
 
 PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
                         JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options) {
+    keepFreedMemory();
     Pipeline pipeline(units, range, start, out, journal, observer, options);
     return pipeline.run();
 }
