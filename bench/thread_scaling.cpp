@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "common/request_file.hpp"
 #include "output_file.hpp"
 #include "search/request_decode.hpp"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "estimate.hpp"
 #include "human_units.hpp"
 #include "journal.hpp"
@@ -54,6 +54,20 @@ bool loadRequest(const std::string& path, LoadedRequest& out) {
     out.request = tarn::decodeRequest(tarn_tools::rawArguments(out.args));
     out.digest = requestDigest(out.args);
     return true;
+}
+
+// The mode as a request file names it.
+const char* modeWord(tarn::SearchMode mode) {
+    switch (mode) {
+        case tarn::SearchMode::IvSearch: return "iv";
+        case tarn::SearchMode::IvPidSearch: return "iv-pid";
+        case tarn::SearchMode::WindowSearch: return "window";
+        case tarn::SearchMode::PatternSearch: return "pattern";
+        case tarn::SearchMode::ShuffleMatchSearch: return "shuffle";
+        case tarn::SearchMode::LcgIvNatureSearch: return "lcg-iv";
+        case tarn::SearchMode::InheritanceSearch: return "inheritance";
+    }
+    return "?";
 }
 
 int resolvedThreads(int requested) { return requested > 0 ? requested : availableCpus(); }
@@ -112,8 +126,8 @@ void printEstimateLine(const Estimate& e) {
 
 void printEstimate(const std::string& requestPath, const LoadedRequest& r, const WorkUnits& units, const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: %s, header %d\n", requestPath.c_str(), tarn::modeName(r.request.mode()),
-                r.request.headerNumber());
+    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(r.request.mode()),
+                r.request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
                     formatDate(walkDays(r.request).front()).c_str(), formatDate(walkDays(r.request).back()).c_str());

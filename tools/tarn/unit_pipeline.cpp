@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 #include "allocator_tuning.hpp"
@@ -145,7 +145,7 @@ private:
                 }
                 const tarn::SearchRequest request = units_.request(unit);
                 SlotSink sink(*this, *slot);
-                tarn::runSearch(request, slot->view(), sink);
+                tarn::runModeSearch(request, slot->view(), sink);
                 std::lock_guard lock(mutex_);
                 slot->done = true;
                 slot->stopped = std::atomic_ref<int32_t>(slot->cells.cont).load(std::memory_order_acquire) == 0;
