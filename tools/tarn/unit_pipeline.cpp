@@ -258,6 +258,8 @@ private:
             std::lock_guard lock(mutex_);
             point = committed_;
         }
+        if (point.nextUnit == lastRecorded_) return;  // nothing new since the last record
+        lastRecorded_ = point.nextUnit;
         // Only the writing thread writes the file, so the flush covers the
         // committed length (and perhaps part of the next unit, which a
         // resume cuts off).
@@ -293,6 +295,7 @@ private:
     std::size_t next_;   // the next unit to start
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
+    std::size_t lastRecorded_ = SIZE_MAX;  // writing thread only
     Checkpoint committed_;
     bool stopping_ = false;
     bool interruptedByHook_ = false;  // stops at exactly that many units
