@@ -222,7 +222,8 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         fs::remove(dir / "r.txt");
         fs::remove(dir / "r.txt.journal");
         TarnProcess search(dir, {"search", "long.json", "-j", "1", "-o", "r.txt"});
-        // The second checkpoint of the journal: whole minutes are in the file.
+        // The journal's second checkpoint (four lines of identity, then the
+        // start): whole minutes are in the file.
         ASSERT_TRUE(waitFor([&] { return lineCount(readFile(dir / "r.txt.journal")) >= 6; }));
         search.signal(signal);
         const Outcome o = search.wait();
@@ -230,7 +231,7 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         const std::string part = readFile(dir / "r.txt");
         if (signal != SIGKILL) {
             EXPECT_TRUE(startsWith(reference, part)) << "whole lines in walk order";
-            EXPECT_TRUE(part.size() > lineCount(reference.substr(0, reference.find('\n'))) && part.back() == '\n');
+            EXPECT_TRUE(part.size() > reference.find('\n') + 1 && part.back() == '\n') << "some whole minutes";
             EXPECT_NE(o.err.find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
                                  " after 2004-04-29 15:"),
                       std::string::npos)

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
-#include "search/caller_cells.hpp"
+#include "allocator_tuning.hpp"
 #include "modes/mode_search.hpp"
+#include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 #include "search/result_file.hpp"
-#include "allocator_tuning.hpp"
 
 namespace tarn_cli {
 namespace {

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/request_file.hpp"
 #include "human_units.hpp"
 #include "output_file.hpp"
-#include "common/request_file.hpp"
 #include "result_table.hpp"
 #include "search_command.hpp"
 #include "shard_merge.hpp"

@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/request_file.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "estimate.hpp"
 #include "human_units.hpp"
@@ -22,7 +23,6 @@
 #include "output_file.hpp"
 #include "progress_display.hpp"
 #include "request_digest.hpp"
-#include "common/request_file.hpp"
 #include "result_table.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"

@@ -1,6 +1,5 @@
 #include "unit_pipeline.hpp"
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "search/caller_cells.hpp"
+#include "allocator_tuning.hpp"
 #include "modes/mode_search.hpp"
+#include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
-#include "allocator_tuning.hpp"
 #include "stop_signals.hpp"
 
 namespace tarn_cli {
@@ -25,8 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kTick = std::chrono::milliseconds(100);
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
-// Bytes a unit may hold in memory before it waits for its turn to write:
-// the units in flight together hold at most about this much.
+// Bytes the units in flight may hold between them: a unit past its share
+// waits until it is the one being written. (Each thread also holds the
+// lines of the key combination in hand, which the core hands over whole.)
 constexpr std::size_t kMemoryBudget = 256u << 20;
 
 // One unit in flight: its own cells and the lines it has not yet handed to
@@ -71,7 +71,8 @@ public:
           head_(start.nextUnit),
           next_(start.nextUnit),
           finished_(start.nextUnit - range.first),
-          committed_(start) {}
+          committed_(start),
+          lastRecorded_(start.nextUnit) {}
 
     PipelineResult run() {
         std::vector<std::thread> workers;
@@ -295,8 +296,8 @@ private:
     std::size_t next_;   // the next unit to start
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
-    std::size_t lastRecorded_ = SIZE_MAX;  // writing thread only
     Checkpoint committed_;
+    std::size_t lastRecorded_;  // the journal's last record; writing thread only
     bool stopping_ = false;
     bool interruptedByHook_ = false;  // stops at exactly that many units
     int signal_ = 0;
