@@ -2,8 +2,8 @@
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan), then the concurrency tests (watcher threads, stops in the
 # middle of a search, tarn's thread pool and its signals) under
-# ThreadSanitizer (build-tsan). Idempotent; needs no
-# standard input. The stream readers' bounds checks are on in both trees.
+# ThreadSanitizer (build-tsan). Idempotent; needs no standard input. The
+# stream readers' bounds checks are on in both trees.
 #
 #   TARN_TSAN_TESTS  ctest regex of the concurrency tests
 set -euo pipefail
