@@ -244,6 +244,24 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
     }
 }
 
+// A write that fails in the middle of a search (the file size limit stands in
+// for a full disk): exit 1 with the reason, whole units left in the file, and
+// a resume once there is room completes the same file.
+TEST(FailedWrite, ReportsTheReasonKeepsWholeUnitsAndResumes) {
+    Scratch dir;
+    const std::string request = (kRequests / "lcg-iv.json").string();
+    const std::string reference = singleRun(request);
+    ASSERT_GT(reference.size(), 4000u);
+    const Outcome full = TarnProcess(dir, {"search", request, "-j", "2", "-o", "r.txt", "-q"}, {}, 4000).wait();
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("cannot write r.txt: File too large"), std::string::npos) << full.err;
+    const std::string part = readFile(dir / "r.txt");
+    EXPECT_TRUE(startsWith(reference, part) && part.back() == '\n') << "whole lines in walk order";
+    const Outcome resumed = runTarn(dir, {"search", request, "-o", "r.txt", "-q", "--resume"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference));
+}
+
 // ---------------------------------------------------------------------------
 // tarn show and --format csv: the Shift-JIS file for people and spreadsheets.
 

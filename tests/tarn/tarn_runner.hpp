@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,8 +64,10 @@ struct Outcome {
 // A started tarn process.
 class TarnProcess {
 public:
+    // `fileSizeLimit` (bytes, 0 for none) is the child's RLIMIT_FSIZE: writes
+    // past it fail as on a full disk.
     TarnProcess(const Scratch& dir, const std::vector<std::string>& args,
-                std::vector<std::pair<std::string, std::string>> env = {})
+                std::vector<std::pair<std::string, std::string>> env = {}, rlim_t fileSizeLimit = 0)
         : outPath_(dir / ("stdout-" + std::to_string(counter()))), errPath_(dir / ("stderr-" + std::to_string(counter()))) {
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -74,6 +77,10 @@ public:
             ::dup2(out, 1);
             ::dup2(err, 2);
             for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+            if (fileSizeLimit != 0) {
+                const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv;
             std::string program = TARN_PROGRAM;
             argv.push_back(program.data());

@@ -292,6 +292,7 @@ int searchCommand(const SearchOptions& o) {
     const auto began = std::chrono::steady_clock::now();
     PipelineResult result;
     uint64_t fileLength = 0;
+    bool journalStarted = false;
     try {
         OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Replace);
         std::unique_ptr<JournalWriter> journal;
@@ -304,6 +305,7 @@ int searchCommand(const SearchOptions& o) {
             }
             out.truncate(start.fileLength);  // drops a unit cut short
             journal = std::make_unique<JournalWriter>(journalFile);
+            journalStarted = true;
         } else {
             // The header first and at once: a search killed at any moment
             // leaves a file that starts with it.
@@ -311,9 +313,11 @@ int searchCommand(const SearchOptions& o) {
             out.write("\r\n");
             out.flush();
             start.fileLength = out.length();
-            if (out.isRegularFile())
+            if (out.isRegularFile()) {
                 journal = std::make_unique<JournalWriter>(
                     journalFile, JournalIdentity{r.digest, o.shard, o.shards, range.first, range.end}, start);
+                journalStarted = true;
+            }
         }
         ProgressDisplay progress(ProgressDisplay::styleFor(stderr, o.quiet), range.size(),
                                  static_cast<uint64_t>(units.seedsPerUnit()), start.nextUnit - range.first);
@@ -332,6 +336,9 @@ int searchCommand(const SearchOptions& o) {
         fileLength = out.length();
     } catch (const OutputError& error) {
         std::fprintf(stderr, "tarn: %s\n", error.what());
+        if (journalStarted)
+            std::fprintf(stderr, "tarn: %s keeps the whole minutes written before; continue with --resume\n",
+                         o.outputPath.c_str());
         return kFailed;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -23,6 +23,9 @@ void installStopHandlers() {
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A file size limit (ulimit -f) makes a write fail with EFBIG, reported
+    // as any failed write, instead of killing the process mid-line.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int stopSignal() { return received.load(); }

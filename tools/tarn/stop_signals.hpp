@@ -5,7 +5,7 @@
 namespace tarn_cli {
 
 // Installs the handlers. A second signal of the same kind ends the process
-// at once (the handler is reset after the first).
+// at once (the handler is reset after the first). SIGXFSZ is ignored.
 void installStopHandlers();
 
 // The first stop signal received, or 0.

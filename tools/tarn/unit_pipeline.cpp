@@ -72,6 +72,7 @@ public:
           next_(start.nextUnit),
           finished_(start.nextUnit - range.first),
           committed_(start),
+          durable_(start),
           lastRecorded_(start.nextUnit) {}
 
     PipelineResult run() {
@@ -91,15 +92,17 @@ public:
             try {
                 drainFinished();  // units that finished whole before the stop
                 out_.truncate(committed_.fileLength);
+                durable_ = committed_;
                 if (journal_ != nullptr) journal_->record(committed_);
             } catch (...) {
                 failure = std::current_exception();
             }
         }
         if (failure) {
-            // Leave whole units behind if the file still takes a truncation.
+            // Back to the last checkpoint known to be in the file, so that it
+            // holds whole units and a resume goes on from there.
             try {
-                out_.truncate(committed_.fileLength);
+                out_.truncate(durable_.fileLength);
             } catch (const OutputError&) {
             }
             std::rethrow_exception(failure);
@@ -207,7 +210,7 @@ private:
                 if (finished && slot.pending.empty()) commitHead(slot);
             }
             const auto now = Clock::now();
-            if (now - lastCheckpoint >= kCheckpointEvery && journal_ != nullptr) {
+            if (now - lastCheckpoint >= kCheckpointEvery) {
                 lock.unlock();
                 checkpoint();
                 lock.lock();
@@ -265,7 +268,8 @@ private:
         // committed length (and perhaps part of the next unit, which a
         // resume cuts off).
         out_.flush();
-        journal_->record(point);
+        durable_ = point;
+        if (journal_ != nullptr) journal_->record(point);
     }
 
     PipelineSnapshot snapshot() {
@@ -297,6 +301,7 @@ private:
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
     Checkpoint committed_;
+    Checkpoint durable_;  // the last checkpoint flushed to the file; writing thread only
     std::size_t lastRecorded_;  // the journal's last record; writing thread only
     bool stopping_ = false;
     bool interruptedByHook_ = false;  // stops at exactly that many units
