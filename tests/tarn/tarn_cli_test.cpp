@@ -57,7 +57,8 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 // ---------------------------------------------------------------------------
 // One request of every mode, each nine work units (three days across a month
-// end, three minutes), run every way the front end offers.
+// end, three minutes), and one whose minutes are heavy enough to be cut into
+// units of a second, run every way the front end offers.
 
 class EveryMode : public ::testing::TestWithParam<const char*> {};
 
@@ -94,7 +95,8 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryMode,
-                         ::testing::Values("iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"),
+                         ::testing::Values("iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance",
+                                           "iv-seconds"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -97,23 +98,25 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
         return e;
     }
 
-    // Every whole unit at most once; pieces of large units may repeat a unit.
+    // Whole units are each run at most once, and the sample ends when all
+    // have run; pieces of large units (all units are alike in size) come
+    // from the same unit again, at other seconds, until the time is up.
+    const bool wholeUnits = makePiece(units, range.first, 0).wholeUnit;
     std::mutex mutex;
     std::unordered_set<std::size_t> taken;
     uint64_t nextPiece = 0;
-    bool allUnits = true;
     const auto start = Clock::now();
     const auto deadline = start + budget;
     std::atomic<uint64_t> seeds{0}, lines{0}, bytes{0};
     const auto take = [&](Piece& piece) {
         std::lock_guard lock(mutex);
-        if (taken.size() == range.size() || (Clock::now() >= deadline && nextPiece > 0)) return false;
+        if (wholeUnits && taken.size() == range.size()) return false;
+        if (Clock::now() >= deadline && nextPiece > 0) return false;
         for (;;) {
             const uint64_t j = nextPiece++;
             const std::size_t unit = sampleUnit(range, j);
             piece = makePiece(units, unit, j);
-            if (!piece.wholeUnit) allUnits = false;
-            if (taken.insert(unit).second || !piece.wholeUnit) return true;
+            if (!wholeUnits || taken.insert(unit).second) return true;
             if (taken.size() == range.size()) return false;
         }
     };
@@ -137,12 +140,17 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     e.sampleSeeds = seeds;
     e.sampleLines = lines;
     e.sampleBytes = bytes;
-    e.exact = allUnits && taken.size() == range.size();
+    e.exact = wholeUnits && taken.size() == range.size();
 
     const double fraction = static_cast<double>(e.size.seeds) / static_cast<double>(std::max<uint64_t>(e.sampleSeeds, 1));
     e.seedsPerSecond = static_cast<double>(e.sampleSeeds) / std::max(e.sampleSeconds, 1e-6);
     e.lines = e.exact ? static_cast<double>(e.sampleLines) : static_cast<double>(e.sampleLines) * fraction;
-    e.seconds = e.exact ? e.sampleSeconds : static_cast<double>(e.size.seeds) / e.seedsPerSecond;
+    // A unit runs on one thread: fewer units than threads leave threads idle,
+    // so the time is that of the rounds of units, each unit at one thread's
+    // share of the measured rate.
+    const double rounds = std::ceil(static_cast<double>(range.size()) / e.threads);
+    const double perThread = e.seedsPerSecond / e.threads;
+    e.seconds = e.exact ? e.sampleSeconds : rounds * static_cast<double>(units.seedsPerUnit()) / perThread;
     e.outputBytes = static_cast<double>(e.headerBytes) +
                     (e.exact ? static_cast<double>(e.sampleBytes) : static_cast<double>(e.sampleBytes) * fraction);
     return e;

@@ -73,8 +73,11 @@ const char* modeWord(tarn::SearchMode mode) {
 int resolvedThreads(int requested) { return requested > 0 ? requested : availableCpus(); }
 
 std::string pointText(const UnitPoint& p) {
-    char time[16];
-    std::snprintf(time, sizeof time, " %02d:%02d", p.hour, p.minute);
+    char time[24];
+    if (p.second >= 0)
+        std::snprintf(time, sizeof time, " %02d:%02d:%02d", p.hour, p.minute, p.second);
+    else
+        std::snprintf(time, sizeof time, " %02d:%02d", p.hour, p.minute);
     return formatDate(p.date) + time;
 }
 
@@ -141,8 +144,8 @@ void printEstimate(const std::string& requestPath, const LoadedRequest& r, const
                 s.keyCombinations == 1 ? "" : "s");
     std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
                 s.timer0Values == 1 ? "" : "s");
-    std::printf("seeds     %s in %s work unit%s (one a minute of a day)\n", formatCount(s.seeds).c_str(),
-                formatCount(s.units).c_str(), s.units == 1 ? "" : "s");
+    std::printf("seeds     %s in %s work unit%s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
+                formatCount(s.units).c_str(), s.units == 1 ? "" : "s", units.unitsAreSeconds() ? "second" : "minute");
     std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
                 formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
                 e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
@@ -355,7 +358,7 @@ int searchCommand(const SearchOptions& o) {
     }
     const std::string where = result.last.nextUnit > range.first
                                   ? "after " + pointText(units.point(result.last.nextUnit - 1))
-                                  : std::string("before its first minute");
+                                  : std::string("before its first work unit");
     const double percent = range.size() == 0 ? 100.0
                                              : 100.0 * static_cast<double>(result.last.nextUnit - range.first) /
                                                    static_cast<double>(range.size());

@@ -35,15 +35,18 @@ WorkUnits::WorkUnits(const tarn::SearchRequest& request)
       minutes_(rangeSize(request.timeRange[1], request.timeRange[4])),
       seconds_(rangeSize(request.timeRange[2], request.timeRange[5])),
       keys_(static_cast<int64_t>(tarn::allowedKeys(request.keyRules, request.keySearch).size())),
-      timer0s_(rangeSize(request.timer0Min, request.timer0Max)) {}
+      timer0s_(rangeSize(request.timer0Min, request.timer0Max)),
+      bySecond_(seconds_ * keys_ * timer0s_ > kSecondUnitsAbove && seconds_ > 1) {}
 
 UnitPoint WorkUnits::point(std::size_t unit) const {
     const std::size_t perDay = unitsPerDay();
-    const std::size_t inDay = unit % perDay;
+    const auto perMinute = static_cast<std::size_t>(bySecond_ ? seconds_ : 1);
+    const std::size_t minuteInDay = unit % perDay / perMinute;
     UnitPoint p;
     p.date = days_[unit / perDay];
-    p.hour = request_.timeRange[0] + static_cast<int32_t>(inDay / static_cast<std::size_t>(minutes_));
-    p.minute = request_.timeRange[1] + static_cast<int32_t>(inDay % static_cast<std::size_t>(minutes_));
+    p.hour = request_.timeRange[0] + static_cast<int32_t>(minuteInDay / static_cast<std::size_t>(minutes_));
+    p.minute = request_.timeRange[1] + static_cast<int32_t>(minuteInDay % static_cast<std::size_t>(minutes_));
+    if (bySecond_) p.second = request_.timeRange[2] + static_cast<int32_t>(unit % perMinute);
     return p;
 }
 
@@ -51,7 +54,9 @@ tarn::SearchRequest WorkUnits::request(std::size_t unit) const {
     const UnitPoint p = point(unit);
     tarn::SearchRequest r = request_;
     r.dateRange = {p.date.year, p.date.month, p.date.day, p.date.year, p.date.month, p.date.day};
-    r.timeRange = {p.hour, p.minute, request_.timeRange[2], p.hour, p.minute, request_.timeRange[5]};
+    const int32_t firstSecond = p.second >= 0 ? p.second : request_.timeRange[2];
+    const int32_t lastSecond = p.second >= 0 ? p.second : request_.timeRange[5];
+    r.timeRange = {p.hour, p.minute, firstSecond, p.hour, p.minute, lastSecond};
     return r;
 }
 
