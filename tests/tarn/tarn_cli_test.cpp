@@ -83,6 +83,9 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
     const Outcome merged = runTarn(dir, {"merge", "merged.txt", "shard-2.txt", "shard-3.txt", "shard-1.txt"});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_TRUE(sameBytes(readFile(dir / "merged.txt"), reference)) << "merged shards";
+    const Outcome again = runTarn(dir, {"search", request, "-o", "merged.txt", "--resume"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("already finished"), std::string::npos) << "the merged file counts as a finished search";
 
     const Outcome stopped = runTarn(dir, {"search", request, "-j", "2", "-o", "r.txt", "-q"},
                                     {{"TARN_INTERRUPT_AFTER_UNITS", "2"}});
@@ -141,6 +144,8 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"output that is a directory", {"search", iv, "-o", "sub"}, 1, "sub: it is a directory",
          [](const Scratch& d) { fs::create_directory(d / "sub"); }},
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
+        {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
+         [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
     };
     for (const auto& c : cases) {
         Scratch dir;

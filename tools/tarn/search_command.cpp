@@ -229,6 +229,10 @@ int searchCommand(const SearchOptions& o) {
     const int threads = resolvedThreads(o.threads);
     const std::string journalFile = journalPath(o.outputPath);
 
+    if (std::error_code ec; std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
+        std::fprintf(stderr, "tarn: the output %s is the request file itself\n", o.outputPath.c_str());
+        return kRefused;
+    }
     if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath)) {
         std::fprintf(stderr, "tarn: %s is not a regular file: %s needs one for its journal\n", o.outputPath.c_str(),
                      o.sharded ? "--shard" : "--resume");

@@ -94,6 +94,18 @@ void mergeShards(const std::string& outputPath, const std::vector<std::string>& 
         if (in.bad()) refuse(shard.path, "cannot read");
     }
     out.flush();
+
+    // The merged file's own journal, as a finished whole search leaves it:
+    // a resume of it does nothing, and no older journal beside it is left
+    // to describe another file.
+    if (out.isRegularFile()) {
+        const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
+        uint64_t lines = 0;
+        for (const auto& [k, shard] : byNumber) lines += shard.journal.last.lines;
+        const Checkpoint end{last.endUnit, out.length(), lines};
+        JournalWriter journal(journalPath(outputPath), JournalIdentity{digest, 1, 1, 0, last.endUnit}, end);
+        journal.finish(end);
+    }
 }
 
 }  // namespace tarn_cli
