@@ -1,10 +1,13 @@
 // Thread scaling of `tarn search`: a whole day of the `iv` and `window-long`
 // example shapes through the front end's work units and thread pool, on 1,
 // 2, 4, 8 and every available thread, in one run. Each figure is the best
-// of several repetitions; the speed-up is against one thread of the same
-// run.
+// of several repetitions (with the CPU time of all threads in it, which
+// shows work added by the threads apart from time spent waiting for a core);
+// the speed-up is against one thread of the same run.
 //
 //   build/bench/tarn_thread_scaling [REPETITIONS [DAYS]]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,18 +50,32 @@ tarn::SearchRequest wholeDaysOf(const std::string& shape, int days) {
     std::exit(1);
 }
 
-// Seconds of one whole search into /dev/null, as tarn search runs it.
-double runOnce(const WorkUnits& units, int threads) {
+struct Timing {
+    double wall = 0, cpu = 0;  // seconds
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One whole search into /dev/null, as tarn search runs it: wall time and the
+// CPU time of every thread.
+Timing runOnce(const WorkUnits& units, int threads) {
     OutputFile out("/dev/null", OutputFile::Mode::Replace);
     out.write(tarn::headerText(units.whole()));
     out.write("\r\n");
     NoProgress quiet;
     PipelineOptions options;
     options.threads = threads;
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     runUnits(units, UnitRange{0, units.count()}, Checkpoint{0, out.length(), 0}, out, nullptr, quiet, options);
     out.flush();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return Timing{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  cpuSeconds() - cpuStart};
 }
 
 }  // namespace
@@ -71,19 +88,23 @@ int main(int argc, char** argv) {
     counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n >= all; }), counts.end());
     counts.push_back(all);
 
-    std::printf("| shape | threads | seconds | Mseeds/s | speed-up | of linear |\n|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| shape | threads | seconds | CPU seconds | Mseeds/s | speed-up | of linear |\n"
+                "|---|---:|---:|---:|---:|---:|---:|\n");
     for (const char* shape : {"iv", "window-long"}) {
         const WorkUnits units(wholeDaysOf(shape, days));
         const double seeds = static_cast<double>(units.count()) * static_cast<double>(units.seedsPerUnit());
         runOnce(units, all);  // warm-up: page cache, allocator arenas, CPU clocks
         double single = 0;
         for (const int threads : counts) {
-            double best = 1e300;
-            for (int r = 0; r < repetitions; ++r) best = std::min(best, runOnce(units, threads));
-            if (threads == 1) single = best;
-            const double speedUp = single / best;
-            std::printf("| %s | %d | %.3f | %.2f | %.2f | %.2f |\n", shape, threads, best, seeds / best / 1e6, speedUp,
-                        speedUp / threads);
+            Timing best{1e300, 0};
+            for (int r = 0; r < repetitions; ++r) {
+                const Timing t = runOnce(units, threads);
+                if (t.wall < best.wall) best = t;
+            }
+            if (threads == 1) single = best.wall;
+            const double speedUp = single / best.wall;
+            std::printf("| %s | %d | %.3f | %.3f | %.2f | %.2f | %.2f |\n", shape, threads, best.wall, best.cpu,
+                        seeds / best.wall / 1e6, speedUp, speedUp / threads);
             std::fflush(stdout);
         }
     }

@@ -154,7 +154,9 @@ private:
                 slot->done = true;
                 slot->stopped = std::atomic_ref<int32_t>(slot->cells.cont).load(std::memory_order_acquire) == 0;
                 if (!slot->stopped) ++finished_;
-                writerCv_.notify_one();
+                // The writer waits only for the head unit; it takes the
+                // finished units after it in one go.
+                if (unit == head_) writerCv_.notify_one();
             }
         } catch (...) {
             std::lock_guard lock(mutex_);
