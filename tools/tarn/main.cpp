@@ -31,10 +31,11 @@ bool parseShard(const std::string& text, int& k, int& n) {
 }
 
 // The --max-time and --max-size options of search and check.
-void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits) {
+void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits,
+                     const char* forceHelp) {
     cmd.add_option("--max-time", maxTime, "refuse a search estimated to take longer (default 24h; s, m, h, d)");
     cmd.add_option("--max-size", maxSize, "refuse a search estimated to write more (default 10G; K, M, G, T)");
-    cmd.add_flag("--force", limits.force, "run even when over the limits");
+    cmd.add_flag("--force", limits.force, forceHelp);
 }
 
 bool applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLimits& limits) {
@@ -95,18 +96,19 @@ int main(int argc, char** argv) {
     searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
     searchCmd->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
         ->check(CLI::IsMember({"txt", "csv"}));
-    addLimitOptions(*searchCmd, maxTime, maxSize, search.limits);
+    addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
     searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
 
     std::string checkRequest;
     int checkThreads = 0;
     SizeLimits checkLimits;
     std::string checkMaxTime, checkMaxSize;
-    auto* checkCmd = app.add_subcommand("check", "validate a request and estimate its size and time; write nothing");
+    auto* checkCmd = app.add_subcommand(
+        "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
     checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
-    addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits);
+    addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
     checkCmd->footer("Example: tarn check examples/window-long.toml --threads 4");
 
     std::string exampleMode;
