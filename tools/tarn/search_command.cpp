@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "common/request_file.hpp"
@@ -220,15 +221,50 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
     return kDone;
 }
 
-int searchCommand(const SearchOptions& o) {
-    installStopHandlers();
-    LoadedRequest r;
-    if (!loadRequest(o.requestPath, r)) return kRefused;
-    const WorkUnits units(r.request);
-    const UnitRange range = shardRange(units.count(), o.shard, o.shards);
-    const int threads = resolvedThreads(o.threads);
-    const std::string journalFile = journalPath(o.outputPath);
+namespace {
 
+// How a resumed search starts: the journal's last checkpoint, after the
+// journal and the file have been matched against this request and slice.
+// Returns an exit status when it must not go on (kDone: already finished).
+std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest, UnitRange range, Checkpoint& start) {
+    const std::string journalFile = journalPath(o.outputPath);
+    const auto journal = readJournal(journalFile);
+    if (!journal) {
+        std::fprintf(stderr, "tarn: nothing to resume: %s does not exist\n", journalFile.c_str());
+        return kRefused;
+    }
+    if (const std::string problem = matchJournal(*journal, digest, o, range); !problem.empty()) {
+        std::fprintf(stderr, "tarn: %s\n", problem.c_str());
+        return kRefused;
+    }
+    struct stat st {};
+    if (::stat(o.outputPath.c_str(), &st) != 0) {
+        std::fprintf(stderr, "tarn: cannot resume: %s is missing (start afresh without --resume)\n",
+                     o.outputPath.c_str());
+        return kRefused;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (journal->finished && size != journal->last.fileLength) {
+        std::fprintf(stderr, "tarn: cannot resume: %s was changed after its search finished\n", o.outputPath.c_str());
+        return kRefused;
+    }
+    if (size < journal->last.fileLength) {
+        std::fprintf(stderr, "tarn: cannot resume: %s holds %s bytes, fewer than the %s its journal recorded\n",
+                     o.outputPath.c_str(), formatCount(size).c_str(), formatCount(journal->last.fileLength).c_str());
+        return kRefused;
+    }
+    if (journal->finished) {
+        if (!o.quiet)
+            std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
+                         formatCount(journal->last.lines).c_str());
+        return kDone;
+    }
+    start = journal->last;
+    return std::nullopt;
+}
+
+// Refusals that need neither the estimate nor the file opened.
+std::optional<int> refuseOutput(const SearchOptions& o) {
     if (std::error_code ec; std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
         std::fprintf(stderr, "tarn: the output %s is the request file itself\n", o.outputPath.c_str());
         return kRefused;
@@ -238,55 +274,83 @@ int searchCommand(const SearchOptions& o) {
                      o.sharded ? "--shard" : "--resume");
         return kRefused;
     }
-    Checkpoint start{range.first, 0, 0};
+    return std::nullopt;
+}
+
+// The file ready for the units: cut back to the checkpoint of a resume, or
+// emptied with its header written and flushed at once (a search killed at
+// any moment leaves a file that starts with it), and its journal.
+std::unique_ptr<JournalWriter> startOutput(const SearchOptions& o, const LoadedRequest& r, UnitRange range,
+                                           OutputFile& out, Checkpoint& start) {
+    const std::string journalFile = journalPath(o.outputPath);
     if (o.resume) {
-        const auto journal = readJournal(journalFile);
-        if (!journal) {
-            std::fprintf(stderr, "tarn: nothing to resume: %s does not exist\n", journalFile.c_str());
-            return kRefused;
-        }
-        if (const std::string problem = matchJournal(*journal, r.digest, o, range); !problem.empty()) {
-            std::fprintf(stderr, "tarn: %s\n", problem.c_str());
-            return kRefused;
-        }
-        struct stat st {};
-        if (::stat(o.outputPath.c_str(), &st) != 0) {
-            std::fprintf(stderr, "tarn: cannot resume: %s is missing (start afresh without --resume)\n",
-                         o.outputPath.c_str());
-            return kRefused;
-        }
-        if (journal->finished && static_cast<uint64_t>(st.st_size) != journal->last.fileLength) {
-            std::fprintf(stderr, "tarn: cannot resume: %s was changed after its search finished\n",
-                         o.outputPath.c_str());
-            return kRefused;
-        }
-        if (journal->finished) {
-            if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
-                             formatCount(journal->last.lines).c_str());
-            return kDone;
-        }
-        start = journal->last;
+        out.truncate(start.fileLength);  // drops a unit cut short
+        return std::make_unique<JournalWriter>(journalFile);
     }
-    if (!o.dryRun) {
+    out.write(tarn::headerText(r.request));
+    out.write("\r\n");
+    out.flush();
+    start.fileLength = out.length();
+    if (!out.isRegularFile()) return nullptr;
+    return std::make_unique<JournalWriter>(journalFile,
+                                           JournalIdentity{r.digest, o.shard, o.shards, range.first, range.end}, start);
+}
+
+// The summary line, and the exit status of the finished or stopped search.
+int reportEnd(const SearchOptions& o, const WorkUnits& units, UnitRange range, const Checkpoint& start,
+              const PipelineResult& result, int threads, double elapsed, uint64_t fileLength) {
+    if (result.complete) {
+        const uint64_t seeds = (result.last.nextUnit - start.nextUnit) * static_cast<uint64_t>(units.seedsPerUnit());
+        if (!o.quiet)
+            std::fprintf(stderr, "tarn: done: %s seeds, %s lines in %s on %d thread%s; %s (%s)\n",
+                         formatCount(seeds).c_str(), formatCount(result.last.lines).c_str(),
+                         formatDuration(elapsed).c_str(), threads, threads == 1 ? "" : "s", o.outputPath.c_str(),
+                         formatBytes(static_cast<double>(fileLength)).c_str());
+        return kDone;
+    }
+    const std::string where = result.last.nextUnit > range.first
+                                  ? "after " + pointText(units.point(result.last.nextUnit - 1))
+                                  : std::string("before its first work unit");
+    const double percent = range.size() == 0 ? 100.0
+                                             : 100.0 * static_cast<double>(result.last.nextUnit - range.first) /
+                                                   static_cast<double>(range.size());
+    const int signal = result.signal != 0 ? result.signal : SIGINT;
+    std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n",
+                 signal == SIGTERM ? "SIGTERM" : "SIGINT", where.c_str(), percent,
+                 formatCount(result.last.lines).c_str(), o.outputPath.c_str());
+    return exitStatusFor(signal);
+}
+
+}  // namespace
+
+int searchCommand(const SearchOptions& o) {
+    installStopHandlers();
+    LoadedRequest r;
+    if (!loadRequest(o.requestPath, r)) return kRefused;
+    const WorkUnits units(r.request);
+    const UnitRange range = shardRange(units.count(), o.shard, o.shards);
+    const int threads = resolvedThreads(o.threads);
+
+    if (const auto status = refuseOutput(o)) return *status;
+    Checkpoint start{range.first, 0, 0};
+    if (o.resume)
+        if (const auto status = resumePoint(o, r.digest, range, start)) return *status;
+    if (!o.dryRun)
         if (const std::string problem = outputProblem(o.outputPath); !problem.empty()) {
             std::fprintf(stderr, "tarn: %s\n", problem.c_str());
             return kFailed;
         }
-    }
 
-    const UnitRange remaining{start.nextUnit, range.end};
-    const Estimate e = estimateSearch(units, remaining, threads, o.dryRun ? kCheckSample : kSearchSample);
+    const Estimate e = estimateSearch(units, UnitRange{start.nextUnit, range.end}, threads,
+                                      o.dryRun ? kCheckSample : kSearchSample);
+    const std::string overLimit = limitProblem(e, o.limits);
     if (o.dryRun) {
         printEstimate(o.requestPath, r, units, e);
-        if (const std::string problem = limitProblem(e, o.limits); !problem.empty()) {
-            std::printf("limits    over: %s\n", problem.c_str());
-            return kRefused;
-        }
-        return kDone;
+        if (!overLimit.empty()) std::printf("limits    over: %s\n", overLimit.c_str());
+        return overLimit.empty() ? kDone : kRefused;
     }
-    if (const std::string problem = limitProblem(e, o.limits); !problem.empty()) {
-        std::fprintf(stderr, "tarn: %s\n", problem.c_str());
+    if (!overLimit.empty()) {
+        std::fprintf(stderr, "tarn: %s\n", overLimit.c_str());
         return kRefused;
     }
     if (const int s = stopSignal(); s != 0) {
@@ -302,35 +366,14 @@ int searchCommand(const SearchOptions& o) {
     bool journalStarted = false;
     try {
         OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Replace);
-        std::unique_ptr<JournalWriter> journal;
-        if (o.resume) {
-            if (out.length() < start.fileLength) {
-                std::fprintf(stderr, "tarn: %s holds %s bytes, fewer than the %s its journal recorded: cannot resume\n",
-                             o.outputPath.c_str(), formatCount(out.length()).c_str(),
-                             formatCount(start.fileLength).c_str());
-                return kRefused;
-            }
-            out.truncate(start.fileLength);  // drops a unit cut short
-            journal = std::make_unique<JournalWriter>(journalFile);
-            journalStarted = true;
-        } else {
-            // The header first and at once: a search killed at any moment
-            // leaves a file that starts with it.
-            out.write(tarn::headerText(r.request));
-            out.write("\r\n");
-            out.flush();
-            start.fileLength = out.length();
-            if (out.isRegularFile()) {
-                journal = std::make_unique<JournalWriter>(
-                    journalFile, JournalIdentity{r.digest, o.shard, o.shards, range.first, range.end}, start);
-                journalStarted = true;
-            }
-        }
+        const std::unique_ptr<JournalWriter> journal = startOutput(o, r, range, out, start);
+        journalStarted = journal != nullptr;
         ProgressDisplay progress(ProgressDisplay::styleFor(stderr, o.quiet), range.size(),
                                  static_cast<uint64_t>(units.seedsPerUnit()), start.nextUnit - range.first);
         PipelineOptions options;
         options.threads = threads;
-        if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS")) options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+        if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
+            options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
         try {
             result = runUnits(units, range, start, out, journal.get(), progress, options);
         } catch (...) {
@@ -344,32 +387,13 @@ int searchCommand(const SearchOptions& o) {
     } catch (const OutputError& error) {
         std::fprintf(stderr, "tarn: %s\n", error.what());
         if (journalStarted)
-            std::fprintf(stderr, "tarn: %s keeps the whole minutes written before; continue with --resume\n",
+            std::fprintf(stderr, "tarn: %s keeps the whole work units written before; continue with --resume\n",
                          o.outputPath.c_str());
         return kFailed;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-
     if (o.csv && !writeCsvBeside(o.outputPath)) return kFailed;
-    const uint64_t doneSeeds = (result.last.nextUnit - start.nextUnit) * static_cast<uint64_t>(units.seedsPerUnit());
-    if (result.complete) {
-        if (!o.quiet)
-            std::fprintf(stderr, "tarn: done: %s seeds, %s lines in %s on %d thread%s; %s (%s)\n",
-                         formatCount(doneSeeds).c_str(), formatCount(result.last.lines).c_str(),
-                         formatDuration(elapsed).c_str(), threads, threads == 1 ? "" : "s", o.outputPath.c_str(),
-                         formatBytes(static_cast<double>(fileLength)).c_str());
-        return kDone;
-    }
-    const std::string where = result.last.nextUnit > range.first
-                                  ? "after " + pointText(units.point(result.last.nextUnit - 1))
-                                  : std::string("before its first work unit");
-    const double percent = range.size() == 0 ? 100.0
-                                             : 100.0 * static_cast<double>(result.last.nextUnit - range.first) /
-                                                   static_cast<double>(range.size());
-    std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n",
-                 result.signal == SIGTERM ? "SIGTERM" : "SIGINT", where.c_str(), percent,
-                 formatCount(result.last.lines).c_str(), o.outputPath.c_str());
-    return exitStatusFor(result.signal != 0 ? result.signal : SIGINT);
+    return reportEnd(o, units, range, start, result, threads, elapsed, fileLength);
 }
 
 }  // namespace tarn_cli
