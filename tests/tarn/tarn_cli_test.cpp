@@ -45,6 +45,17 @@ std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+// A count as the summary prints it: " 1,234".
+std::string countText(std::size_t n) {
+    std::string digits = std::to_string(n), text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    text.insert(text.begin(), ' ');
+    return text;
+}
+
 // Equal bytes; on a difference, the sizes and the first differing line
 // rather than megabytes of text.
 ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
@@ -69,9 +80,12 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
     ASSERT_GT(lineCount(reference), 10u) << "the request should find lines";
 
     for (const char* threads : {"1", "3", "16"}) {
-        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt", "--quiet"});
+        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt"});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "t.txt"), reference)) << threads << " threads";
+        // The estimate first, the true count last.
+        EXPECT_TRUE(startsWith(o.err, "tarn: ") && o.err.find(" seeds in ") < o.err.find("tarn: done: ")) << o.err;
+        EXPECT_NE(o.err.find(countText(lineCount(reference) - 1).append(" lines in ")), std::string::npos) << o.err;
     }
 
     for (const char* k : {"2", "3", "1"}) {
