@@ -146,6 +146,14 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"no threads", {"search", iv, "--threads", "0"}, 2, "threads"},
         {"unknown option", {"search", iv, "--colour"}, 2, "--colour"},
         {"resume without a journal", {"search", iv, "--resume"}, 2, "nothing to resume"},
+        {"a fresh start over an interrupted run of the same request",
+         {"search", iv},
+         2,
+         "holds an interrupted run of this request: continue it with --resume",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", iv, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
         {"resume under another request",
          {"search", window, "--resume"},
          2,

@@ -179,8 +179,8 @@ bool writeCsvBeside(const std::string& outputPath) {
 std::string matchJournal(const JournalState& j, const std::string& digest, const SearchOptions& o, UnitRange range) {
     const std::string journal = journalPath(o.outputPath);
     if (j.identity.digest != digest)
-        return journal + " belongs to another request: resuming would mix two searches in one file "
-                         "(start afresh without --resume)";
+        return journal + " belongs to another request (or another version of tarn): resuming would mix two "
+                         "searches in one file (start afresh without --resume)";
     if (j.identity.shard != o.shard || j.identity.shards != o.shards)
         return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
                ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
@@ -264,7 +264,7 @@ std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest
 }
 
 // Refusals that need neither the estimate nor the file opened.
-std::optional<int> refuseOutput(const SearchOptions& o) {
+std::optional<int> refuseOutput(const SearchOptions& o, const std::string& digest) {
     if (std::error_code ec; std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
         std::fprintf(stderr, "tarn: the output %s is the request file itself\n", o.outputPath.c_str());
         return kRefused;
@@ -273,6 +273,19 @@ std::optional<int> refuseOutput(const SearchOptions& o) {
         std::fprintf(stderr, "tarn: %s is not a regular file: %s needs one for its journal\n", o.outputPath.c_str(),
                      o.sharded ? "--shard" : "--resume");
         return kRefused;
+    }
+    // Starting afresh over an interrupted run of this very request would
+    // throw its work away; that takes a deliberate step.
+    if (!o.resume) {
+        const auto journal = readJournal(journalPath(o.outputPath));
+        if (journal && !journal->finished && journal->identity.digest == digest &&
+            std::filesystem::exists(o.outputPath)) {
+            std::fprintf(stderr,
+                         "tarn: %s holds an interrupted run of this request: continue it with --resume, or delete "
+                         "%s to start afresh\n",
+                         o.outputPath.c_str(), journalPath(o.outputPath).c_str());
+            return kRefused;
+        }
     }
     return std::nullopt;
 }
@@ -331,7 +344,7 @@ int searchCommand(const SearchOptions& o) {
     const UnitRange range = shardRange(units.count(), o.shard, o.shards);
     const int threads = resolvedThreads(o.threads);
 
-    if (const auto status = refuseOutput(o)) return *status;
+    if (const auto status = refuseOutput(o, r.digest)) return *status;
     Checkpoint start{range.first, 0, 0};
     if (o.resume)
         if (const auto status = resumePoint(o, r.digest, range, start)) return *status;
