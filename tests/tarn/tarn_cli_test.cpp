@@ -194,6 +194,19 @@ TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
     EXPECT_TRUE(startsWith(version.out, "tarn ")) << version.out;
 }
 
+TEST(Example, PrintsARequestThatRunsAndNamesTheModesOtherwise) {
+    Scratch dir;
+    const Outcome iv = runTarn(dir, {"example", "iv"});
+    ASSERT_EQ(iv.status, 0) << iv.err;
+    EXPECT_NE(iv.out.find("mode = \"iv\""), std::string::npos) << iv.out;
+    writeFile(dir / "mine.toml", iv.out);
+    EXPECT_EQ(runTarn(dir, {"search", "mine.toml", "-q"}).status, 0);
+
+    const Outcome unknown = runTarn(dir, {"example", "ivv"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("iv, iv-pid, window"), std::string::npos) << unknown.err;
+}
+
 // ---------------------------------------------------------------------------
 // tarn merge refuses what would not give the single run's file, naming the
 // shard at fault.
