@@ -106,6 +106,8 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
     EXPECT_EQ(stopped.status, 130) << stopped.err;
     const std::string part = readFile(dir / "r.txt");
     EXPECT_TRUE(startsWith(reference, part) && part.size() < reference.size()) << "an interrupted file is a prefix";
+    // A record torn by a kill (no line end) is not taken.
+    std::ofstream(dir / "r.txt.journal", std::ios::app) << "done 999999 7";
     const Outcome resumed = runTarn(dir, {"search", request, "-j", "3", "-o", "r.txt", "-q", "--resume"});
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "interrupted, then resumed";
