@@ -23,11 +23,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTick = std::chrono::milliseconds(100);
+// The writer looks for finished units this often; workers wake it sooner
+// only when much is waiting, so units of tens of microseconds do not cost a
+// wake-up each.
+constexpr auto kWriterPoll = std::chrono::milliseconds(1);
+constexpr std::size_t kStreamBytes = 1u << 20;  // a head unit's lines worth writing at once
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
-// Bytes the units in flight may hold between them: a unit past its share
-// waits until it is the one being written. (Each thread also holds the
-// lines of the key combination in hand, which the core hands over whole.)
+// Bytes the units in flight may hold between them: past it, a unit that
+// has lines to hand over waits until it is the one being written. (Each
+// thread also holds the lines of the key combination in hand, which the
+// core hands over whole.)
 constexpr std::size_t kMemoryBudget = 256u << 20;
+// Units in flight a thread: enough that a writer kept off its core for a
+// few milliseconds (a busy machine) does not stall the workers even when a
+// unit takes only tens of microseconds.
+constexpr std::size_t kUnitsAheadPerThread = 64;
 
 // One unit in flight: its own cells and the lines it has not yet handed to
 // the file.
@@ -65,8 +75,7 @@ public:
           journal_(journal),
           observer_(observer),
           options_(options),
-          window_(static_cast<std::size_t>(std::max(options.threads, 1)) * 4),
-          slotBudget_(std::max<std::size_t>(kMemoryBudget / window_, 1u << 20)),
+          window_(static_cast<std::size_t>(std::max(options.threads, 1)) * kUnitsAheadPerThread),
           slots_(window_),
           head_(start.nextUnit),
           next_(start.nextUnit),
@@ -154,9 +163,7 @@ private:
                 slot->done = true;
                 slot->stopped = std::atomic_ref<int32_t>(slot->cells.cont).load(std::memory_order_acquire) == 0;
                 if (!slot->stopped) ++finished_;
-                // The writer waits only for the head unit; it takes the
-                // finished units after it in one go.
-                if (unit == head_) writerCv_.notify_one();
+                if (finished_ - (head_ - range_.first) >= window_ / 2) writerCv_.notify_one();
             }
         } catch (...) {
             std::lock_guard lock(mutex_);
@@ -166,16 +173,19 @@ private:
         }
     }
 
-    // A unit past its memory share waits until it is the unit being written.
+    // While the units in flight hold more than the budget, a unit other than
+    // the one being written waits after handing over its lines.
     void append(Slot& slot, std::string bytes, std::size_t lines) {
         std::unique_lock lock(mutex_);
+        pendingBytes_ += bytes.size();
         if (slot.pending.empty())
             slot.pending = std::move(bytes);
         else
             slot.pending += bytes;
         slot.lines += lines;
-        if (slot.unit == head_) writerCv_.notify_one();
-        workerCv_.wait(lock, [&] { return stopping_ || slot.pending.size() <= slotBudget_; });
+        if ((slot.unit == head_ && slot.pending.size() >= kStreamBytes) || pendingBytes_ > kMemoryBudget / 2)
+            writerCv_.notify_one();
+        workerCv_.wait(lock, [&] { return stopping_ || slot.unit == head_ || pendingBytes_ <= kMemoryBudget; });
     }
 
     void stopAll() {
@@ -189,7 +199,7 @@ private:
         auto lastTick = Clock::now(), lastCheckpoint = lastTick;
         std::unique_lock lock(mutex_);
         while (head_ < range_.end) {
-            writerCv_.wait_for(lock, kTick, [&] { return headHasWork() || stopping_; });
+            writerCv_.wait_for(lock, kWriterPoll, [&] { return headHasWork() || stopping_; });
             if (const int s = stopSignal(); s != 0 && !stopping_) {
                 signal_ = s;
                 stopAll();
@@ -199,6 +209,7 @@ private:
                 Slot& slot = slots_[head_ % window_];
                 std::string bytes = std::move(slot.pending);
                 slot.pending.clear();
+                pendingBytes_ -= bytes.size();
                 const bool finished = slot.done && !slot.stopped;
                 const bool stopped = slot.done && slot.stopped;
                 workerCv_.notify_all();  // room in the slot again
@@ -253,6 +264,7 @@ private:
             Slot& slot = slots_[head_ % window_];
             if (slot.unit != head_ || !slot.done || slot.stopped) return;
             out_.write(slot.pending);
+            pendingBytes_ -= slot.pending.size();
             slot.pending.clear();
             commitHead(slot);
         }
@@ -292,8 +304,7 @@ private:
     JournalWriter* journal_;
     PipelineObserver& observer_;
     const PipelineOptions options_;
-    const std::size_t window_;       // units in flight at most
-    const std::size_t slotBudget_;   // bytes a unit holds before it waits
+    const std::size_t window_;  // units in flight at most
     std::vector<Slot> slots_;
 
     std::mutex mutex_;
@@ -302,6 +313,7 @@ private:
     std::size_t next_;   // the next unit to start
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
+    std::size_t pendingBytes_ = 0;  // lines held by the units in flight
     Checkpoint committed_;
     Checkpoint durable_;  // the last checkpoint flushed to the file; writing thread only
     std::size_t lastRecorded_;  // the journal's last record; writing thread only
