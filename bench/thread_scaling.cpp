@@ -5,7 +5,11 @@
 // shows work added by the threads apart from time spent waiting for a core);
 // the speed-up is against one thread of the same run.
 //
-//   build/bench/tarn_thread_scaling [REPETITIONS [DAYS]]
+//   build/bench/tarn_thread_scaling [REPETITIONS [DAYS [TIMER0_VALUES]]]
+//
+// DAYS (default 1) and TIMER0_VALUES (default the examples' 3) make the
+// search longer or each work unit heavier, to tell the cost of a unit apart
+// from the cost of a seed.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -31,7 +35,7 @@ struct NoProgress final : PipelineObserver {
     void tick(const PipelineSnapshot&) override {}
 };
 
-tarn::SearchRequest wholeDaysOf(const std::string& shape, int days) {
+tarn::SearchRequest wholeDaysOf(const std::string& shape, int days, int timer0Values) {
     for (const auto& e : tarn_tools::exampleRequests()) {
         if (e.mode != shape) continue;
         tarn_tools::TimecalcArgs args;
@@ -44,6 +48,7 @@ tarn::SearchRequest wholeDaysOf(const std::string& shape, int days) {
         args.dateRange[3] = args.dateRange[0];
         args.dateRange[4] = args.dateRange[1];
         args.dateRange[5] = args.dateRange[2] + days - 1;  // within the month of every example
+        if (timer0Values > 0) args.timer0Max = args.timer0Min + timer0Values - 1;
         return tarn::decodeRequest(tarn_tools::rawArguments(args));
     }
     std::fprintf(stderr, "no example %s\n", shape.c_str());
@@ -83,6 +88,7 @@ Timing runOnce(const WorkUnits& units, int threads) {
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int days = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 20) : 1;
+    const int timer0Values = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 65536) : 0;
     const int all = availableCpus();
     std::vector<int> counts = {1, 2, 4, 8};
     counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n >= all; }), counts.end());
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     std::printf("| shape | threads | seconds | CPU seconds | Mseeds/s | speed-up | of linear |\n"
                 "|---|---:|---:|---:|---:|---:|---:|\n");
     for (const char* shape : {"iv", "window-long"}) {
-        const WorkUnits units(wholeDaysOf(shape, days));
+        const WorkUnits units(wholeDaysOf(shape, days, timer0Values));
         const double seeds = static_cast<double>(units.count()) * static_cast<double>(units.seedsPerUnit());
         runOnce(units, all);  // warm-up: page cache, allocator arenas, CPU clocks
         double single = 0;
