@@ -66,27 +66,34 @@ void OutputFile::fail(const char* what) const {
 void OutputFile::write(std::string_view bytes) {
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
-    if (bytes.size() >= kBufferSize) {
-        buffer_.assign(bytes);
-        flush();
-        return;
-    }
-    buffer_.append(bytes);
+    if (bytes.size() >= kBufferSize)
+        writeAll(bytes);  // a big block goes straight to the file
+    else
+        buffer_.append(bytes);
 }
 
 void OutputFile::flush() {
+    // The buffer is emptied even when the write fails: nothing is retried.
+    try {
+        writeAll(buffer_);
+    } catch (const OutputError&) {
+        buffer_.clear();
+        throw;
+    }
+    buffer_.clear();
+}
+
+void OutputFile::writeAll(std::string_view bytes) {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
-            buffer_.clear();
             fail("cannot write");
         }
         done += static_cast<std::size_t>(n);
     }
-    buffer_.clear();
 }
 
 void OutputFile::truncate(uint64_t length) {

@@ -38,6 +38,7 @@ public:
 
 private:
     [[noreturn]] void fail(const char* what) const;
+    void writeAll(std::string_view bytes);
 
     std::string path_;
     int fd_ = -1;
