@@ -17,12 +17,12 @@ struct Workload {
     int64_t seeds;  // seeds one call examines
 };
 
-// One second of 2 January 2013, 15:04:05, over `timer0Count` Timer0 values
-// with the console words of the typical search; every bound strict enough
-// that few lines are written, so the filters dominate.
-inline TimecalcArgs workloadBase(int timer0Count, int seconds) {
+// 2 January 2013 from 15:04:00 (the seconds are set per workload), over
+// `timer0Count` Timer0 values with the console words of the typical search;
+// every bound strict enough that few lines are written, so the filters
+// dominate.
+inline TimecalcArgs workloadBase(int timer0Count) {
     TimecalcArgs a = TimecalcArgs::typicalSearch();
-    a.timeRange = {15, 4, 0, 15, 4, seconds - 1};
     a.timer0Min = 0xC00;
     a.timer0Max = 0xC00 + timer0Count - 1;
     a.ivFrameMin = 0;
@@ -33,52 +33,55 @@ inline TimecalcArgs workloadBase(int timer0Count, int seconds) {
     return a;
 }
 
+// Each call examines thousands of seeds, so that what a call costs besides
+// its seeds (creating the result file, the buffers) stays small beside them.
 inline std::vector<Workload> trackedWorkloads() {
-    constexpr int kTimer0 = 256, kSeconds = 8;
-    const int64_t seeds = int64_t{kTimer0} * kSeconds;
+    constexpr int kTimer0 = 1024;
     std::vector<Workload> w;
-    const auto add = [&](const char* name, TimecalcArgs a, int64_t n) { w.push_back({name, a, n}); };
+    const auto add = [&](const char* name, TimecalcArgs a, int seconds) {
+        a.timeRange = {15, 4, 0, 15, 4, seconds - 1};
+        w.push_back({name, a, int64_t{kTimer0} * seconds});
+    };
 
-    add("IvSearch", workloadBase(kTimer0, kSeconds), seeds);  // IV frames 0-5
+    add("IvSearch", workloadBase(kTimer0), 60);  // IV frames 0-5
 
-    TimecalcArgs window = workloadBase(kTimer0, kSeconds);  // positions 0-100
+    TimecalcArgs window = workloadBase(kTimer0);  // positions 0-100
     window.windowMode = 1;
     window.percentBand = 3;
     window.groupMask = 1;
     window.thresholdClass = 1;
-    add("WindowSearch", window, seeds);
+    add("WindowSearch", window, 16);
     TimecalcArgs windowLong = window;  // positions 0-2800
     windowLong.advanceMax = 2800;
-    windowLong.timeRange = {15, 4, 0, 15, 4, 0};
-    add("WindowSearchLong", windowLong, kTimer0);
+    add("WindowSearchLong", windowLong, 4);
 
-    TimecalcArgs lcgIv = workloadBase(kTimer0, kSeconds);
+    TimecalcArgs lcgIv = workloadBase(kTimer0);
     lcgIv.lcgIvMode = 1;
     lcgIv.natureOffset = 7;
     lcgIv.natureWanted = 4;
-    add("LcgIvNatureSearch", lcgIv, seeds);
+    add("LcgIvNatureSearch", lcgIv, 16);
 
-    TimecalcArgs inheritance = workloadBase(kTimer0, 1);
+    TimecalcArgs inheritance = workloadBase(kTimer0);
     inheritance.inheritanceMode = 1;
     inheritance.natureRule = -1;
     inheritance.parentIvs = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
     inheritance.ivBounds = {31, 31, 31, 31, 31, 31, 30, 30, 30, 30, 30, 30};
-    add("InheritanceSearch", inheritance, kTimer0);
+    add("InheritanceSearch", inheritance, 4);
 
-    TimecalcArgs ivPid = workloadBase(kTimer0, kSeconds);
+    TimecalcArgs ivPid = workloadBase(kTimer0);
     ivPid.ivPidMode = 1;
     ivPid.pidRule = 2;
     ivPid.ivBounds = {31, 31, 31, 31, 31, 31, 20, 20, 0, 0, 0, 0};
-    add("IvPidSearch", ivPid, seeds);
+    add("IvPidSearch", ivPid, 16);
 
-    TimecalcArgs shuffle = workloadBase(kTimer0, 1);
+    TimecalcArgs shuffle = workloadBase(kTimer0);
     shuffle.shuffleMode = 1;
     shuffle.wantedDraws = {1, 2, 3, 0, 0, 0};
-    add("ShuffleMatchSearch", shuffle, kTimer0);
+    add("ShuffleMatchSearch", shuffle, 4);
 
-    TimecalcArgs pattern = workloadBase(kTimer0, kSeconds);
+    TimecalcArgs pattern = workloadBase(kTimer0);
     pattern.patternMode = 1;
-    add("PatternSearch", pattern, seeds);
+    add("PatternSearch", pattern, 16);
     return w;
 }
 

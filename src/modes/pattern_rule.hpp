@@ -17,6 +17,30 @@ constexpr bool inAcceptedSixteenths(uint32_t word) {
     return (q <= 320) | (q - 641 <= 800 - 641) | (q - 961 <= 1280 - 961);
 }
 
+// The accepted sixteenths as word ranges: x <= kSixteenthsFirstMax, or
+// x - low <= span (unsigned) for one of the two later stretches.
+struct WordStretch {
+    uint32_t low;
+    uint32_t span;
+};
+inline constexpr uint32_t kSixteenthsFirstMax = lastWordScaledTo(320, 1600);
+inline constexpr WordStretch kSixteenthsSecond{static_cast<uint32_t>(firstWordScaledTo(641, 1600)),
+                                               lastWordScaledTo(800, 1600) - static_cast<uint32_t>(firstWordScaledTo(641, 1600))};
+inline constexpr WordStretch kSixteenthsThird{static_cast<uint32_t>(firstWordScaledTo(961, 1600)),
+                                              lastWordScaledTo(1280, 1600) - static_cast<uint32_t>(firstWordScaledTo(961, 1600))};
+static_assert(kSixteenthsFirstMax == 861677813 && kSixteenthsSecond.low == 1720671273 &&
+              kSixteenthsSecond.low + kSixteenthsSecond.span == 2150168002 && kSixteenthsThird.low == 2579664733 &&
+              kSixteenthsThird.low + kSixteenthsThird.span == 3438658191);
+
+// A pattern as word ranges, for kernels that test raw words: the words
+// b = p + base, b+1, b+3, b+7 and b+10, the first at most firstMax, the next
+// two in the accepted sixteenths, the last two in the late stretch.
+struct PatternWordBounds {
+    int32_t base;
+    uint32_t firstMax;
+    WordStretch late;
+};
+
 class PatternRule {
 public:
     // The rule reads the words p to p + kReach.
@@ -27,6 +51,11 @@ public:
     // and wants the last two at exactly 55 percent.
     explicit PatternRule(const SearchRequest& r)
         : base_(r.firstPattern ? 0 : 1), lateLow_(r.firstPattern ? 80 : 55), lateHigh_(r.firstPattern ? 84 : 55) {}
+
+    PatternWordBounds wordBounds() const {
+        const auto lateLow = static_cast<uint32_t>(firstWordScaledTo(lateLow_, 100));
+        return {base_, lastWordScaledTo(39, 100), {lateLow, lastWordScaledTo(lateHigh_, 100) - lateLow}};
+    }
 
     // Words is anything with u(i), the upper word at position i.
     template <class Words>

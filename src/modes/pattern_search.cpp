@@ -1,35 +1,46 @@
 // PatternSearch: every position at which the chosen five-word pattern holds
 // gives one line under header 1.
-#include "modes/record_columns.hpp"
+#include <vector>
+
 #include "modes/modes.hpp"
+#include "modes/pattern_matches.hpp"
 #include "modes/pattern_rule.hpp"
 #include "modes/position_range.hpp"
-#include "seed/advance_table.hpp"
+#include "modes/position_words.hpp"
+#include "modes/record_columns.hpp"
 
 namespace tarn {
 namespace {
 
 class PatternSearch final : public ModeFilter {
 public:
-    explicit PatternSearch(const SearchRequest& r) : rule_(r), range_(positionRange(r)) {}
+    explicit PatternSearch(const SearchRequest& r)
+        : bounds_(PatternRule(r).wordBounds()),
+          range_(positionRange(r)),
+          words_(range_, PatternRule::kReach, kSignFlip),
+          matchesOf_(activePatternMatches()),
+          matches_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        AdvanceTable& table = s.table();
-        table.extendTo(int64_t{range_.last} + PatternRule::kReach);
-        for (int32_t p = range_.first; p <= range_.last; ++p) {
-            if (!rule_.hitAt(table, p)) continue;
-            const SeedPoint& pt = s.point;
+        // Only the words the pattern reads, made from the seed: the seed's
+        // table is never filled for this mode.
+        words_.make(s.seed);
+        const std::size_t count = matchesOf_(words_.data(), range_.first, range_.last, bounds_, matches_.data());
+        for (std::size_t i = 0; i < count; ++i) {
             // Unlike the window search, the position itself is printed.
-            startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(p).appendChar(',');
+            startPointColumns(line_, s.point, s.timer0).appendChar(',').appendDecimal(matches_[i]).appendChar(',');
             appendSeedColumn(line_, s.seed);
             out.emit(line_);
         }
     }
 
 private:
-    PatternRule rule_;
+    PatternWordBounds bounds_;
     PositionRange range_;
+    PositionWords words_;
+    PatternMatchKernel matchesOf_;
+    std::vector<int32_t> matches_;  // the matching positions of a seed, reused for every seed
     LineBuilder line_;
 };
 

@@ -3,7 +3,6 @@
 // numbers against the wanted ones.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -37,21 +36,20 @@ public:
         return drawn_;
     }
 
-    // The same draw without the list and without data-dependent branches:
-    // entry i of the list is i stepped over every drawn number at or below
-    // it, taking the drawn numbers in ascending order; each new number is
-    // then merged into that order.
+    // The same draw without the list and without data-dependent branches.
+    // Draw j takes index i_j of the numbers left; its number is i_j raised
+    // by one for each earlier draw k, taken from the latest back to the
+    // first, whose index i_k it has reached (d >= i_k): undoing the removals
+    // one by one, each removal at index i_k moved every later entry down by
+    // one. The numbers depend on the indices only, not on each other.
     template <class Words>
     const DrawnNumbers& drawFastAt(const Words& words, int64_t p) {
-        uint32_t taken[kDrawCount + 1];  // drawn so far, ascending
+        uint32_t index[kDrawCount];
         for (int j = 0; j < kDrawCount; ++j) {
-            uint32_t v = scaleWord(words.u(p + j), static_cast<uint32_t>(kDrawPool - j));
-            for (int m = 0; m < j; ++m) v += taken[m] <= v ? 1u : 0u;
-            drawn_[static_cast<std::size_t>(j)] = static_cast<uint8_t>(v);
-            // Insert v: entry m becomes max(entry m - 1, min(entry m, v)).
-            taken[j] = 0xFF;
-            for (int m = j; m > 0; --m) taken[m] = std::max(taken[m - 1], std::min(taken[m], v));
-            taken[0] = std::min(taken[0], v);
+            index[j] = scaleWord(words.u(p + j), static_cast<uint32_t>(kDrawPool - j));
+            uint32_t d = index[j];
+            for (int k = j - 1; k >= 0; --k) d += d >= index[k] ? 1u : 0u;
+            drawn_[static_cast<std::size_t>(j)] = static_cast<uint8_t>(d);
         }
         return drawn_;
     }

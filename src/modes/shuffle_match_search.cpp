@@ -1,14 +1,15 @@
 // ShuffleMatchSearch: every matching position that ends a run of runLength + 1
 // matching positions gives one line under header 3, naming the first and the
 // last position of that run.
+#include <cstring>
 #include <vector>
 
 #include "modes/record_columns.hpp"
 #include "modes/match_run.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
+#include "modes/position_words.hpp"
 #include "modes/shuffle_matches.hpp"
-#include "seed/advance_table.hpp"
 
 namespace tarn {
 namespace {
@@ -19,16 +20,23 @@ public:
         : wanted_(r.wantedDraws),
           run_(r.runLength),
           range_(positionRange(r)),
+          words_(range_, kDrawCount - 1),
           matches_(activeShuffleMatches()),
           flags_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        AdvanceTable& table = s.table();
-        table.extendTo(int64_t{range_.last} + kDrawCount - 1);
-        matches_(table.upperWords(), range_.first, range_.last, wanted_, flags_.data());
+        // Only the words the draws read, made from the seed: the seed's
+        // table is never filled for this mode.
+        words_.make(s.seed);
+        matches_(words_.data(), range_.first, range_.last, wanted_, flags_.data());
+        // Most seeds match nowhere; a run starts at the first match at the
+        // earliest, as every miss before it would restart the count anyway.
+        const void* firstMatch = std::memchr(flags_.data(), 1, flags_.size());
+        if (firstMatch == nullptr) return;
         run_.restart();
-        for (int32_t p = range_.first; p <= range_.last; ++p) {
+        const auto from = static_cast<int32_t>(static_cast<const uint8_t*>(firstMatch) - flags_.data());
+        for (int32_t p = range_.first + from; p <= range_.last; ++p) {
             if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;
             const SeedPoint& pt = s.point;
             startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(int64_t{p} - run_.runLength());
@@ -42,6 +50,7 @@ private:
     WantedNumbers wanted_;
     MatchRun run_;
     PositionRange range_;
+    PositionWords words_;
     ShuffleMatchKernel matches_;
     std::vector<uint8_t> flags_;  // match flags of the range, reused for every seed
     LineBuilder line_;

@@ -1,17 +1,28 @@
 // The shuffle-match draws of eight consecutive positions at once, one per
-// 32-bit lane, by the same branch-free steps as ShuffleDraw::drawFastAt:
-// the scaled index stepped over the numbers drawn so far in ascending order,
-// then merged into that order with a min and a max per entry.
+// 32-bit lane, without the list and without data-dependent branches (see
+// matchLanes), and the wanted numbers tested with vector compares. A range
+// ends with a group that overlaps the one before, not with a scalar tail.
 #include "modes/shuffle_matches.hpp"
 
 #if TARN_X86
 #include <immintrin.h>
+
+#include <array>
+#include <cstring>
 
 
 namespace tarn {
 namespace {
 
 using V = __m256i;
+
+// Entry m: byte l is bit l of m.
+constexpr std::array<uint64_t, 256> kFlagBytes = [] {
+    std::array<uint64_t, 256> table{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned l = 0; l < 8; ++l) table[m] |= uint64_t{(m >> l) & 1} << (8 * l);
+    return table;
+}();
 
 // floor(w * n / 2^32) in every lane.
 TARN_TARGET_AVX2 inline V scaleLanes(V w, V n) {
@@ -20,20 +31,26 @@ TARN_TARGET_AVX2 inline V scaleLanes(V w, V n) {
     return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
-// Match flags (one bit per lane) of the eight positions p to p + 7.
+// Match flags (one bit per lane) of the eight positions p to p + 7, by the
+// steps of ShuffleDraw::drawFastAt: each draw's number is its index raised
+// by one for every earlier draw, latest first, whose index it has reached.
+// The six draws depend on the indices only, not on each other's numbers, so
+// they run side by side. Indices stay below 52, so signed compares are
+// exact; "d >= index" is "d > index - 1", and subtracting the all-ones mask
+// adds one.
 TARN_TARGET_AVX2 int matchLanes(const uint32_t* words, int32_t p, const V* wanted, int wantedCount) {
-    V drawn[kDrawCount];
-    V taken[kDrawCount + 1];
+    V index[kDrawCount];
+    V below[kDrawCount];  // index - 1
     for (int j = 0; j < kDrawCount; ++j) {
         const V w = _mm256_loadu_si256(reinterpret_cast<const V*>(words + p + j));
-        V v = scaleLanes(w, _mm256_set1_epi32(kDrawPool - j));
-        // Values stay below 256, so signed compares are exact. Subtracting
-        // the all-ones mask of "taken <= v" adds one.
-        for (int m = 0; m < j; ++m) v = _mm256_sub_epi32(v, _mm256_xor_si256(_mm256_cmpgt_epi32(taken[m], v), _mm256_set1_epi32(-1)));
-        drawn[j] = v;
-        taken[j] = _mm256_set1_epi32(0xFF);
-        for (int m = j; m > 0; --m) taken[m] = _mm256_max_epi32(taken[m - 1], _mm256_min_epi32(taken[m], v));
-        taken[0] = _mm256_min_epi32(taken[0], v);
+        index[j] = scaleLanes(w, _mm256_set1_epi32(kDrawPool - j));
+        below[j] = _mm256_sub_epi32(index[j], _mm256_set1_epi32(1));
+    }
+    V drawn[kDrawCount];
+    for (int j = 0; j < kDrawCount; ++j) {
+        V d = index[j];
+        for (int k = j - 1; k >= 0; --k) d = _mm256_sub_epi32(d, _mm256_cmpgt_epi32(d, below[k]));
+        drawn[j] = d;
     }
     V all = _mm256_set1_epi32(-1);
     for (int k = 0; k < wantedCount; ++k) {
@@ -58,12 +75,20 @@ TARN_TARGET_AVX2 void shuffleMatchesAvx2(const uint32_t* words, int32_t first, i
     for (int n = 0; n < kDrawPool; ++n)
         if ((wanted.mask() >> n) & 1) numbers[count++] = _mm256_set1_epi32(n);
 
-    int32_t p = first;
-    for (; last - p >= 7; p += 8) {
-        const int bits = matchLanes(words, p, numbers, count);
-        for (int l = 0; l < 8; ++l) flags[p - first + l] = static_cast<uint8_t>((bits >> l) & 1);
+    // A range shorter than one group is left to the portable loop; a longer
+    // one ends with a group that overlaps the one before, so that its words
+    // stay within the range's words.
+    if (last - first < 7) {
+        shuffleMatchesPortable(words, first, last, wanted, flags);
+        return;
     }
-    if (p <= last) shuffleMatchesPortable(words, p, last, wanted, flags + (p - first));
+    for (int32_t p = first;; p += 8) {
+        if (last - p < 7) p = last - 7;
+        const auto bits = static_cast<unsigned>(matchLanes(words, p, numbers, count));
+        // The eight flags as eight bytes in one store.
+        std::memcpy(flags + (p - first), &kFlagBytes[bits], sizeof(uint64_t));
+        if (p == last - 7) break;
+    }
 }
 
 }  // namespace tarn

@@ -13,6 +13,17 @@ namespace tarn {
 
 constexpr uint32_t percentOf(uint32_t word) { return scaleWord(word, 100); }
 
+// The rule's windows as word ranges, for kernels that test raw words: a hit
+// has U(p) <= triggerMax, U(p+2) - bandLow <= bandSpan (unsigned),
+// bit U(p+1) >> 30 of groupMask set, and U(p+3) <= thresholdMax.
+struct WindowWordBounds {
+    uint32_t triggerMax;
+    uint32_t bandLow;
+    uint32_t bandSpan;
+    uint32_t groupMask;
+    uint32_t thresholdMax;
+};
+
 class WindowRule {
 public:
     // The rule reads the words p to p + kReach.
@@ -34,6 +45,12 @@ public:
         }
         if (r.thresholdClass >= 1 && r.thresholdClass <= 4)
             thresholdLimit_ = kThresholds[static_cast<std::size_t>(r.thresholdClass - 1)];
+    }
+
+    WindowWordBounds wordBounds() const {
+        const auto bandLow = static_cast<uint32_t>(firstWordScaledTo(bandLow_, 100));
+        return {kTriggerLimit, bandLow, lastWordScaledTo(bandHigh_, 100) - bandLow, groupMask_ & 0xFu,
+                thresholdLimit_ == 100 ? 0xFFFFFFFFu : lastWordScaledTo(thresholdLimit_ - 1, 100)};
     }
 
     // Words is anything with u(i), the upper word at position i.

@@ -2,12 +2,12 @@
 // percentage windows gives one line under header 1.
 #include <vector>
 
-#include "modes/record_columns.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
+#include "modes/position_words.hpp"
+#include "modes/record_columns.hpp"
+#include "modes/window_hits.hpp"
 #include "modes/window_rule.hpp"
-#include "modes/word_scan.hpp"
-#include "seed/advance_table.hpp"
 
 namespace tarn {
 namespace {
@@ -15,35 +15,34 @@ namespace {
 class WindowSearch final : public ModeFilter {
 public:
     explicit WindowSearch(const SearchRequest& r)
-        : rule_(r),
+        : bounds_(WindowRule(r).wordBounds()),
           range_(positionRange(r)),
-          scan_(activeWordScan()),
-          triggers_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
+          words_(range_, WindowRule::kReach, kSignFlip),
+          hitsOf_(activeWindowHits()),
+          hits_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
         if (range_.empty()) return;
-        AdvanceTable& table = s.table();
-        table.extendTo(int64_t{range_.last} + WindowRule::kReach);
-        // One position in twenty passes the trigger: find those first.
-        const std::size_t count =
-            scan_(table.upperWords(), range_.first, range_.last, WindowRule::kTriggerLimit, triggers_.data());
+        // Only the words the rule reads, made from the seed: the seed's
+        // table is never filled for this mode.
+        words_.make(s.seed);
+        const std::size_t count = hitsOf_(words_.data(), range_.first, range_.last, bounds_, hits_.data());
         for (std::size_t i = 0; i < count; ++i) {
-            const int32_t p = triggers_[i];
-            if (!rule_.hitAt(table, p)) continue;
-            const SeedPoint& pt = s.point;
+            const int32_t p = hits_[i];
             // The count printed is the number of words drawn before the
             // trigger word: one less than its position.
-            startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(int64_t{p} - 1).appendChar(',');
+            startPointColumns(line_, s.point, s.timer0).appendChar(',').appendDecimal(int64_t{p} - 1).appendChar(',');
             appendSeedColumn(line_, s.seed);
             out.emit(line_);
         }
     }
 
 private:
-    WindowRule rule_;
+    WindowWordBounds bounds_;
     PositionRange range_;
-    WordScanKernel scan_;
-    std::vector<int32_t> triggers_;  // positions passing the trigger, reused for every seed
+    PositionWords words_;
+    WindowHitKernel hitsOf_;
+    std::vector<int32_t> hits_;  // the hit positions of a seed, reused for every seed
     LineBuilder line_;
 };
 

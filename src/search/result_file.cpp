@@ -29,21 +29,47 @@ std::string headerText(const SearchRequest& request) {
     return header;
 }
 
-ResultFile::ResultFile(const char* name) : file_(openExclusive(name)) {}
+ResultFile::ResultFile(const char* name) : file_(openExclusive(name)) {
+    // The block is the buffer: each write goes straight to the file.
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 ResultFile::~ResultFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ == nullptr) return;
+    flush();
+    std::fclose(file_);
+}
+
+void ResultFile::gather(std::string_view text) {
+    // The block's storage is taken once, before anything is gathered, and
+    // never grows: a failing allocation loses no line, and every write holds
+    // whole lines.
+    if (block_.capacity() == 0) block_.reserve(kBlockBytes);
+    const std::size_t bytes = text.size() + kLineEnd.size();
+    if (block_.size() + bytes > block_.capacity()) flush();
+    if (bytes > block_.capacity()) {
+        std::fwrite(text.data(), 1, text.size(), file_);
+        std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), file_);
+        return;
+    }
+    block_.insert(block_.end(), text.begin(), text.end());
+    block_.insert(block_.end(), kLineEnd.begin(), kLineEnd.end());
+}
+
+void ResultFile::flush() {
+    if (file_ == nullptr || block_.empty()) return;
+    // Errors of single writes are not detected; the search goes on.
+    std::fwrite(block_.data(), 1, block_.size(), file_);
+    block_.clear();
 }
 
 void ResultFile::writeLine(std::string_view text) {
-    if (file_ == nullptr) return;
-    // Errors of single writes are not detected; the search goes on.
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), file_);
+    if (file_ != nullptr) gather(text);
 }
 
 void ResultFile::writeLines(const LineStore& store, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) writeLine(store.line(i));
+    if (file_ == nullptr) return;
+    for (std::size_t i = 0; i < count; ++i) gather(store.line(i));
 }
 
 }  // namespace tarn

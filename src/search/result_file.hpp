@@ -2,9 +2,11 @@
 // mode flags.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/line_sink.hpp"
 
@@ -18,8 +20,16 @@ inline constexpr const char* kResultFileName = "result.txt";
 std::string headerText(const SearchRequest& request);
 
 // The result file, open for exclusive writing for as long as it lives.
+//
+// Lines are gathered in one block of kBlockBytes, each whole with its CR LF,
+// and the block goes to the file in one write when the next line would not
+// fit, and when the file closes: a search with many small flushes makes few
+// system calls, every write holds whole lines, and nothing gathered is lost
+// on close.
 class ResultFile final : public LineSink {
 public:
+    static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
     // Creates or truncates the file; isOpen() tells whether that worked.
     explicit ResultFile(const char* name = kResultFileName);
     ~ResultFile() override;
@@ -29,9 +39,14 @@ public:
     bool isOpen() const override { return file_ != nullptr; }
     void writeLine(std::string_view text);  // the text, then CR LF
     void writeLines(const LineStore& store, std::size_t count) override;
+    // Writes what is gathered now.
+    void flush();
 
 private:
+    void gather(std::string_view text);
+
     std::FILE* file_;
+    std::vector<char> block_;
 };
 
 }  // namespace tarn

@@ -1,6 +1,8 @@
 // The 64-bit linear congruential generator of the seed and its streams.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarn {
@@ -32,6 +34,19 @@ struct LcgJump {
     constexpr uint64_t apply(uint64_t s) const { return s * mul + add; }
 };
 
+// The jumps of 0 to N - 1 steps, made at compile time: the start states of N
+// interleaved chains cost one multiply-add each per fill, not a loop of
+// squarings (which a 32-bit build pays with emulated 64-bit multiplies).
+template <std::size_t N>
+inline constexpr std::array<LcgJump, N> kLcgJumps = [] {
+    std::array<LcgJump, N> jumps{};
+    for (std::size_t i = 1; i < N; ++i) {
+        jumps[i].mul = jumps[i - 1].mul * kLcgMul;
+        jumps[i].add = jumps[i - 1].add * kLcgMul + kLcgAdd;
+    }
+    return jumps;
+}();
+
 // One generator state as a small value type.
 class Lcg64 {
 public:
@@ -48,6 +63,17 @@ private:
 // floor(x * n / 2^32), exactly: the upper half of the 64-bit product.
 constexpr uint32_t scaleWord(uint32_t x, uint32_t n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(x) * n) >> 32);
+}
+
+// The word bounds of a scaled value, so that a range of scaled values is
+// tested as a range of words: the smallest x with scaleWord(x, n) >= q is
+// ceil(q * 2^32 / n) (2^32 when q = n), and the largest with
+// scaleWord(x, n) <= q is one less than that of q + 1. For 0 <= q < n.
+constexpr uint64_t firstWordScaledTo(uint32_t q, uint32_t n) {
+    return ((static_cast<uint64_t>(q) << 32) + n - 1) / n;
+}
+constexpr uint32_t lastWordScaledTo(uint32_t q, uint32_t n) {
+    return static_cast<uint32_t>(firstWordScaledTo(q + 1, n) - 1);
 }
 
 }  // namespace tarn

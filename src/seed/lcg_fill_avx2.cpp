@@ -1,7 +1,19 @@
-// The interleaved LCG fill with AVX2: each 64-bit lane is one chain, several
-// registers of four chains each. AVX2 has no 64-bit multiply, so the low
-// half of the product is built from three 32 x 32 -> 64-bit multiplies. The
-// upper words of two registers leave through one shuffle and one store.
+// The interleaved LCG fills with AVX2.
+//
+// States and words: each 64-bit lane is one chain, several registers of four
+// chains each. AVX2 has no 64-bit multiply, so the low half of the product
+// is built from three 32 x 32 -> 64-bit multiplies. The upper words of two
+// registers leave through one shuffle and one store.
+//
+// Words only: the chains are split into a register of low halves and one of
+// high halves, eight chains per register. The high half of a step is
+// hi * mulLo + lo * mulHi + the carry out of lo * mulLo + addLo, all modulo
+// 2^32, so a step is two 32 x 32 -> 64-bit multiplies (even and odd lanes)
+// and two low multiplies, and the register of high halves is the eight
+// upper words, stored as it is.
+//
+// The chains start from compile-time jumps (kLcgJumps), and a run that ends
+// within a round takes its last words from the chains, not from a scalar loop.
 #include "seed/lcg_fill_avx2.hpp"
 
 #if TARN_X86
@@ -11,7 +23,7 @@
 
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
-
+#include "seed/lcg_fill_jumps.hpp"
 
 namespace tarn {
 namespace {
@@ -30,12 +42,50 @@ TARN_TARGET_AVX2 inline V affine(V s, V mul, V mulHigh, V add) {
 }
 
 TARN_TARGET_AVX2 inline V splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+TARN_TARGET_AVX2 inline V splat32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
 // The upper words of the eight states in a and b, in position order.
 TARN_TARGET_AVX2 inline V upperWords(V a, V b) {
     const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(odd), 0xD8);
 }
+TARN_TARGET_AVX2 inline V lowerWords(V a, V b) {
+    const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), 0xD8);
+}
+
+// The states of jumps i to i + 3 of `jumps` applied to `base`.
+template <std::size_t N>
+TARN_TARGET_AVX2 inline V jumpedStates(V base, const JumpColumns<N>& jumps, std::size_t i) {
+    const V mul = _mm256_load_si256(reinterpret_cast<const V*>(jumps.mul.data() + i));
+    const V add = _mm256_load_si256(reinterpret_cast<const V*>(jumps.add.data() + i));
+    return affine(base, mul, _mm256_srli_epi64(mul, 32), add);
+}
+
+// Eight chains as their low and high halves.
+struct Halves {
+    V lo, hi;
+};
+
+// The per-step constants of the split form.
+struct SplitStride {
+    V mulLo;   // mul's low half in every 32-bit lane
+    V mulHi;   // mul's high half in every 32-bit lane
+    V addLo;   // add's low half, zero-extended in every 64-bit lane
+    V addHi;   // add's high half in every 32-bit lane
+};
+
+TARN_TARGET_AVX2 inline Halves step(Halves s, const SplitStride& k) {
+    const V even = _mm256_add_epi64(_mm256_mul_epu32(s.lo, k.mulLo), k.addLo);
+    const V odd = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s.lo, 32), k.mulLo), k.addLo);
+    const V lo = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    const V carry = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+    const V cross = _mm256_add_epi32(_mm256_mullo_epi32(s.hi, k.mulLo), _mm256_mullo_epi32(s.lo, k.mulHi));
+    return {lo, _mm256_add_epi32(cross, _mm256_add_epi32(carry, k.addHi))};
+}
+
+constexpr std::size_t kUpperRegisters = 4;
+constexpr std::size_t kUpperPerRound = 8 * kUpperRegisters;
 
 }  // namespace
 
@@ -44,14 +94,11 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
         fillLcgPlain(states, upper, from, to);
         return;
     }
-    const uint64_t before = states[from - 1];
+    constexpr auto& jumps = kJumpColumns<kPerRound, 1>;  // position from is one step on
+    const V before = splat64(states[from - 1]);
     V chain[kRegisters];
-    for (std::size_t r = 0; r < kRegisters; ++r) {
-        alignas(32) std::array<uint64_t, 4> first;
-        for (std::size_t j = 0; j < 4; ++j) first[j] = LcgJump::steps(4 * r + j + 1).apply(before);
-        chain[r] = _mm256_load_si256(reinterpret_cast<const V*>(first.data()));
-    }
-    constexpr LcgJump stride = LcgJump::steps(kPerRound);
+    for (std::size_t r = 0; r < kRegisters; ++r) chain[r] = jumpedStates(before, jumps, 4 * r);
+    constexpr LcgJump stride = kLcgJumps<kPerRound + 1>[kPerRound];
     const V mul = splat64(stride.mul), mulHigh = splat64(stride.mul >> 32), add = splat64(stride.add);
     std::size_t i = from;
     for (; i + kPerRound - 1 <= to; i += kPerRound) {
@@ -63,7 +110,51 @@ TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t
         }
         for (std::size_t r = 0; r < kRegisters; ++r) chain[r] = affine(chain[r], mul, mulHigh, add);
     }
-    fillLcgPlain(states, upper, i, to);
+    if (i > to) return;
+    // The chains hold positions i to i + kPerRound - 1: the rest is theirs.
+    alignas(32) std::array<uint64_t, kPerRound> rest;
+    for (std::size_t r = 0; r < kRegisters; ++r) _mm256_store_si256(reinterpret_cast<V*>(rest.data() + 4 * r), chain[r]);
+    for (std::size_t j = 0; i + j <= to; ++j) {
+        states[i + j] = rest[j];
+        upper[i + j] = static_cast<uint32_t>(rest[j] >> 32);
+    }
+}
+
+TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip) {
+    if (count < kUpperPerRound / 2) {
+        fillLcgUpperPlain(start, upper, count, flip);
+        return;
+    }
+    const V flipped = splat32(flip);
+    constexpr auto& jumps = kJumpColumns<kUpperPerRound, 0>;
+    const V base = splat64(start);
+    Halves chain[kUpperRegisters];
+    for (std::size_t r = 0; r < kUpperRegisters; ++r) {
+        const V a = jumpedStates(base, jumps, 8 * r), b = jumpedStates(base, jumps, 8 * r + 4);
+        chain[r] = {lowerWords(a, b), upperWords(a, b)};
+    }
+    constexpr LcgJump stride = kLcgJumps<kUpperPerRound + 1>[kUpperPerRound];
+    const SplitStride k{splat32(static_cast<uint32_t>(stride.mul)), splat32(static_cast<uint32_t>(stride.mul >> 32)),
+                        splat64(static_cast<uint32_t>(stride.add)), splat32(static_cast<uint32_t>(stride.add >> 32))};
+    std::size_t i = 0;
+    for (; i + kUpperPerRound <= count; i += kUpperPerRound) {
+        for (std::size_t r = 0; r < kUpperRegisters; ++r) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i + 8 * r), _mm256_xor_si256(chain[r].hi, flipped));
+            chain[r] = step(chain[r], k);
+        }
+    }
+    // The chains hold positions i to i + kUpperPerRound - 1: the rest is
+    // theirs, the last register stored under a lane mask.
+    const V lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (std::size_t r = 0; r < kUpperRegisters && i < count; ++r, i += 8) {
+        const V words = _mm256_xor_si256(chain[r].hi, flipped);
+        if (count - i >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(upper + i), words);
+        } else {
+            const V below = _mm256_cmpgt_epi32(splat32(static_cast<uint32_t>(count - i)), lane);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(upper + i), below, words);
+        }
+    }
 }
 
 }  // namespace tarn

@@ -1,4 +1,4 @@
-// The LCG fill of lcg_fill.hpp with AVX2, for CPUs that have it.
+// The LCG fills of lcg_fill.hpp with AVX2, for CPUs that have it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@ namespace tarn {
 
 #if TARN_X86
 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
+void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip);
 #endif
 
 }  // namespace tarn

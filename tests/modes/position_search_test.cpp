@@ -2,9 +2,18 @@
 // request (Timer0 0xC79 gives the seed 6B65C03BDC0AD004).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "modes/match_run.hpp"
+#include "modes/pattern_rule.hpp"
+#include "modes/shuffle_draw.hpp"
+#include "modes/window_rule.hpp"
+#include "search/calendar.hpp"
+#include "seed/cpu_dispatch.hpp"
+#include "seed/lcg.hpp"
+#include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
 namespace tarn {
@@ -131,6 +140,88 @@ TEST(ShuffleMatchSearch, NoLineLostBeyondTheStoreCapacity) {
     }
     r.minTimer0Hits = 3;
     EXPECT_TRUE(searchLines(r).empty());
+}
+
+// The words of a seed, stepped one by one from position 0.
+struct SteppedWords {
+    std::vector<uint32_t> w;
+    SteppedWords(uint64_t seed, int last) {
+        for (Lcg64 lcg(seed); static_cast<int>(w.size()) <= last; lcg.step()) w.push_back(lcg.upper());
+    }
+    uint32_t u(int64_t i) const { return w[static_cast<std::size_t>(i)]; }
+};
+
+// The lines of a position search over the request's Timer0 values (one
+// point, no key search), the rule applied to every position in turn.
+Lines literalPositionSearch(const SearchRequest& r) {
+    const WalkDate date{r.dateRange[0], r.dateRange[1], r.dateRange[2]};
+    const SeedPoint point{date.year, date.month, date.day, weekdayOf(date), r.timeRange[0], r.timeRange[1],
+                          r.timeRange[2], 1023};
+    Lines lines;
+    for (int32_t timer0 = r.timer0Min; timer0 <= r.timer0Max; ++timer0) {
+        const uint64_t seed = testing::makeInitialSeed(r, point, static_cast<uint32_t>(timer0));
+        const SteppedWords words(seed, r.advanceMax + 11);
+        // `a`, and `b` after it when b >= 0.
+        const auto line = [&](int64_t a, int64_t b) {
+            char pos[48];
+            if (b < 0)
+                std::snprintf(pos, sizeof pos, "%lld", static_cast<long long>(a));
+            else
+                std::snprintf(pos, sizeof pos, "%lld,%lld", static_cast<long long>(a), static_cast<long long>(b));
+            char text[128];
+            std::snprintf(text, sizeof text, "13,1,2,15,4,5,%x,%s,%08X%08X", static_cast<unsigned>(timer0), pos,
+                          static_cast<unsigned>(seed >> 32), static_cast<unsigned>(seed));
+            lines.emplace_back(text);
+        };
+        MatchRun run(r.runLength);
+        ShuffleDraw draw;
+        const WantedNumbers wanted(r.wantedDraws);
+        for (int32_t p = r.advanceMin; p <= r.advanceMax; ++p) {
+            if (r.windowMode && WindowRule(r).hitAt(words, p)) line(p - 1, -1);
+            if (r.patternMode && PatternRule(r).hitAt(words, p)) line(p, -1);
+            if (r.shuffleMode && run.next(wanted.matches(draw.drawAt(words, p)))) line(p - r.runLength, p);
+        }
+    }
+    return lines;
+}
+
+// Each search at every dispatch against the literal walk, over ranges that
+// start past 0 and end around the lane groups, with rules loose enough that
+// many seeds write lines.
+TEST(PositionSearches, SameLinesAsALiteralWalkAtEveryDispatch) {
+    SearchRequest base = smallRequest();
+    base.timer0Min = 0xC00;
+    base.timer0Max = 0xC3F;
+    std::vector<SearchRequest> requests;
+    for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {7, 140}, {1, 2800}, {33, 38}, {0, 0}}) {
+        SearchRequest r = base;
+        r.advanceMin = first;
+        r.advanceMax = last;
+        SearchRequest window = r, pattern = r, shuffle = r, shuffleRun = r;
+        window.windowMode = true;
+        window.percentBand = 10;
+        window.groupMask = 0x0B;
+        window.thresholdClass = 4;
+        pattern.patternMode = true;
+        pattern.firstPattern = first % 2 == 1;
+        shuffle.shuffleMode = true;
+        shuffle.wantedDraws = {12, 0, 0, 40, 0, 0};
+        shuffleRun.shuffleMode = true;
+        shuffleRun.wantedDraws = {0, 0, 0, 0, 0, 3};
+        shuffleRun.runLength = 1;
+        requests.insert(requests.end(), {window, pattern, shuffle, shuffleRun});
+    }
+    std::size_t linesSeen = 0;
+    for (const SearchRequest& r : requests) {
+        const Lines expected = literalPositionSearch(r);
+        linesSeen += expected.size();
+        for (const CpuDispatch d : availableCpuDispatches()) {
+            const ScopedCpuDispatch scoped(d);
+            ASSERT_EQ(searchLines(r), expected) << dispatchName(d) << " window " << r.windowMode << " pattern "
+                                                << r.patternMode << " range " << r.advanceMin << ".." << r.advanceMax;
+        }
+    }
+    EXPECT_GT(linesSeen, 1000u);
 }
 
 }  // namespace

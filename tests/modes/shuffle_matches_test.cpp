@@ -44,7 +44,12 @@ TEST(ShuffleMatchKernels, EveryKernelFlagsWhatTheDrawListMatches) {
         const WantedNumbers wanted(wantedDraws);
         ShuffleDraw plain;
         // Ranges whose lengths leave every remainder of a lane group.
-        for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{{0, 2800}, {3, 10}, {5, 5}, {7, 6}, {1, 17}}) {
+        // Lengths 0, 1, around one and two lane groups, 101 (the last group
+        // overlapping), and a range whose draws read the last word there is.
+        const std::vector<std::pair<int32_t, int32_t>> ranges{{0, 2800}, {3, 10}, {5, 5},  {7, 6},  {1, 17},
+                                                               {0, 6},    {2, 10}, {0, 15}, {4, 19}, {0, 100},
+                                                               {0, 2994}};
+        for (const auto& [first, last] : ranges) {
             std::vector<uint8_t> expected;
             for (int32_t p = first; p <= last; ++p) expected.push_back(wanted.matches(plain.drawAt(words, p)) ? 1 : 0);
             for (ShuffleMatchKernel kernel : kernels) {

@@ -82,6 +82,30 @@ TEST_F(ResultFileTest, LinesEndInCrLfAndTheFileStartsAfresh) {
     EXPECT_EQ(contents(), "header\r\na,b\r\nc\r\n");
 }
 
+TEST_F(ResultFileTest, LinesGoOutInWholeBlocksAndAllOfThemByClose) {
+    // Lines of several lengths, in flushes of several sizes, well past a block.
+    std::string expected;
+    LineStore store;
+    for (int i = 0; i < 400; ++i) store.push(std::string(static_cast<std::size_t>(1 + (i * 37) % 900), static_cast<char>('a' + i % 26)));
+    {
+        ResultFile f(path_.c_str());
+        ASSERT_TRUE(f.isOpen());
+        f.writeLine("header");
+        expected += "header\r\n";
+        for (const std::size_t count : {std::size_t{1}, std::size_t{0}, std::size_t{400}, std::size_t{77}, std::size_t{400}}) {
+            f.writeLines(store, count);
+            for (std::size_t i = 0; i < count; ++i) expected += std::string(store.line(i)) + "\r\n";
+            // What the file holds while open: whole lines, a prefix of all.
+            const std::string now = contents();
+            EXPECT_TRUE(now.empty() || now.ends_with("\r\n"));
+            EXPECT_EQ(expected.compare(0, now.size(), now), 0);
+            EXPECT_LE(expected.size() - now.size(), ResultFile::kBlockBytes);
+        }
+        EXPECT_GT(expected.size(), 4 * ResultFile::kBlockBytes);
+    }
+    EXPECT_EQ(contents(), expected);
+}
+
 TEST_F(ResultFileTest, HeldFileIsNeitherOpenedNorTruncated) {
     { std::ofstream(path_, std::ios::binary) << "kept"; }
     ResultFile first(path_.c_str());

@@ -45,7 +45,7 @@ std::vector<NamedFill> fastFills() {
 TEST(LcgFill, FastFillsMatchPlainForEveryExtent) {
     // Around the chain and register counts and their multiples, the standard
     // fill's 2830, odd sizes; from 1 (a fill) and from later (an extension).
-    const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 1001, 2830, 2831, 2999};
+    const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100, 1001, 2830, 2831, 2999};
     for (const std::size_t from : {std::size_t{1}, std::size_t{2}, std::size_t{31}, std::size_t{2831}}) {
         for (const std::size_t length : lengths) {
             const std::size_t to = from + length - 1;  // length 0: to = from - 1
@@ -57,6 +57,52 @@ TEST(LcgFill, FastFillsMatchPlainForEveryExtent) {
                 ASSERT_EQ(run.upper, plain.upper) << fast.name << " from " << from << ", length " << length;
             }
         }
+    }
+}
+
+TEST(LcgUpperFill, FastFillsMatchPlainForEveryCount) {
+    // Around every kernel's chain and round sizes (4, 16, 32) and the point
+    // where the vector forms give way to the plain loop, the words of
+    // positions 0 to 2830, and more.
+    const std::size_t counts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16, 17,  31,   32,   33,   47,
+                                  48, 49, 63, 64, 65, 95, 96, 97, 100, 112, 131, 1001, 2831, 2832, 4000};
+    const std::size_t kPad = 40;
+    for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}, lcgStep(kSeed)}) {
+        for (const std::size_t count : counts) {
+            for (const uint32_t flip : {0u, kSignFlip}) {
+                std::vector<uint32_t> plain(count + kPad, 0xDEADBEEF);
+                fillLcgUpperPlain(start, plain.data(), count, flip);
+                for (const CpuDispatch d : availableCpuDispatches()) {
+                    std::vector<uint32_t> fast(count + kPad, 0xDEADBEEF);
+                    lcgUpperFillFor(d)(start, fast.data(), count, flip);
+                    // Nothing written past count.
+                    ASSERT_EQ(fast, plain) << dispatchName(d) << " count " << count << " flip " << flip;
+                }
+                std::vector<uint32_t> interleaved(count + kPad, 0xDEADBEEF);
+                fillLcgUpperInterleaved(start, interleaved.data(), count, flip);
+                ASSERT_EQ(interleaved, plain) << "interleaved, count " << count << " flip " << flip;
+            }
+        }
+    }
+}
+
+TEST(LcgUpperFill, PlainFillGivesTheWordsOfTheStream) {
+    uint32_t words[6] = {}, flipped[6] = {};
+    fillLcgUpperPlain(kSeed, words, 6);
+    fillLcgUpperPlain(kSeed, flipped, 6, kSignFlip);
+    const uint32_t expected[] = {0x6B65C03B, 0xFA12B200, 0xD8D011ED, 0x3900D09D, 0xC711A2CA, 0x83F0CB37};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(words[i], expected[i]) << i;
+        EXPECT_EQ(flipped[i], expected[i] ^ 0x80000000u) << i;
+    }
+}
+
+TEST(LcgJumps, CompileTimeTableMatchesSquaring) {
+    constexpr auto& jumps = kLcgJumps<40>;
+    static_assert(jumps[0].mul == 1 && jumps[0].add == 0 && jumps[1].mul == kLcgMul && jumps[1].add == kLcgAdd);
+    for (std::size_t n = 0; n < jumps.size(); ++n) {
+        EXPECT_EQ(jumps[n].mul, LcgJump::steps(n).mul) << n;
+        EXPECT_EQ(jumps[n].add, LcgJump::steps(n).add) << n;
     }
 }
 

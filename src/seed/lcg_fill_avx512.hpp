@@ -1,0 +1,16 @@
+// The LCG fills of lcg_fill.hpp with AVX-512, for CPUs that have it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "seed/cpu_dispatch.hpp"
+
+namespace tarn {
+
+#if TARN_X86
+void fillLcgAvx512(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
+void fillLcgUpperAvx512(uint64_t start, uint32_t* upper, std::size_t count, uint32_t flip);
+#endif
+
+}  // namespace tarn
