@@ -1,15 +1,17 @@
 // Thread scaling of `tarn search`: a whole day of the `iv` and `window-long`
 // example shapes through the front end's work units and thread pool, on 1,
-// 2, 4, 8 and every available thread, in one run. Each figure is the best
-// of several repetitions (with the CPU time of all threads in it, which
-// shows work added by the threads apart from time spent waiting for a core);
-// the speed-up is against one thread of the same run.
+// 2, 4, 8 and every available thread, in one run, into /dev/null.
 //
 //   build/bench/tarn_thread_scaling [REPETITIONS [DAYS [TIMER0_VALUES]]]
 //
-// DAYS (default 1) and TIMER0_VALUES (default the examples' 3) make the
-// search longer or each work unit heavier, to tell the cost of a unit apart
-// from the cost of a seed.
+// Each figure is the best of REPETITIONS (default 5) runs, which go round
+// the thread counts in turn so that a burst of other work falls on every
+// count alike. Beside the wall time it shows the CPU time of all threads:
+// its growth is work the threads added (or cores that ran slower), the rest
+// of a shortfall is time spent waiting for a core. The speed-up is against
+// one thread of the same run. DAYS (default 1) and TIMER0_VALUES (default
+// the examples' 3) make the search longer or each work unit heavier, to
+// tell the cost of a unit apart from the cost of a seed.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -100,19 +102,20 @@ int main(int argc, char** argv) {
         const WorkUnits units(wholeDaysOf(shape, days, timer0Values));
         const double seeds = static_cast<double>(units.count()) * static_cast<double>(units.seedsPerUnit());
         runOnce(units, all);  // warm-up: page cache, allocator arenas, CPU clocks
-        double single = 0;
-        for (const int threads : counts) {
-            Timing best{1e300, 0};
-            for (int r = 0; r < repetitions; ++r) {
-                const Timing t = runOnce(units, threads);
-                if (t.wall < best.wall) best = t;
+        // Repetitions go round all thread counts in turn, so that a burst of
+        // other work on the machine falls on every count alike.
+        std::vector<Timing> best(counts.size(), Timing{1e300, 0});
+        for (int r = 0; r < repetitions; ++r)
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                const Timing t = runOnce(units, counts[i]);
+                if (t.wall < best[i].wall) best[i] = t;
             }
-            if (threads == 1) single = best.wall;
-            const double speedUp = single / best.wall;
-            std::printf("| %s | %d | %.3f | %.3f | %.2f | %.2f | %.2f |\n", shape, threads, best.wall, best.cpu,
-                        seeds / best.wall / 1e6, speedUp, speedUp / threads);
-            std::fflush(stdout);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const double speedUp = best[0].wall / best[i].wall;
+            std::printf("| %s | %d | %.3f | %.3f | %.2f | %.2f | %.2f |\n", shape, counts[i], best[i].wall,
+                        best[i].cpu, seeds / best[i].wall / 1e6, speedUp, speedUp / counts[i]);
         }
+        std::fflush(stdout);
     }
     return 0;
 }
