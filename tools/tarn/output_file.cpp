@@ -31,21 +31,27 @@ OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
     const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Replace ? O_CREAT : 0);
     fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
+    try {
+        prepare(mode);
+    } catch (const OutputError&) {
         ::close(fd_);
-        if (e == EWOULDBLOCK) throw OutputError(path + " is in use by another search");
-        throw OutputError("cannot lock " + path + ": " + std::strerror(e));
+        throw;
     }
+    buffer_.reserve(kBufferSize);
+}
+
+void OutputFile::prepare(Mode mode) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail("cannot inspect");
     regular_ = S_ISREG(st.st_mode);
-    if (regular_) {
-        if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
-        length_ = mode == Mode::Keep ? static_cast<uint64_t>(st.st_size) : 0;
-        if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
+    if (!regular_) return;  // /dev/null or a pipe may serve many: no lock, no length
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) throw OutputError(path_ + " is in use by another search");
+        fail("cannot lock");
     }
-    buffer_.reserve(kBufferSize);
+    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
+    length_ = mode == Mode::Keep ? static_cast<uint64_t>(st.st_size) : 0;
+    if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
 }
 
 OutputFile::~OutputFile() {

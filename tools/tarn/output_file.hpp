@@ -21,8 +21,8 @@ public:
     enum class Mode { Replace, Keep };
 
     // Replace creates the file or empties it; Keep opens an existing file as
-    // it is (to resume). Both take an exclusive lock first, so a second
-    // search on the same file is refused before it changes anything.
+    // it is (to resume). A regular file is locked first, so a second search
+    // on the same file is refused before it changes anything.
     OutputFile(const std::string& path, Mode mode);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -37,6 +37,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void prepare(Mode mode);  // lock, empty or measure
     [[noreturn]] void fail(const char* what) const;
     void writeAll(std::string_view bytes);
 

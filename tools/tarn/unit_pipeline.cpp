@@ -40,8 +40,9 @@ constexpr std::size_t kMemoryBudget = 256u << 20;
 constexpr std::size_t kUnitsAheadPerThread = 64;
 
 // One unit in flight: its own cells and the lines it has not yet handed to
-// the file.
-struct Slot {
+// the file. A cache line of its own: its worker writes the cells while other
+// workers write theirs.
+struct alignas(64) Slot {
     std::size_t unit = SIZE_MAX;
     std::string pending;
     uint64_t lines = 0;
