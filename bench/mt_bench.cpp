@@ -21,8 +21,9 @@ void prepare(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-// IV frames 0 to 5 read outputs 0 to 5 (6 with the shifted order); 623 is all.
-BENCHMARK(prepare)->Name("MtPrepare/one-by-one")->Arg(6)->Arg(623);
+// IV frame 0 reads outputs 0 to 5 (6 with the shifted order), frames 0 to 5
+// outputs 0 to 10; 623 is all.
+BENCHMARK(prepare)->Name("MtPrepare/one-by-one")->Arg(6)->Arg(10)->Arg(623);
 
 // The driver's way: one batch of 64 seeds at once.
 void prepareBatch(benchmark::State& state) {
@@ -37,7 +38,7 @@ void prepareBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * seeds.size()));
 }
-BENCHMARK(prepareBatch)->Name("MtPrepare/batch-of-64")->Arg(6)->Arg(623);
+BENCHMARK(prepareBatch)->Name("MtPrepare/batch-of-64")->Arg(6)->Arg(10)->Arg(623);
 
 }  // namespace
 }  // namespace tarn::bench

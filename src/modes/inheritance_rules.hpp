@@ -1,8 +1,7 @@
 // The per-position rules of InheritanceSearch: the nature rule, the word
 // layout, the ability threshold, the inheritance picks, the inherited set and
-// the gender, ability and rare tests. They read words through any accessor
-// `u(i)`, so that chosen words can be fed in as well as a seed's table; the
-// accessor of the table extends it on demand.
+// the gender, ability and rare tests. They read word i as `words.u(i)`, from
+// a seed's table (extended on demand) or from words chosen by a test.
 #pragma once
 
 #include <array>
@@ -75,15 +74,15 @@ struct InheritancePicks {
 
 // Draws stat and parent word pairs from j on until three different stats
 // are held; a pair whose stat is already held is discarded. The parent word
-// is read first, so that an accessor that extends the table extends it
-// through both words of the pair at once.
+// is read first, so that words that extend the table extend it through both
+// words of the pair at once.
 template <typename Words>
-InheritancePicks drawPicks(const Words& u, int64_t j) {
+InheritancePicks drawPicks(const Words& words, int64_t j) {
     InheritancePicks result{};
     int held = 0;
     while (held < 3) {
-        const uint32_t parentWord = u(j + 1);
-        const int stat = static_cast<int>(scaleWord(u(j), 6));
+        const uint32_t parentWord = words.u(j + 1);
+        const int stat = static_cast<int>(scaleWord(words.u(j), 6));
         bool taken = false;
         for (int k = 0; k < held; ++k) taken = taken || result.picks[k].stat == stat;
         if (!taken) result.picks[held++] = {stat, static_cast<int>(parentWord >> 31)};
@@ -121,8 +120,6 @@ public:
           idB_(r.idB) {}
 
     bool natureRuleKnown() const { return tarn::natureRuleKnown(natureRule_); }
-    // The highest offset from p read before the picks.
-    int lastFixedOffset() const { return layout_.firstPick - 1; }
 
     // Whether some choice of picks could bring every stat within bounds: for
     // each stat the frame's value or one of the parents' must lie within.
@@ -138,17 +135,35 @@ public:
     // rule, the ability threshold, the picks and the personality tests. The
     // search applies them once per seed, not once per frame.
     template <typename Words>
-    std::optional<InheritanceHit> judgePosition(const Words& u, int64_t p) const {
-        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, u(p + layout_.natureWord))) return std::nullopt;
-        if (abilityThreshold_ && !abilityThresholdPasses(u(p + layout_.abilityWord))) return std::nullopt;
-        const InheritancePicks picks = drawPicks(u, p + layout_.firstPick);
-        const uint32_t v = inheritancePersonality(u(picks.next));
-        const int gender = genderByte(v);
+    std::optional<InheritanceHit> judgePosition(const Words& words, int64_t p) const {
+        if (!passesBeforePicks(words, p)) return std::nullopt;
+        const InheritancePicks picks = drawPicks(words, p + layout_.firstPick);
+        return personalityHit(picks, words.u(picks.next));
+    }
+
+    // The first stat word of position p is U(p + firstPick()).
+    int firstPick() const { return layout_.firstPick; }
+
+    // The nature rule and the ability threshold of position p.
+    template <typename Words>
+    bool passesBeforePicks(const Words& words, int64_t p) const {
+        if (layout_.natureWord >= 0 && !natureRulePasses(natureRule_, words.u(p + layout_.natureWord))) return false;
+        return !abilityThreshold_ || abilityThresholdPasses(words.u(p + layout_.abilityWord));
+    }
+
+    // The gender, ability and rare tests of the personality word after the
+    // picks, and the hit when they pass.
+    std::optional<InheritanceHit> personalityHit(const InheritancePicks& picks, uint32_t word) const {
+        if (!personalityPasses(word)) return std::nullopt;
+        const uint32_t v = inheritancePersonality(word);
+        return InheritanceHit{picks, genderByte(v), abilitySlotOf(v)};
+    }
+    bool personalityPasses(uint32_t word) const {
+        const uint32_t v = inheritancePersonality(word);
         const int ability = abilitySlotOf(v);
-        if (!genderClassPasses(genderClass_, gender)) return std::nullopt;
-        if ((abilitySlot_ == 1 || abilitySlot_ == 2) && ability != abilitySlot_) return std::nullopt;
-        if (rareTest_ && !rareTest(idA_, idB_, v)) return std::nullopt;
-        return InheritanceHit{picks, gender, ability};
+        if (!genderClassPasses(genderClass_, genderByte(v))) return false;
+        if ((abilitySlot_ == 1 || abilitySlot_ == 2) && ability != abilitySlot_) return false;
+        return !rareTest_ || rareTest(idA_, idB_, v);
     }
 
     // The tests of the inherited set of a frame under a position's picks.
@@ -158,8 +173,8 @@ public:
 
     // The hit at position p of a frame, if any.
     template <typename Words>
-    std::optional<InheritanceHit> judge(const Words& u, int64_t p, const IvSet& frame) const {
-        std::optional<InheritanceHit> hit = judgePosition(u, p);
+    std::optional<InheritanceHit> judge(const Words& words, int64_t p, const IvSet& frame) const {
+        std::optional<InheritanceHit> hit = judgePosition(words, p);
         if (hit && !inheritedSetPasses(frame, hit->picks)) return std::nullopt;
         return hit;
     }

@@ -1,15 +1,15 @@
 // IvPidSearch: for every IV frame that passes the individual-value tests,
 // every position whose personality value passes the rare test gives one line
 // under header 5.
-#include <optional>
 #include <vector>
 
 #include "modes/iv_filter.hpp"
 #include "modes/iv_frame_line.hpp"
 #include "modes/modes.hpp"
 #include "modes/pid_rule.hpp"
+#include "modes/pid_scan.hpp"
 #include "modes/position_range.hpp"
-#include "seed/advance_table.hpp"
+#include "modes/position_words.hpp"
 #include "seed/iv_frames.hpp"
 
 namespace tarn {
@@ -19,31 +19,34 @@ class IvPidSearch final : public ModeFilter {
 public:
     explicit IvPidSearch(const SearchRequest& r)
         : filter_(r),
-          frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)),
           positions_(positionRange(r)),
           pid_(r.pidRule, r.topBitRule, r.idA, r.idB),
-          natureTest_(r.pidRule >= 2 && r.pidNature >= 1),
-          // Taken only when the test applies: pidNature - 1 of INT_MIN would overflow.
-          wantedNature_(natureTest_ ? r.pidNature - 1 : 0) {}
+          // The wanted nature is taken only when the test applies:
+          // pidNature - 1 of INT_MIN would overflow.
+          scan_{pid_, r.pidRule >= 2 && r.pidNature >= 1, r.pidRule >= 2 && r.pidNature >= 1 ? r.pidNature - 1 : 0},
+          scanKernel_(activePidScan()),
+          words_(positions_, scan_.natureTest ? 1 : 0) {
+        if (!positions_.empty()) found_.resize(static_cast<std::size_t>(positions_.last - positions_.first + 1));
+    }
 
-    int lastMtOutput() const override { return frames_.lastOutput(); }
+    int lastMtOutput() const override { return filter_.frames().lastOutput(); }
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A pidRule other than 1, 2 or 3 forms no personality value, so no
         // position can be listed: the frames are not walked at all.
         if (!pid_.formsValues() || positions_.empty()) return;
         bool positionsListed = false;
-        for (int d = frames_.first; d <= frames_.last; ++d) {
-            const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
-            const IvVerdict v = filter_.judge(iv);
-            if (!v.passes) continue;
+        filter_.forEachPassing(s.mt, [&](int d, const IvSet& iv, const IvVerdict& v) {
             // The listed positions do not depend on the frame: found once per
-            // seed, when a frame first passes.
+            // seed, when a frame first passes, from the upper words of the
+            // positions examined (and the one after the last, for the
+            // nature), made from the seed without the table.
             if (!positionsListed) {
-                listPositions(s.table());
+                words_.make(s.seed);
+                listPositions();
                 positionsListed = true;
             }
-            if (listed_.empty()) return;
+            if (listed_.empty()) return false;
             formatIvFrameLine(prefix_, s, d, iv, v);
             for (const Listed& hit : listed_) {
                 line_ = prefix_;
@@ -51,7 +54,8 @@ public:
                 line_.appendChar(',').appendHex8(hit.value);
                 out.emit(line_);
             }
-        }
+            return true;
+        });
     }
 
 private:
@@ -63,20 +67,24 @@ private:
 
     // The positions whose personality value passes the rare test (and whose
     // next word gives the wanted nature, when asked).
-    void listPositions(const AdvanceTable& table) {
+    void listPositions() {
+        const uint32_t* u = words_.data();
+        const std::size_t n = scanKernel_(u, positions_.first, positions_.last, scan_, found_.data());
         listed_.clear();
-        for (int32_t m = positions_.first; m <= positions_.last; ++m) {
-            if (natureTest_ && natureIndex(table.u(m + 1)) != wantedNature_) continue;
-            if (const std::optional<uint32_t> v = pid_.listed(table.u(m))) listed_.push_back({m, table.u(m), *v});
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t m = found_[i];
+            const uint32_t x = u[m];
+            listed_.push_back({m, x, pid_.valueOf(x)});
         }
     }
 
-    IvFilter filter_;
-    IvFrameRange frames_;
+    IvFrameFilter filter_;
     PositionRange positions_;
     PidRule pid_;
-    bool natureTest_;
-    int wantedNature_;
+    PidScan scan_;
+    PidScanKernel scanKernel_;
+    PositionWords words_;  // U(first) to U(last + 1) of the current seed
+    std::vector<int32_t> found_;  // positions the scan found, storage reused
     std::vector<Listed> listed_;  // of the current seed, storage reused
     LineBuilder prefix_;
     LineBuilder line_;

@@ -10,24 +10,20 @@ namespace {
 
 class IvSearch final : public ModeFilter {
 public:
-    explicit IvSearch(const SearchRequest& r)
-        : filter_(r), frames_(ivFrameRange(r.ivFrameMin, r.ivFrameMax, r.ivOrderShifted)) {}
+    explicit IvSearch(const SearchRequest& r) : filter_(r) {}
 
-    int lastMtOutput() const override { return frames_.lastOutput(); }
+    int lastMtOutput() const override { return filter_.frames().lastOutput(); }
 
     void examine(const SeedView& s, HitOutput& out) override {
-        for (int d = frames_.first; d <= frames_.last; ++d) {
-            const IvSet iv = ivSetAt(s.mt, d, frames_.shifted);
-            const IvVerdict v = filter_.judge(iv);
-            if (!v.passes) continue;
+        filter_.forEachPassing(s.mt, [&](int d, const IvSet& iv, const IvVerdict& v) {
             formatIvFrameLine(line_, s, d, iv, v);
             out.emit(line_);
-        }
+            return true;
+        });
     }
 
 private:
-    IvFilter filter_;
-    IvFrameRange frames_;
+    IvFrameFilter filter_;
     LineBuilder line_;
 };
 

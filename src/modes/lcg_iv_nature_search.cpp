@@ -2,56 +2,52 @@
 // congruential stream pass the bounds and hidden-power tests, whose nature is
 // the wanted one and, when asked, whose personality value is rare, gives one
 // line under header 2.
+//
+// The words of a seed are filled only where the walk reads them (its own
+// runs, not the seed's table), the tests run over the whole range at once
+// (lcg_iv_scan.hpp), and only the positions that pass are judged one by one
+// for their line.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
-#include "modes/record_columns.hpp"
 #include "modes/lcg_iv_rules.hpp"
+#include "modes/lcg_iv_scan.hpp"
+#include "modes/lcg_iv_word_runs.hpp"
 #include "modes/modes.hpp"
-#include "seed/advance_table.hpp"
+#include "modes/record_columns.hpp"
 #include "seed/names.hpp"
 
 namespace tarn {
 namespace {
 
-// Nature words up to this position are read from the table, which is
-// extended (and grows) to hold them. Words further on come from a stream
-// jumped once per seed to the first of them and stepped along: the same
-// words, without computing or storing the positions in between, so a huge
-// natureOffset costs neither time nor memory.
-constexpr int64_t kTableNatureLimit = 1 << 16;
+// A negative advanceMin would read before position 0, and so would the
+// nature word of a position p with p + natureOffset < 0: the walk starts at
+// the first position whose words all exist.
+int64_t firstPosition(const SearchRequest& r) {
+    return std::max<int64_t>({0, r.advanceMin, -static_cast<int64_t>(r.natureOffset)});
+}
 
 class LcgIvNatureSearch final : public ModeFilter {
 public:
     explicit LcgIvNatureSearch(const SearchRequest& r)
         : rules_(r),
-          natureOffset_(r.natureOffset),
-          // A negative advanceMin would read before position 0, and so would
-          // the nature word of a position p with p + natureOffset < 0: the
-          // walk starts at the first position whose words all exist.
-          first_(std::max<int64_t>({0, r.advanceMin, -static_cast<int64_t>(r.natureOffset)})),
+          plan_(lcgIvScanPlan(r)),
+          first_(firstPosition(r)),
           last_(r.effectiveAdvanceMax()),
-          natureFromTable_(last_ + natureOffset_ < kTableNatureLimit),
-          natureJump_(LcgJump::steps(static_cast<uint64_t>(std::max<int64_t>(first_ + natureOffset_, 0)))) {}
+          active_(first_ <= last_ && !plan_.never),
+          runs_(active_ ? first_ : 0, active_ ? last_ : 0, active_ ? r.natureOffset : 0,
+                rules_.readsPersonality() ? 9 : 5),
+          passing_(active_ ? static_cast<std::size_t>(last_ - first_ + 1) : 0) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
-        if (first_ > last_ || !rules_.listsAnything()) return;
-        AdvanceTable& table = s.table();
-        // Whatever fill the request's flags chose, every word read is the
-        // current seed's.
-        table.extendTo(last_ + (rules_.readsPersonality() ? 9 : 5));
-        if (natureFromTable_) table.extendTo(last_ + natureOffset_);
-        const auto u = [&table](int64_t i) { return table.u(i); };
-        Lcg64 farNature(natureJump_.apply(s.seed));
-        for (int64_t p = first_; p <= last_; ++p) {
-            uint32_t natureWord;
-            if (natureFromTable_) {
-                natureWord = table.u(p + natureOffset_);
-            } else {
-                natureWord = farNature.upper();
-                farNature.step();
-            }
-            const std::optional<LcgIvHit> hit = rules_.judge(u, p, natureWord);
-            if (hit) writeLine(s, p, *hit, out);
+        if (!active_) return;
+        runs_.fill(s.seed);
+        const std::size_t n = scan_(plan_, runs_.ivWords(), runs_.natureWords(), passing_.size(), passing_.data());
+        for (std::size_t k = 0; k < n; ++k) {
+            const int64_t i = passing_[k];
+            const std::optional<LcgIvHit> hit = rules_.judge(runs_, first_ + i, runs_.natureWords()[i]);
+            if (hit) writeLine(s, first_ + i, *hit, out);
         }
     }
 
@@ -67,11 +63,13 @@ private:
     }
 
     LcgIvRules rules_;
-    int64_t natureOffset_;
+    LcgIvScanPlan plan_;
+    LcgIvScanKernel scan_ = activeLcgIvScan();
     int64_t first_;
     int64_t last_;
-    bool natureFromTable_;
-    LcgJump natureJump_;
+    bool active_;  // some position can pass
+    LcgIvWordRuns runs_;
+    std::vector<int32_t> passing_;  // indexes from first_ of the positions that pass
     LineBuilder line_;
 };
 

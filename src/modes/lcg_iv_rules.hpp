@@ -1,7 +1,7 @@
 // The per-position tests of LcgIvNatureSearch: six individual values cut
 // from consecutive words, a nature from a word further on and an optional
-// rare personality value. They read words through any accessor `u(i)`, so
-// that chosen words can be fed in as well as a seed's table.
+// rare personality value. They read word i as `words.u(i)`, from a seed's
+// table or from words chosen by a test.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,9 @@ constexpr uint32_t lcgPersonalityValue(int32_t kind, uint32_t word8, uint32_t wo
 
 // H, A, B, C, D, S: the top five bits of U(p) to U(p+5).
 template <typename Words>
-IvSet lcgIvSetAt(const Words& u, int64_t p) {
+IvSet lcgIvSetAt(const Words& words, int64_t p) {
     IvSet iv;
-    for (int i = 0; i < 6; ++i) iv[i] = static_cast<int32_t>(u(p + i) >> 27);
+    for (int i = 0; i < 6; ++i) iv[i] = static_cast<int32_t>(words.u(p + i) >> 27);
     return iv;
 }
 
@@ -49,14 +49,14 @@ public:
 
     // The hit at position p, whose nature word is natureWord, if any.
     template <typename Words>
-    std::optional<LcgIvHit> judge(const Words& u, int64_t p, uint32_t natureWord) const {
+    std::optional<LcgIvHit> judge(const Words& words, int64_t p, uint32_t natureWord) const {
         if (!listsAnything()) return std::nullopt;
         const int nature = natureIndex(natureWord);
         if (natureWanted_ >= 1 && nature != natureWanted_ - 1) return std::nullopt;
-        const IvSet iv = lcgIvSetAt(u, p);
+        const IvSet iv = lcgIvSetAt(words, p);
         const IvVerdict verdict = filter_.judge(iv);
         if (!verdict.passes) return std::nullopt;
-        if (readsPersonality() && !rareTest(idA_, idB_, lcgPersonalityValue(pidKind_, u(p + 8), u(p + 9))))
+        if (readsPersonality() && !rareTest(idA_, idB_, lcgPersonalityValue(pidKind_, words.u(p + 8), words.u(p + 9))))
             return std::nullopt;
         return LcgIvHit{iv, nature, verdict.type, verdict.power};
     }

@@ -14,6 +14,11 @@ public:
     PidRule(int32_t pidRule, bool topBitRule, int32_t idA, int32_t idB)
         : rule_(pidRule), topBitRule_(topBitRule), idA_(idA), idB_(idB) {}
 
+    int32_t rule() const { return rule_; }
+    bool topBitRule() const { return topBitRule_; }
+    // idA ^ idB: the rare test and the top-bit rule depend on nothing else.
+    uint32_t ids() const { return static_cast<uint32_t>(idA_) ^ static_cast<uint32_t>(idB_); }
+
     // Rules 1 to 3 form a value; any other forms none, so nothing is listed.
     bool formsValues() const { return rule_ >= 1 && rule_ <= 3; }
 

@@ -19,6 +19,7 @@ void MtState::prepare(uint32_t seed, int lastOutput) {
         const uint32_t y = (words_[k] & 0x80000000u) | (words_[(k + 1) % kMtOutputs] & 0x7FFFFFFFu);
         words_[k] = words_[(k + 397) % kMtOutputs] ^ (y >> 1) ^ ((y & 1) ? 0x9908B0DFu : 0u);
     }
+    for (int k = 0; k <= lastOutput; ++k) fiveBits_[static_cast<std::size_t>(k)] = static_cast<uint8_t>(mtFiveBits(words_[k]));
 }
 
 }  // namespace tarn

@@ -36,12 +36,19 @@ class MtState;
 void prepareMtStates(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 
 // The batch preparations behind prepareMtStates, chosen by the dispatcher:
-// one seed after another, or eight seeds a register with AVX2.
+// one seed after another, or with AVX2 several registers of eight seeds
+// interleaved.
 using MtBatchPrepare = void (*)(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch);
 
 class MtState {
 public:
+    // Five-bit values are kept in a byte array with this many spare bytes past
+    // output 623, so that a vector load of 32 values from any output in
+    // range stays within the array (the bytes past lastOutput are zero or
+    // values of an earlier seed, never read as outputs).
+    static constexpr int kFiveBitsPadding = 32;
+
     // Prepares outputs 0 to lastOutput (clamped to 0..623). Only the words a
     // reader of those outputs needs are computed: output k depends on the
     // initial words k, k + 1 and k + 397 and, from k = 227 on, on earlier
@@ -55,14 +62,29 @@ public:
     }
     uint32_t fiveBits(int k) const {
         TARN_CHECK(k >= 0 && k <= lastOutput_);
-        return mtFiveBits(words_[k]);
+        return fiveBits_[static_cast<std::size_t>(k)];
     }
+    // The five-bit values of outputs 0 to lastOutput, one byte each, followed
+    // by at least kFiveBitsPadding readable bytes.
+    const uint8_t* fiveBitValues() const { return fiveBits_.data(); }
     int lastOutput() const { return lastOutput_; }
 
-private:
-    friend void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
+    // For the batch kernels: twisted word k and its five-bit value, then the
+    // extent once every word 0 to lastOutput is stored.
+    void storeTwisted(int k, uint32_t word, uint32_t fiveBits) {
+        words_[static_cast<std::size_t>(k)] = word;
+        fiveBits_[static_cast<std::size_t>(k)] = static_cast<uint8_t>(fiveBits);
+    }
+    void setLastOutput(int lastOutput) { lastOutput_ = lastOutput; }
+    // The same stores eight at a time: words 0 to 623 and their values.
+    uint32_t* twistedWords() { return words_.data(); }
+    uint8_t* fiveBitStore() { return fiveBits_.data(); }
 
-    std::array<uint32_t, kMtOutputs> words_{};
+private:
+    // Not zeroed on construction: a batch holds 64 states, made anew for
+    // every search, and every word read has been prepared.
+    std::array<uint32_t, kMtOutputs> words_;
+    std::array<uint8_t, kMtOutputs + kFiveBitsPadding> fiveBits_{};
     int lastOutput_ = -1;
 };
 

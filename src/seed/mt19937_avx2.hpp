@@ -1,4 +1,5 @@
-// MT19937 preparation of eight seeds at once, one per 32-bit AVX2 lane.
+// MT19937 preparation with AVX2: eight seeds a register, several registers
+// stepped together.
 #pragma once
 
 #include <cstddef>

@@ -16,7 +16,7 @@ void sha1SeedsPortable(const Sha1Block& base, const MessageLanes& lanes, std::si
 
 // Every kernel's lane count divides this, so batches of a multiple of it
 // leave no lane empty but in the last batch.
-inline constexpr std::size_t kSha1LaneMultiple = 8;
+inline constexpr std::size_t kSha1LaneMultiple = 16;
 
 #if TARN_X86
 // Eight messages in the lanes of one AVX2 register.
@@ -27,7 +27,12 @@ void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t
 inline constexpr std::size_t kSha1ShaNiLanes = 4;
 void sha1SeedsShaNi(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
-static_assert(kSha1LaneMultiple % kSha1Avx2Lanes == 0 && kSha1LaneMultiple % kSha1ShaNiLanes == 0);
+// Sixteen messages in the lanes of one AVX-512 register.
+inline constexpr std::size_t kSha1Avx512Lanes = 16;
+void sha1SeedsAvx512(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+
+static_assert(kSha1LaneMultiple % kSha1Avx2Lanes == 0 && kSha1LaneMultiple % kSha1ShaNiLanes == 0 &&
+              kSha1LaneMultiple % kSha1Avx512Lanes == 0);
 #endif
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/fixed_words.hpp"
 #include "modes/inheritance_record.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/modes.hpp"
@@ -13,14 +14,9 @@
 namespace tarn {
 namespace {
 
+using testing::FixedWords;
 using testing::searchLines;
 using testing::smallRequest;
-
-// Words chosen by the test; reading a position it did not provide throws.
-struct ChosenWords {
-    std::vector<uint32_t> words;
-    uint32_t operator()(int64_t i) const { return words.at(static_cast<std::size_t>(i)); }
-};
 
 // Words that scale to k out of n.
 uint32_t scaledWord(int k, int n) { return static_cast<uint32_t>((static_cast<uint64_t>(k) << 32) / n + 1); }
@@ -33,10 +29,10 @@ constexpr int H = 0, A = 1, B = 2, S = 5;
 // Stat and parent word pairs giving H from the first parent, S from the
 // second and B from the first, then the personality word: v = 0x000100C8,
 // gender byte 200, ability slot 2.
-void putPicks(std::vector<uint32_t>& w, std::size_t at, uint32_t personalityWord = 0x000100C9) {
-    const uint32_t words[] = {statWord(H), kFirstParent, statWord(S), kSecondParent, statWord(B), kFirstParent,
-                              personalityWord};
-    for (uint32_t x : words) w.at(at++) = x;
+void putPicks(FixedWords& words, std::size_t at, uint32_t personalityWord = 0x000100C9) {
+    const uint32_t picked[] = {statWord(H), kFirstParent, statWord(S), kSecondParent, statWord(B), kFirstParent,
+                               personalityWord};
+    for (uint32_t x : picked) words.w.at(at++) = x;
 }
 
 SearchRequest inheritanceRequest() {
@@ -79,23 +75,23 @@ TEST(InheritanceRules, WordLayoutOfEachNatureRuleAndVariant) {
         r.inheritanceVariant = row.variant;
         r.abilitySlot = 3;
         const int64_t p = 2;
-        ChosenWords u{std::vector<uint32_t>(p + row.firstPick + 7, 0)};
-        putPicks(u.words, p + row.firstPick);
-        if (row.natureWord >= 0) u.words[p + row.natureWord] = row.passingNature;
-        if (row.abilityWord >= 0) u.words[p + row.abilityWord] = 1717986919;
+        FixedWords u;
+        putPicks(u, p + row.firstPick);
+        if (row.natureWord >= 0) u.w[p + row.natureWord] = row.passingNature;
+        if (row.abilityWord >= 0) u.w[p + row.abilityWord] = 1717986919;
         const IvSet frame{20, 20, 20, 20, 20, 20};
 
         const auto hit = InheritanceRules(r).judge(u, p, frame);
         ASSERT_TRUE(hit);
         EXPECT_TRUE(sameHit(*hit, {{H, 0}, {S, 1}, {B, 0}}, 200, 2));
         if (row.natureWord >= 0) {
-            ChosenWords failing = u;
-            failing.words[p + row.natureWord] = row.natureRule == 0 ? 0x7FFFFFFF : scaledWord(11, 25);
+            FixedWords failing = u;
+            failing.w[p + row.natureWord] = row.natureRule == 0 ? 0x7FFFFFFF : scaledWord(11, 25);
             EXPECT_FALSE(InheritanceRules(r).judge(failing, p, frame));
         }
         if (row.abilityWord >= 0) {
-            ChosenWords failing = u;
-            failing.words[p + row.abilityWord] = 1717986918;
+            FixedWords failing = u;
+            failing.w[p + row.abilityWord] = 1717986918;
             EXPECT_FALSE(InheritanceRules(r).judge(failing, p, frame));
         }
     }
@@ -116,7 +112,7 @@ TEST(InheritanceRules, NatureRulesOutsideMinusOneToTwentyFivePassNothing) {
 
 // Stat words 2, 2, 5, 0: the second pair is discarded, its parent word too.
 TEST(InheritanceRules, DiscardedPairConsumesItsTwoWords) {
-    const ChosenWords u{{0, statWord(2), kFirstParent, statWord(2), kSecondParent, statWord(5), kSecondParent,
+    const FixedWords u{{0, statWord(2), kFirstParent, statWord(2), kSecondParent, statWord(5), kSecondParent,
                          statWord(0), 0}};
     const InheritancePicks picks = drawPicks(u, 1);
     EXPECT_EQ(picks.picks[0].stat, 2);
@@ -162,8 +158,8 @@ TEST(InheritanceRules, PersonalityGenderAbilityAndRareTests) {
         r.genderClass = c.genderClass;
         r.ivPidMode = c.ivPidMode;
         r.idA = c.idA;
-        ChosenWords u{std::vector<uint32_t>(10, 0)};
-        putPicks(u.words, 3, c.personalityWord);
+        FixedWords u;
+        putPicks(u, 3, c.personalityWord);
         EXPECT_EQ(InheritanceRules(r).judge(u, 0, IvSet{}).has_value(), c.hit)
             << "slot " << c.abilitySlot << " class " << c.genderClass << " word " << c.personalityWord;
     }
@@ -188,16 +184,16 @@ TEST(InheritanceRules, ParentsDecideTheInheritedSet) {
     r.parentIvs[A] = 10;
 
     const auto judgeWithA = [&](uint32_t parentWord, int aPick) {
-        ChosenWords u{std::vector<uint32_t>(10, 0)};
-        putPicks(u.words, 3);
-        u.words[3 + 2 * aPick] = statWord(A);
-        u.words[4 + 2 * aPick] = parentWord;
+        FixedWords u;
+        putPicks(u, 3);
+        u.w[3 + 2 * aPick] = statWord(A);
+        u.w[4 + 2 * aPick] = parentWord;
         return InheritanceRules(r).judge(u, 0, frame).has_value();
     };
     EXPECT_TRUE(judgeWithA(kFirstParent, 1));    // A 10 replaces 31
     EXPECT_FALSE(judgeWithA(kSecondParent, 1));  // A 31 stays out of bounds
-    ChosenWords noA{std::vector<uint32_t>(10, 0)};
-    putPicks(noA.words, 3);
+    FixedWords noA;
+    putPicks(noA, 3);
     EXPECT_FALSE(InheritanceRules(r).judge(noA, 0, frame));
 
     // Frame within bounds, but the second parent's S of 31 is picked.

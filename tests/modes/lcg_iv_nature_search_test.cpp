@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/fixed_words.hpp"
 #include "modes/lcg_iv_rules.hpp"
 #include "modes/modes.hpp"
 #include "seed/advance_table.hpp"
@@ -15,15 +16,10 @@
 namespace tarn {
 namespace {
 
+using testing::FixedWords;
 using testing::fields;
 using testing::searchLines;
 using testing::smallRequest;
-
-// Words chosen by the test; reading a position it did not provide throws.
-struct ChosenWords {
-    std::vector<uint32_t> words;
-    uint32_t operator()(int64_t i) const { return words.at(static_cast<std::size_t>(i)); }
-};
 
 // A word whose nature index is k.
 uint32_t natureWordFor(int k) { return static_cast<uint32_t>((static_cast<uint64_t>(k) << 32) / 25 + 1); }
@@ -58,9 +54,9 @@ TEST(LcgIvRules, RareTestAppliesForKindsOneAndTwoOnly) {
         {0, 0x4410, 0, true},     {-1, 0x4410, 0, true},  // no personality value, no rare test
         {3, 0x440B, 0, false},    {7, 0x444C, 0, false},  // no rule for the value: nothing is listed
     };
-    ChosenWords u{std::vector<uint32_t>(10, 0)};
-    u.words[8] = 0x12345678;
-    u.words[9] = 0x80000000;
+    FixedWords u;
+    u.w[8] = 0x12345678;
+    u.w[9] = 0x80000000;
     for (const Case& c : cases) {
         SearchRequest r = lcgRequest();
         r.lcgPidKind = c.kind;
@@ -78,7 +74,7 @@ TEST(LcgIvRules, NatureWantedSelectsOneNatureIndexOrAny) {
     };
     const Case cases[] = {{0, 7, true},   {-1, 24, true},  {1, 0, true},   {1, 1, false},
                           {25, 24, true}, {25, 23, false}, {26, 24, false}};
-    const ChosenWords u{std::vector<uint32_t>(10, 0)};
+    const FixedWords u;
     for (const Case& c : cases) {
         SearchRequest r = lcgRequest();
         r.natureWanted = c.wanted;
@@ -91,7 +87,7 @@ TEST(LcgIvRules, NatureWantedSelectsOneNatureIndexOrAny) {
 }
 
 TEST(LcgIvRules, CutsTheValuesFromTheTopBitsOfSixConsecutiveWords) {
-    const ChosenWords u{{0, 0xF8000000, 0x07FFFFFF, 0x08000000, 0x80000000, 0xFFFFFFFF, 0x17FFFFFF, 0}};
+    const FixedWords u{{0, 0xF8000000, 0x07FFFFFF, 0x08000000, 0x80000000, 0xFFFFFFFF, 0x17FFFFFF, 0}};
     SearchRequest r = lcgRequest();
     const auto hit = LcgIvRules(r).judge(u, 1, 0);
     ASSERT_TRUE(hit);
@@ -182,27 +178,45 @@ TEST(LcgIvNatureSearch, ReachesItsNatureWordsWhateverFillTheFlagsChose) {
     EXPECT_EQ(searchLines(r), natureFill);
 }
 
-// A far nature word is computed from a jumped stream: the table keeps its
-// size. A near one extends the table, which grows to hold it.
-TEST(LcgIvNatureSearch, GrowsTheTableOnlyForNearNatureWords) {
-    struct Case {
-        int32_t offset;
-        bool grows;
-    };
-    for (const Case c : {Case{INT_MAX, false}, Case{1 << 20, false}, Case{5000, true}}) {
+// The mode fills its own runs of words, jumped to where they start: a nature
+// word however far out grows no table.
+TEST(LcgIvNatureSearch, NeverGrowsTheTable) {
+    for (const int32_t offset : {INT_MAX, 1 << 20, 5000, 10}) {
         SearchRequest r = lcgRequest();
-        r.natureOffset = c.offset;
+        r.natureOffset = offset;
         const auto filter = makeModeFilter(r);
         AdvanceTable table(3000);
         MtState mt;
         const uint64_t seed = 0x6B65C03BDC0AD004ULL;
-        table.fill(seed, r.advanceMax + 9);
         LineStore store;
         HitOutput out(store, false);
         const SeedPoint point;
-        filter->examine(SeedView{seed, table, mt, point, 0}, out);
+        filter->examine(SeedView{seed, table, mt, point, 0, r.advanceMax + 9}, out);
         EXPECT_EQ(store.size(), 21u);
-        EXPECT_EQ(table.capacity() > 3000, c.grows) << c.offset;
+        EXPECT_EQ(table.capacity(), 3000u) << offset;
+    }
+}
+
+// Whichever scan kernel runs, the lines are the same.
+TEST(LcgIvNatureSearch, EveryScanKernelWritesTheSameLines) {
+    SearchRequest r = lcgRequest();
+    r.timer0Max = r.timer0Min + 40;
+    r.advanceMax = 300;
+    r.natureOffset = 7;
+    r.natureWanted = 3;
+    r.ivBounds = {31, 31, 31, 31, 31, 31, 16, 0, 0, 0, 0, 8};
+    for (const int32_t type : {-1, 9}) {
+        r.hiddenPowerType = type;
+        std::vector<std::string> reference;
+        {
+            const ScopedCpuDispatch portable(CpuDispatch{});
+            reference = searchLines(r);
+        }
+        ASSERT_GT(reference.size(), 10u) << type;
+        for (const CpuDispatch dispatch : availableCpuDispatches()) {
+            const ScopedCpuDispatch scoped(dispatch);
+            EXPECT_EQ(searchLines(r), reference) << dispatchName(dispatch);
+        }
     }
 }
 

@@ -1,0 +1,135 @@
+// SHA-1 seeds with AVX-512: sixteen messages in the 32-bit lanes of a
+// register. The same rounds as the AVX2 kernel with fewer instructions: a
+// rotate is one instruction (vprold) instead of two shifts and an or, and
+// each round function, and the three xors of a schedule word, is one
+// three-input logic instruction (vpternlogd). As in the AVX2 kernel the first
+// five rounds (words 0 to 4) are run once in scalar code, the other constant
+// words are broadcast, and a short last group runs every lane and keeps the
+// seeds asked for.
+#include "seed/sha1_kernels.hpp"
+
+#if TARN_X86
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+
+#include "seed/message.hpp"  // initialSeedFromDigest
+
+namespace tarn {
+namespace {
+
+constexpr uint32_t kH0 = 0x67452301, kH1 = 0xEFCDAB89, kH2 = 0x98BADCFE, kH3 = 0x10325476, kH4 = 0xC3D2E1F0;
+constexpr uint32_t kK0 = 0x5A827999, kK1 = 0x6ED9EBA1, kK2 = 0x8F1BBCDC, kK3 = 0xCA62C1D6;
+constexpr int kSharedRounds = 5;  // rounds 0 to 4 read only words 0 to 4
+
+// vpternlogd truth tables for the inputs (b, c, d).
+constexpr int kChoose = 0xCA;    // b ? c : d
+constexpr int kParity = 0x96;    // b ^ c ^ d
+constexpr int kMajority = 0xE8;  // at least two of b, c, d
+
+constexpr uint32_t rotl32(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+struct ScalarState {
+    uint32_t a, b, c, d, e;
+};
+
+// Rounds 0 to 4 from the initial values: the same for every lane.
+ScalarState sharedRounds(const Sha1Block& block) {
+    ScalarState s{kH0, kH1, kH2, kH3, kH4};
+    for (int t = 0; t < kSharedRounds; ++t) {
+        const uint32_t f = (s.b & s.c) | (~s.b & s.d);
+        const uint32_t temp = rotl32(s.a, 5) + f + s.e + kK0 + block[t];
+        s = {temp, s.a, rotl32(s.b, 30), s.c, s.d};
+    }
+    return s;
+}
+
+using V = __m512i;
+
+TARN_TARGET_AVX512 inline V add(V x, V y) { return _mm512_add_epi32(x, y); }
+TARN_TARGET_AVX512 inline V splat(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+// The masked form with every lane set: the plain intrinsic starts from an
+// undefined register, which g++ 12 reports as uninitialised.
+template <int N>
+TARN_TARGET_AVX512 inline V rotl(V x) {
+    return _mm512_maskz_rol_epi32(static_cast<__mmask16>(0xFFFF), x, N);
+}
+
+struct LaneState {
+    V a, b, c, d, e;
+};
+
+// One round with the round function F; `kw` is the round constant plus the
+// schedule word.
+template <int F>
+TARN_TARGET_AVX512 inline void round(LaneState& s, V kw) {
+    const V temp = add(add(rotl<5>(s.a), _mm512_ternarylogic_epi32(s.b, s.c, s.d, F)), add(s.e, kw));
+    s.e = s.d;
+    s.d = s.c;
+    s.c = rotl<30>(s.b);
+    s.b = s.a;
+    s.a = temp;
+}
+
+// The words in which the sixteen messages of one register differ.
+struct LaneWords {
+    V word5, word9, word12;
+};
+
+// The schedule words 0 to 79 of sixteen messages.
+TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes, V* w) {
+    for (int t = 0; t < 16; ++t) w[t] = splat(block[t]);
+    w[5] = lanes.word5;
+    w[9] = lanes.word9;
+    w[12] = lanes.word12;
+    for (int t = 16; t < 80; ++t)
+        w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
+}
+
+// The first two digest words of sixteen messages.
+TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes,
+                                    uint32_t* h0, uint32_t* h1) {
+    V w[80];
+    schedule(block, lanes, w);
+    LaneState s{splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
+    const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
+    for (int t = kSharedRounds; t < 20; ++t) round<kChoose>(s, add(k0, w[t]));
+    for (int t = 20; t < 40; ++t) round<kParity>(s, add(k1, w[t]));
+    for (int t = 40; t < 60; ++t) round<kMajority>(s, add(k2, w[t]));
+    for (int t = 60; t < 80; ++t) round<kParity>(s, add(k3, w[t]));
+    _mm512_storeu_si512(h0, add(s.a, splat(kH0)));
+    _mm512_storeu_si512(h1, add(s.b, splat(kH1)));
+}
+
+// The first n of `words`, then word 0 again up to sixteen words: a short
+// group computes the lanes past n and does not keep them.
+inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
+    for (std::size_t i = 0; i < kSha1Avx512Lanes; ++i) padded[i] = words[i < n ? i : 0];
+}
+
+}  // namespace
+
+TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLanes& lanes, std::size_t count,
+                                        uint64_t* out) {
+    const ScalarState shared = sharedRounds(block);
+    alignas(64) std::array<uint32_t, kSha1Avx512Lanes> h0, h1, w5, w9, w12;
+    for (std::size_t done = 0; done < count; done += kSha1Avx512Lanes) {
+        const std::size_t n = std::min(kSha1Avx512Lanes, count - done);
+        const uint32_t *from5 = lanes.word5 + done, *from9 = lanes.word9 + done, *from12 = lanes.word12 + done;
+        if (n < kSha1Avx512Lanes) {
+            padLanes(from5, n, w5.data());
+            padLanes(from9, n, w9.data());
+            padLanes(from12, n, w12.data());
+            from5 = w5.data();
+            from9 = w9.data();
+            from12 = w12.data();
+        }
+        const LaneWords words{_mm512_loadu_si512(from5), _mm512_loadu_si512(from9), _mm512_loadu_si512(from12)};
+        digestWords(block, shared, words, h0.data(), h1.data());
+        for (std::size_t i = 0; i < n; ++i) out[done + i] = initialSeedFromDigest(h0[i], h1[i]);
+    }
+}
+
+}  // namespace tarn
+#endif

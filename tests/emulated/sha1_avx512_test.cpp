@@ -1,0 +1,44 @@
+// The AVX-512 SHA-1 kernel under emulation against the portable one (see
+// lcg_fill_avx512_test.cpp): random base blocks and lane words, counts
+// around the sixteen lanes and the driver's batch of 64.
+#include "emulated/emulated_avx512.hpp"
+
+#define tarn tarn_emulated
+#include "seed/sha1_portable.cpp"
+#include "seed/sha1_avx512.cpp"
+#include "seed/lcg.hpp"
+#undef tarn
+
+// As message.cpp has it; the rest of that file is not needed here.
+uint64_t tarn_emulated::initialSeedFromDigest(uint32_t h0, uint32_t h1) {
+    return lcgStep(static_cast<uint64_t>(swap32(h1)) << 32 | swap32(h0));
+}
+
+namespace {
+
+using namespace tarn_emulated;
+
+TEST(EmulatedAvx512, Sha1SeedsMatchPortable) {
+    SKIP_WITHOUT_AVX2();
+    std::mt19937 rng(20130102);
+    for (int trial = 0; trial < 60; ++trial) {
+        Sha1Block base;
+        for (uint32_t& w : base) w = static_cast<uint32_t>(rng());
+        for (const std::size_t count : {0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+            std::vector<uint32_t> word5(count), word9(count), word12(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                word5[i] = static_cast<uint32_t>(rng());
+                word9[i] = static_cast<uint32_t>(rng());
+                word12[i] = static_cast<uint32_t>(rng());
+            }
+            const MessageLanes lanes{word5.data(), word9.data(), word12.data()};
+            // One guard slot past the count, which must stay untouched.
+            std::vector<uint64_t> plain(count + 1, 0xA5A5A5A5A5A5A5A5ULL), fast(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+            sha1SeedsPortable(base, lanes, count, plain.data());
+            sha1SeedsAvx512(base, lanes, count, fast.data());
+            ASSERT_EQ(fast, plain) << "trial " << trial << ", count " << count;
+        }
+    }
+}
+
+}  // namespace
