@@ -254,8 +254,8 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
 
 TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
     Scratch dir;
-    // Every key combination for half an hour: a few seconds on one thread.
-    writeFile(dir / "long.json", R"({"dateRange": [4, 4, 29, 4, 4, 29], "timeRange": [15, 0, 0, 15, 29, 59],
+    // Every key combination for two hours: a second or two on one thread.
+    writeFile(dir / "long.json", R"({"dateRange": [4, 4, 29, 4, 4, 29], "timeRange": [15, 0, 0, 16, 59, 59],
         "timer0Min": 3193, "timer0Max": 3195, "word5High": 96, "messageWord6": 4660, "messageWord7": 1450744508,
         "keySearch": 1, "keyRules": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0], "ivFrameMin": 0, "ivFrameMax": 5,
         "ivBounds": [31, 31, 31, 31, 31, 31, 30, 30, 0, 0, 0, 0], "hiddenPowerType": -1})");
