@@ -78,8 +78,8 @@ cleanup() {
     done
   fi
   if [ "$ok" -ne 1 ]; then
-    echo "cluster: logs in $scratch/log:" >&2
-    tail -n 15 "$scratch"/log/* "$scratch"/work/*.log 2>/dev/null >&2 || true
+    echo "cluster: scratch folder kept: $scratch; the ends of its logs:" >&2
+    tail -n 8 "$scratch"/log/*.log "$scratch"/log/munged.out "$scratch"/work/*.log >&2 2>/dev/null || true
   elif [ "${TARN_CLUSTER_KEEP:-0}" != 1 ]; then
     rm -rf "$scratch"
   fi
