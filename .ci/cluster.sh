@@ -15,6 +15,7 @@
 #   TARN              tarn program to test (default: build/tools/tarn/tarn, built here)
 #   TARN_SLURM_PORT   first port tried for slurmctld (slurmd takes the next one)
 #   TARN_CLUSTER_KEEP 1 keeps the scratch folder (it is kept anyway on failure)
+#   TARN_CLUSTER_STEP_SECONDS  time limit of the Slurm and the parallel step (300)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -59,9 +60,11 @@ scratch=$(mktemp -d /tmp/tarn-cluster.XXXXXX)
 chmod 755 "$scratch"
 mkdir -p "$scratch"/{munge,run,slurm/state,slurm/spool,log,work}
 chmod 700 "$scratch/munge"
+# Settings of an enclosing Slurm job or user must not leak into this cluster.
+for variable in $(compgen -e); do
+  case $variable in SLURM_* | SBATCH_* | SALLOC_* | SRUN_* | SQUEUE_* | SINFO_*) unset "$variable" ;; esac
+done
 export SLURM_CONF=$scratch/slurm/slurm.conf
-# Options of an enclosing Slurm job must not leak into ours.
-unset SBATCH_ARRAY_INX SBATCH_PARTITION SBATCH_ACCOUNT SLURM_JOB_ID SLURM_ARRAY_TASK_ID
 
 pids=()     # daemons started here, in start order
 names=()
@@ -70,8 +73,12 @@ cleanup() {
   local status=$?
   trap - EXIT
   if [ ${#pids[@]} -gt 0 ]; then
-    # No job of ours may outlive slurmd.
-    scancel --quiet --full --user=root >/dev/null 2>&1 || true
+    # No job of ours may outlive slurmd (after a failure or a timeout).
+    if [ -n "$(squeue --noheader --format=%i 2>/dev/null)" ]; then
+      echo "cluster: cancelling the jobs left in the queue" >&2
+      timeout 20 scancel --full --user=root >/dev/null 2>&1 || true
+      wait_for 150 queue_empty || echo "cluster: jobs still queued: $(squeue --noheader 2>&1)" >&2
+    fi
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
       stop_daemon "${names[$i]}" "${pids[$i]}"
@@ -133,6 +140,8 @@ daemon_alive() {
     kill -0 "${pids[$i]}" 2>/dev/null || die "${names[$i]} exited; see $scratch/log/${names[$i]}.out"
   done
 }
+
+queue_empty() { [ -z "$(timeout 10 squeue --noheader --format=%i 2>/dev/null)" ]; }
 
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
@@ -212,6 +221,11 @@ step "single run"
 "$tarn" search "$request" --threads 1 --output "$work/single.txt" --quiet
 echo "cluster: single run: $(($(wc -l <"$work/single.txt") - 1)) lines, $(wc -c <"$work/single.txt") bytes"
 
+# Each shard with two threads (one on a one-core machine); a hung step is
+# stopped after a while rather than holding CI.
+threads=$(( $(nproc) >= 2 ? 2 : 1 ))
+time_limit=${TARN_CLUSTER_STEP_SECONDS:-300}
+
 compare() {
   local what=$1 merged=$2
   if ! cmp "$work/single.txt" "$merged"; then
@@ -223,9 +237,9 @@ compare() {
 # --- Slurm job array --------------------------------------------------------
 step "sbatch --wait --array=0-3 scripts/slurm/tarn-array.sbatch"
 mkdir -p "$work/slurm"
-TARN=$tarn sbatch --wait --array=0-3 --cpus-per-task=2 --chdir="$work" --output="$work/slurm-%A_%a.log" \
-  --quiet scripts/slurm/tarn-array.sbatch "$request" "$work/slurm" ||
-  die "the job array failed (exit $?)"
+TARN=$tarn timeout "$time_limit" sbatch --wait --array=0-3 --cpus-per-task="$threads" --chdir="$work" \
+  --output="$work/slurm-%A_%a.log" --quiet scripts/slurm/tarn-array.sbatch "$request" "$work/slurm" ||
+  die "the job array failed or timed out (exit $?)"
 for k in 1 2 3 4; do
   [ -f "$work/slurm/shard-$k-of-4.txt" ] || die "the job array wrote no shard-$k-of-4.txt"
 done
@@ -238,9 +252,9 @@ compare "Slurm array" "$work/slurm.txt"
 # The README's line for several hosts, with this host (":") as the only login.
 step "GNU parallel, 4 shards on this host"
 mkdir -p "$work/parallel"
-parallel --sshlogin 4/: --workdir "$work/parallel" \
-  "$tarn" search "$request" --shard {}/4 --threads 2 --output shard-{}-of-4.txt --quiet ::: 1 2 3 4 </dev/null ||
-  die "GNU parallel: $? shard(s) failed"
+timeout "$time_limit" parallel --sshlogin 4/: --workdir "$work/parallel" \
+  "$tarn" search "$request" --shard {}/4 --threads "$threads" --output shard-{}-of-4.txt --quiet ::: 1 2 3 4 </dev/null ||
+  die "GNU parallel: failed or timed out (exit $?: the number of shards that failed)"
 "$tarn" merge "$work/parallel.txt" "$work"/parallel/shard-*-of-4.txt
 compare "GNU parallel" "$work/parallel.txt"
 
