@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "seed/advance_table.hpp"
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
 #include "seed/lcg_fill_avx2.hpp"
@@ -35,8 +35,8 @@ BENCHMARK(fillThrough2830<fillLcgPlain>)->Name("TableFill2830/plain");
 BENCHMARK(fillThrough2830<fillLcgInterleaved>)->Name("TableFill2830/interleaved");
 #if TARN_X86
 // Run only where the CPU has AVX2.
-const bool avx2Registered =
-    cpuFeatures().avx2 && benchmark::RegisterBenchmark("TableFill2830/avx2", fillThrough2830<fillLcgAvx2>) != nullptr;
+const bool avx2Registered = detectedCpu().level >= CpuLevel::Avx2 &&
+                            benchmark::RegisterBenchmark("TableFill2830/avx2", fillThrough2830<fillLcgAvx2>) != nullptr;
 #endif
 
 void advanceTableFill(benchmark::State& state) {

@@ -14,14 +14,14 @@ namespace tarn {
 inline void appendHitColumns(LineBuilder& line, int64_t p, const InheritanceHit& hit) {
     static constexpr const char* kStatLetter[6] = {"H", "A", "B", "C", "D", "S"};
     static constexpr const char* kParentMark[2] = {"\x90\xE6", "\x8C\xE3"};  // 先, 後
-    line.append("%d,", static_cast<int>(p));
+    line.appendDecimal(p).appendChar(',');
     for (const InheritancePick& pick : hit.picks.picks) {
         line.appendText(kStatLetter[pick.stat]);
         line.appendText("-");
         line.appendText(kParentMark[pick.parent]);
         line.appendText(",");
     }
-    line.append("%d,%d", hit.gender, hit.ability);
+    line.appendDecimal(hit.gender).appendChar(',').appendDecimal(hit.ability);
 }
 
 }  // namespace tarn

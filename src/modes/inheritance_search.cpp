@@ -4,6 +4,7 @@
 // ivPidMode) rare tests, gives one line under header 4.
 #include <vector>
 
+#include "modes/record_columns.hpp"
 #include "modes/inheritance_record.hpp"
 #include "modes/inheritance_rules.hpp"
 #include "modes/modes.hpp"
@@ -72,9 +73,9 @@ private:
     // Columns 1 to 15 and the comma after them.
     void formatFramePrefix(const SeedView& s, int d, const IvSet& iv) {
         const SeedPoint& pt = s.point;
-        prefix_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%d,%d,%d,%d,%d,%08X%08X,", pt.year, pt.month, pt.day, pt.hour,
-                       pt.minute, pt.second, static_cast<unsigned>(s.timer0), d, iv[0], iv[1], iv[2], iv[3], iv[4],
-                       iv[5], s.seedHigh(), s.seedLow());
+        startPointColumns(prefix_, pt, s.timer0).appendChar(',').appendDecimal(d);
+        for (int i = 0; i < 6; ++i) prefix_.appendChar(',').appendDecimal(iv[i]);
+        appendSeedColumn(prefix_.appendChar(','), s.seed).appendChar(',');
     }
 
     InheritanceRules rules_;

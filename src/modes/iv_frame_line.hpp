@@ -6,15 +6,16 @@
 
 #include "modes/iv_filter.hpp"
 #include "modes/mode_filter.hpp"
+#include "modes/record_columns.hpp"
 #include "seed/names.hpp"
 
 namespace tarn {
 
 inline void formatIvFrameLine(LineBuilder& line, const SeedView& s, int d, const IvSet& iv, const IvVerdict& v) {
-    const SeedPoint& p = s.point;
-    line.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%d,%d,%d,%d,%d,%s,%d,%08X%08X", p.year, p.month, p.day, p.hour, p.minute,
-                p.second, static_cast<unsigned>(s.timer0), d, iv[0], iv[1], iv[2], iv[3], iv[4], iv[5],
-                typeNameText(v.type), v.power, s.seedHigh(), s.seedLow());
+    startPointColumns(line, s.point, s.timer0).appendChar(',').appendDecimal(d);
+    for (int i = 0; i < 6; ++i) line.appendChar(',').appendDecimal(iv[i]);
+    line.appendChar(',').appendText(typeNameText(v.type)).appendChar(',').appendDecimal(v.power).appendChar(',');
+    appendSeedColumn(line, s.seed);
 }
 
 }  // namespace tarn

@@ -47,7 +47,8 @@ public:
             formatIvFrameLine(prefix_, s, d, iv, v);
             for (const Listed& hit : listed_) {
                 line_ = prefix_;
-                line_.append(",%d,%08X,%08X", hit.position - 1, hit.word, hit.value);
+                line_.appendChar(',').appendDecimal(hit.position - 1).appendChar(',').appendHex8(hit.word);
+                line_.appendChar(',').appendHex8(hit.value);
                 out.emit(line_);
             }
         }

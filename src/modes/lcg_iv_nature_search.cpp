@@ -4,6 +4,7 @@
 // line under header 2.
 #include <algorithm>
 
+#include "modes/record_columns.hpp"
 #include "modes/lcg_iv_rules.hpp"
 #include "modes/modes.hpp"
 #include "seed/advance_table.hpp"
@@ -57,10 +58,11 @@ public:
 private:
     void writeLine(const SeedView& s, int64_t p, const LcgIvHit& h, HitOutput& out) {
         const SeedPoint& pt = s.point;
-        line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%s,%d,%d,%d,%d,%d,%d,%s,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour,
-                     pt.minute, pt.second, static_cast<unsigned>(s.timer0), static_cast<int>(p),
-                     natureNameText(h.nature), h.iv[0], h.iv[1], h.iv[2], h.iv[3], h.iv[4], h.iv[5],
-                     typeNameText(h.type), h.power, s.seedHigh(), s.seedLow());
+        startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(p).appendChar(',');
+        line_.appendText(natureNameText(h.nature));
+        for (int i = 0; i < 6; ++i) line_.appendChar(',').appendDecimal(h.iv[i]);
+        line_.appendChar(',').appendText(typeNameText(h.type)).appendChar(',').appendDecimal(h.power).appendChar(',');
+        appendSeedColumn(line_, s.seed);
         out.emit(line_);
     }
 

@@ -1,5 +1,6 @@
 // PatternSearch: every position at which the chosen five-word pattern holds
 // gives one line under header 1.
+#include "modes/record_columns.hpp"
 #include "modes/modes.hpp"
 #include "modes/pattern_rule.hpp"
 #include "modes/position_range.hpp"
@@ -20,8 +21,8 @@ public:
             if (!rule_.hitAt(table, p)) continue;
             const SeedPoint& pt = s.point;
             // Unlike the window search, the position itself is printed.
-            line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,
-                         pt.second, static_cast<unsigned>(s.timer0), p, s.seedHigh(), s.seedLow());
+            startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(p).appendChar(',');
+            appendSeedColumn(line_, s.seed);
             out.emit(line_);
         }
     }

@@ -3,6 +3,7 @@
 // last position of that run.
 #include <vector>
 
+#include "modes/record_columns.hpp"
 #include "modes/match_run.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
@@ -18,7 +19,7 @@ public:
         : wanted_(r.wantedDraws),
           run_(r.runLength),
           range_(positionRange(r)),
-          matches_(fastestShuffleMatches()),
+          matches_(activeShuffleMatches()),
           flags_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
@@ -30,9 +31,9 @@ public:
         for (int32_t p = range_.first; p <= range_.last; ++p) {
             if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;
             const SeedPoint& pt = s.point;
-            line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,
-                         pt.second, static_cast<unsigned>(s.timer0), p - run_.runLength(), p, s.seedHigh(),
-                         s.seedLow());
+            startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(int64_t{p} - run_.runLength());
+            line_.appendChar(',').appendDecimal(p).appendChar(',');
+            appendSeedColumn(line_, s.seed);
             out.emit(line_);
         }
     }

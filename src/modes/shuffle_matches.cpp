@@ -1,6 +1,6 @@
 #include "modes/shuffle_matches.hpp"
 
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 
 namespace tarn {
 namespace {
@@ -19,9 +19,11 @@ void shuffleMatchesPortable(const uint32_t* words, int32_t first, int32_t last, 
     for (int32_t p = first; p <= last; ++p) flags[p - first] = wanted.matches(draw.drawFastAt(w, p)) ? 1 : 0;
 }
 
-ShuffleMatchKernel fastestShuffleMatches() {
+ShuffleMatchKernel shuffleMatchesFor(CpuDispatch dispatch) {
 #if TARN_X86
-    if (cpuFeatures().avx2) return shuffleMatchesAvx2;
+    if (dispatch.level >= CpuLevel::Avx2) return shuffleMatchesAvx2;
+#else
+    (void)dispatch;
 #endif
     return shuffleMatchesPortable;
 }

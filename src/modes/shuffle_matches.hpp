@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "modes/shuffle_draw.hpp"
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 
 namespace tarn {
 
@@ -22,7 +22,8 @@ void shuffleMatchesAvx2(const uint32_t* words, int32_t first, int32_t last, cons
                         uint8_t* flags);
 #endif
 
-// The fastest kernel this CPU runs; the portable one everywhere else.
-ShuffleMatchKernel fastestShuffleMatches();
+// The fastest kernel of a dispatch.
+ShuffleMatchKernel shuffleMatchesFor(CpuDispatch dispatch);
+inline ShuffleMatchKernel activeShuffleMatches() { return shuffleMatchesFor(activeCpu()); }
 
 }  // namespace tarn

@@ -7,7 +7,6 @@
 #if TARN_X86
 #include <immintrin.h>
 
-#define TARN_AVX2 __attribute__((target("avx2")))
 
 namespace tarn {
 namespace {
@@ -15,14 +14,14 @@ namespace {
 using V = __m256i;
 
 // floor(w * n / 2^32) in every lane.
-TARN_AVX2 inline V scaleLanes(V w, V n) {
+TARN_TARGET_AVX2 inline V scaleLanes(V w, V n) {
     const V even = _mm256_srli_epi64(_mm256_mul_epu32(w, n), 32);
     const V odd = _mm256_mul_epu32(_mm256_srli_epi64(w, 32), n);
     return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
 // Match flags (one bit per lane) of the eight positions p to p + 7.
-TARN_AVX2 int matchLanes(const uint32_t* words, int32_t p, const V* wanted, int wantedCount) {
+TARN_TARGET_AVX2 int matchLanes(const uint32_t* words, int32_t p, const V* wanted, int wantedCount) {
     V drawn[kDrawCount];
     V taken[kDrawCount + 1];
     for (int j = 0; j < kDrawCount; ++j) {
@@ -47,7 +46,7 @@ TARN_AVX2 int matchLanes(const uint32_t* words, int32_t p, const V* wanted, int 
 
 }  // namespace
 
-TARN_AVX2 void shuffleMatchesAvx2(const uint32_t* words, int32_t first, int32_t last, const WantedNumbers& wanted,
+TARN_TARGET_AVX2 void shuffleMatchesAvx2(const uint32_t* words, int32_t first, int32_t last, const WantedNumbers& wanted,
                                   uint8_t* flags) {
     if (first > last) return;
     if (!wanted.reachable()) {

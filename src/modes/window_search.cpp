@@ -2,6 +2,7 @@
 // percentage windows gives one line under header 1.
 #include <vector>
 
+#include "modes/record_columns.hpp"
 #include "modes/modes.hpp"
 #include "modes/position_range.hpp"
 #include "modes/window_rule.hpp"
@@ -16,7 +17,7 @@ public:
     explicit WindowSearch(const SearchRequest& r)
         : rule_(r),
           range_(positionRange(r)),
-          scan_(fastestWordScan()),
+          scan_(activeWordScan()),
           triggers_(range_.empty() ? 0 : static_cast<std::size_t>(range_.last - range_.first + 1)) {}
 
     void examine(const SeedView& s, HitOutput& out) override {
@@ -32,8 +33,8 @@ public:
             const SeedPoint& pt = s.point;
             // The count printed is the number of words drawn before the
             // trigger word: one less than its position.
-            line_.format("%d,%d,%d,%d,%d,%d,%x,%d,%08X%08X", pt.year, pt.month, pt.day, pt.hour, pt.minute,
-                         pt.second, static_cast<unsigned>(s.timer0), p - 1, s.seedHigh(), s.seedLow());
+            startPointColumns(line_, pt, s.timer0).appendChar(',').appendDecimal(int64_t{p} - 1).appendChar(',');
+            appendSeedColumn(line_, s.seed);
             out.emit(line_);
         }
     }

@@ -11,9 +11,11 @@ std::size_t scanWordsAtMostPortable(const uint32_t* words, int32_t first, int32_
     return n;
 }
 
-WordScanKernel fastestWordScan() {
+WordScanKernel wordScanFor(CpuDispatch dispatch) {
 #if TARN_X86
-    if (cpuFeatures().avx2) return scanWordsAtMostAvx2;
+    if (dispatch.level >= CpuLevel::Avx2) return scanWordsAtMostAvx2;
+#else
+    (void)dispatch;
 #endif
     return scanWordsAtMostPortable;
 }

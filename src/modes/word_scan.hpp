@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 
 namespace tarn {
 
@@ -20,7 +20,8 @@ std::size_t scanWordsAtMostPortable(const uint32_t* words, int32_t first, int32_
 std::size_t scanWordsAtMostAvx2(const uint32_t* words, int32_t first, int32_t last, uint32_t limit, int32_t* out);
 #endif
 
-// The fastest kernel this CPU runs; the portable one everywhere else.
-WordScanKernel fastestWordScan();
+// The fastest kernel of a dispatch.
+WordScanKernel wordScanFor(CpuDispatch dispatch);
+inline WordScanKernel activeWordScan() { return wordScanFor(activeCpu()); }
 
 }  // namespace tarn

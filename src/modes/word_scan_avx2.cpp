@@ -5,11 +5,10 @@
 #if TARN_X86
 #include <immintrin.h>
 
-#define TARN_AVX2 __attribute__((target("avx2")))
 
 namespace tarn {
 
-TARN_AVX2 std::size_t scanWordsAtMostAvx2(const uint32_t* words, int32_t first, int32_t last, uint32_t limit,
+TARN_TARGET_AVX2 std::size_t scanWordsAtMostAvx2(const uint32_t* words, int32_t first, int32_t last, uint32_t limit,
                                           int32_t* out) {
     if (first > last) return 0;
     const __m256i flip = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));

@@ -18,6 +18,7 @@
 #include "seed/checked_access.hpp"
 #include "seed/message.hpp"
 #include "seed/mt19937.hpp"
+#include "seed/sha1_kernels.hpp"
 
 namespace tarn {
 
@@ -25,9 +26,10 @@ struct SearchRequest;
 
 class SeedLookahead {
 public:
-    // A multiple of every kernel's lanes (1, 4 and 8), so that only the last
-    // batch of a day can run short.
+    // A multiple of every SHA-1 kernel's lanes, so that only the last batch
+    // of a day can run short.
     static constexpr std::size_t kBatch = 64;
+    static_assert(kBatch % kSha1LaneMultiple == 0);
 
     // `keys` as for CombinationWalk; `lastMtOutput` -1 when the mode reads no
     // MT19937 output.

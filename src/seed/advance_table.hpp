@@ -44,7 +44,7 @@ private:
     void ensureCapacity(int64_t positions);
     void compute(int64_t from, int64_t to);
 
-    LcgFill fillRun_ = fastestLcgFill();  // chosen once per table
+    LcgFill fillRun_ = activeLcgFill();  // chosen once per table
     std::vector<uint64_t> states_;
     std::vector<uint32_t> upper_;
     int64_t filledEnd_;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill_avx2.hpp"
 
@@ -52,9 +52,11 @@ void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std
     fillLcgPlain(states, upper, i, to);
 }
 
-LcgFill fastestLcgFill() {
+LcgFill lcgFillFor(CpuDispatch dispatch) {
 #if TARN_X86
-    if (cpuFeatures().avx2) return fillLcgAvx2;
+    if (dispatch.level >= CpuLevel::Avx2) return fillLcgAvx2;
+#else
+    (void)dispatch;
 #endif
     return fillLcgInterleaved;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/cpu_dispatch.hpp"
+
 namespace tarn {
 
 // The reference: one step after another, a chain of dependent multiplies.
@@ -18,8 +20,8 @@ void fillLcgInterleaved(uint64_t* states, uint32_t* upper, std::size_t from, std
 
 using LcgFill = void (*)(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to);
 
-// The fastest fill this CPU runs (AVX2 when present, else the interleaved
-// scalar one), from the cached CPU features.
-LcgFill fastestLcgFill();
+// The fastest fill of a dispatch: the interleaved one, or AVX2.
+LcgFill lcgFillFor(CpuDispatch dispatch);
+inline LcgFill activeLcgFill() { return lcgFillFor(activeCpu()); }
 
 }  // namespace tarn

@@ -12,7 +12,6 @@
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
 
-#define TARN_AVX2 __attribute__((target("avx2")))
 
 namespace tarn {
 namespace {
@@ -24,23 +23,23 @@ constexpr std::size_t kPerRound = 4 * kRegisters;  // positions per loop round
 
 // s * mul + add modulo 2^64 in every lane; mulHigh holds mul >> 32 in the
 // low half of every lane.
-TARN_AVX2 inline V affine(V s, V mul, V mulHigh, V add) {
+TARN_TARGET_AVX2 inline V affine(V s, V mul, V mulHigh, V add) {
     const V low = _mm256_mul_epu32(s, mul);
     const V cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s, 32), mul), _mm256_mul_epu32(s, mulHigh));
     return _mm256_add_epi64(_mm256_add_epi64(low, _mm256_slli_epi64(cross, 32)), add);
 }
 
-TARN_AVX2 inline V splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+TARN_TARGET_AVX2 inline V splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
 
 // The upper words of the eight states in a and b, in position order.
-TARN_AVX2 inline V upperWords(V a, V b) {
+TARN_TARGET_AVX2 inline V upperWords(V a, V b) {
     const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(odd), 0xD8);
 }
 
 }  // namespace
 
-TARN_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to) {
+TARN_TARGET_AVX2 void fillLcgAvx2(uint64_t* states, uint32_t* upper, std::size_t from, std::size_t to) {
     if (to < from || to - from + 1 < 2 * kPerRound) {
         fillLcgPlain(states, upper, from, to);
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "seed/checked_access.hpp"
+#include "seed/cpu_dispatch.hpp"
 
 namespace tarn {
 
@@ -33,6 +34,11 @@ class MtState;
 // Prepares out[i] as out[i].prepare(upper half of initialSeeds[i], lastOutput)
 // does, for i below count; several seeds at once where the CPU allows.
 void prepareMtStates(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
+
+// The batch preparations behind prepareMtStates, chosen by the dispatcher:
+// one seed after another, or eight seeds a register with AVX2.
+using MtBatchPrepare = void (*)(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
+MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch);
 
 class MtState {
 public:

@@ -12,21 +12,20 @@
 
 #include "seed/mt19937.hpp"
 
-#define TARN_AVX2 __attribute__((target("avx2")))
 
 namespace tarn {
 namespace {
 
 using V = __m256i;
 
-TARN_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
 // Words of eight generators, word i of every lane in words[i].
 struct LaneWords {
     V words[kMtOutputs];
 };
 
-TARN_AVX2 void initialise(V seeds, int count, LaneWords& w) {
+TARN_TARGET_AVX2 void initialise(V seeds, int count, LaneWords& w) {
     const V multiplier = splat(1812433253u);
     V index = splat(0);
     const V one = splat(1);
@@ -39,7 +38,7 @@ TARN_AVX2 void initialise(V seeds, int count, LaneWords& w) {
 }
 
 // The generation step in place for words 0 to lastOutput, in ascending order.
-TARN_AVX2 void twist(int lastOutput, LaneWords& w) {
+TARN_TARGET_AVX2 void twist(int lastOutput, LaneWords& w) {
     const V upperBit = splat(0x80000000u), lowerBits = splat(0x7FFFFFFFu), matrix = splat(0x9908B0DFu), one = splat(1);
     for (int k = 0; k <= lastOutput; ++k) {
         const V y = _mm256_or_si256(_mm256_and_si256(w.words[k], upperBit),
@@ -52,7 +51,7 @@ TARN_AVX2 void twist(int lastOutput, LaneWords& w) {
 
 }  // namespace
 
-TARN_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
+TARN_TARGET_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);
     const int initCount = lastOutput < 227 ? lastOutput + 398 : kMtOutputs;
     LaneWords lanes;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 
 namespace tarn {
 

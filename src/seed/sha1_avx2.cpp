@@ -12,7 +12,6 @@
 
 #include "seed/message.hpp"  // initialSeedFromDigest
 
-#define TARN_AVX2 __attribute__((target("avx2")))
 
 namespace tarn {
 namespace {
@@ -40,17 +39,17 @@ ScalarState sharedRounds(const Sha1Block& block) {
 
 using V = __m256i;
 
-TARN_AVX2 inline V add(V x, V y) { return _mm256_add_epi32(x, y); }
-TARN_AVX2 inline V bxor(V x, V y) { return _mm256_xor_si256(x, y); }
-TARN_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+TARN_TARGET_AVX2 inline V add(V x, V y) { return _mm256_add_epi32(x, y); }
+TARN_TARGET_AVX2 inline V bxor(V x, V y) { return _mm256_xor_si256(x, y); }
+TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 template <int N>
-TARN_AVX2 inline V rotl(V x) {
+TARN_TARGET_AVX2 inline V rotl(V x) {
     return _mm256_or_si256(_mm256_slli_epi32(x, N), _mm256_srli_epi32(x, 32 - N));
 }
 
-TARN_AVX2 inline V choose(V b, V c, V d) { return bxor(d, _mm256_and_si256(b, bxor(c, d))); }
-TARN_AVX2 inline V parity(V b, V c, V d) { return bxor(b, bxor(c, d)); }
-TARN_AVX2 inline V majority(V b, V c, V d) {
+TARN_TARGET_AVX2 inline V choose(V b, V c, V d) { return bxor(d, _mm256_and_si256(b, bxor(c, d))); }
+TARN_TARGET_AVX2 inline V parity(V b, V c, V d) { return bxor(b, bxor(c, d)); }
+TARN_TARGET_AVX2 inline V majority(V b, V c, V d) {
     return _mm256_or_si256(_mm256_and_si256(b, c), _mm256_and_si256(d, _mm256_or_si256(b, c)));
 }
 
@@ -59,7 +58,7 @@ struct LaneState {
 };
 
 // One round; `kw` is the round constant plus the schedule word.
-TARN_AVX2 inline void round(LaneState& s, V f, V kw) {
+TARN_TARGET_AVX2 inline void round(LaneState& s, V f, V kw) {
     const V temp = add(add(rotl<5>(s.a), f), add(s.e, kw));
     s.e = s.d;
     s.d = s.c;
@@ -74,7 +73,7 @@ struct LaneWords {
 };
 
 // The schedule words 0 to 79 of eight messages.
-TARN_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V* w) {
+TARN_TARGET_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V* w) {
     for (int t = 0; t < 16; ++t) w[t] = splat(block[t]);
     w[5] = lanes.word5;
     w[9] = lanes.word9;
@@ -83,7 +82,7 @@ TARN_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V* w) {
 }
 
 // The first two digest words of eight messages.
-TARN_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes, uint32_t* h0,
+TARN_TARGET_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes, uint32_t* h0,
                            uint32_t* h1) {
     V w[80];
     schedule(block, lanes, w);
@@ -99,7 +98,7 @@ TARN_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, co
 
 // The first n of `words` in lanes 0 to n - 1; a short group repeats word 0
 // in the lanes past n, which are computed and not kept.
-TARN_AVX2 V laneWords(const uint32_t* words, std::size_t n) {
+TARN_TARGET_AVX2 V laneWords(const uint32_t* words, std::size_t n) {
     if (n == kSha1Avx2Lanes) return _mm256_loadu_si256(reinterpret_cast<const V*>(words));
     alignas(32) std::array<uint32_t, kSha1Avx2Lanes> padded;
     for (std::size_t i = 0; i < kSha1Avx2Lanes; ++i) padded[i] = words[i < n ? i : 0];
@@ -108,7 +107,7 @@ TARN_AVX2 V laneWords(const uint32_t* words, std::size_t n) {
 
 }  // namespace
 
-TARN_AVX2 void sha1SeedsAvx2(const Sha1Block& block, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
+TARN_TARGET_AVX2 void sha1SeedsAvx2(const Sha1Block& block, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
     const ScalarState shared = sharedRounds(block);
     alignas(32) std::array<uint32_t, kSha1Avx2Lanes> h0, h1;
     for (std::size_t done = 0; done < count; done += kSha1Avx2Lanes) {

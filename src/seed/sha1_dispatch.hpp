@@ -3,29 +3,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
+#include "seed/cpu_dispatch.hpp"
 #include "seed/message_lanes.hpp"
 #include "seed/sha1.hpp"
 
 namespace tarn {
 
 // A kernel hashes `count` messages, the base block with the words of each
-// lane in place, and applies the seed step. `lanes` is how many messages it
-// takes at once; the driver sizes its batches as a multiple of it.
+// lane in place, and applies the seed step. Any count works; a multiple of
+// `lanes` fills every lane (see kSha1LaneMultiple).
 struct Sha1Kernel {
     const char* name;
     std::size_t lanes;
     void (*seeds)(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 };
 
-// The kernels this CPU can run, the portable reference first.
-std::span<const Sha1Kernel> availableSha1Kernels();
+// The fastest kernel a dispatch runs.
+const Sha1Kernel& sha1KernelFor(CpuDispatch dispatch);
 
-// The fastest available kernel, chosen once; tests may force another.
-const Sha1Kernel& activeSha1Kernel();
-// Forces the named kernel for the whole process; false when not available.
-// An empty name restores the automatic choice. For tests and benchmarks.
-bool forceSha1Kernel(const char* name);
+// The kernel of activeCpu().
+inline const Sha1Kernel& activeSha1Kernel() { return sha1KernelFor(activeCpu()); }
 
 }  // namespace tarn

@@ -6,13 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "seed/cpu_features.hpp"
+#include "seed/simd_target.hpp"
 #include "seed/message_lanes.hpp"
 #include "seed/sha1.hpp"
 
 namespace tarn {
 
 void sha1SeedsPortable(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+
+// Every kernel's lane count divides this, so batches of a multiple of it
+// leave no lane empty but in the last batch.
+inline constexpr std::size_t kSha1LaneMultiple = 8;
 
 #if TARN_X86
 // Eight messages in the lanes of one AVX2 register.
@@ -22,6 +26,8 @@ void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t
 // SHA extensions, several messages interleaved to hide the round latency.
 inline constexpr std::size_t kSha1ShaNiLanes = 4;
 void sha1SeedsShaNi(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+
+static_assert(kSha1LaneMultiple % kSha1Avx2Lanes == 0 && kSha1LaneMultiple % kSha1ShaNiLanes == 0);
 #endif
 
 }  // namespace tarn

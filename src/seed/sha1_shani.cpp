@@ -13,7 +13,6 @@
 
 #include "seed/message.hpp"  // initialSeedFromDigest
 
-#define TARN_SHANI __attribute__((target("sha,sse4.1")))
 
 namespace tarn {
 namespace {
@@ -25,7 +24,7 @@ constexpr std::size_t kLanes = kSha1ShaNiLanes;
 using V = __m128i;
 
 // Four schedule words, the earliest in the top lane as the instructions want.
-TARN_SHANI inline V words(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+TARN_TARGET_SHA inline V words(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
     return _mm_set_epi32(static_cast<int>(w0), static_cast<int>(w1), static_cast<int>(w2), static_cast<int>(w3));
 }
 
@@ -36,7 +35,7 @@ struct Shared {
     V words0to3;
 };
 
-TARN_SHANI Shared sharedPart(const Sha1Block& b) {
+TARN_TARGET_SHA Shared sharedPart(const Sha1Block& b) {
     Shared s;
     s.initial = words(kH0, kH1, kH2, kH3);
     s.words0to3 = words(b[0], b[1], b[2], b[3]);
@@ -47,7 +46,7 @@ TARN_SHANI Shared sharedPart(const Sha1Block& b) {
 
 // Schedule words 0 to 79 of the message with lane word i, four to a register
 // (index 0 to 19).
-TARN_SHANI void schedule(const Sha1Block& b, const Shared& s, const MessageLanes& lanes, std::size_t i, V* m) {
+TARN_TARGET_SHA void schedule(const Sha1Block& b, const Shared& s, const MessageLanes& lanes, std::size_t i, V* m) {
     m[0] = s.words0to3;
     m[1] = words(b[4], lanes.word5[i], b[6], b[7]);
     m[2] = words(b[8], lanes.word9[i], b[10], b[11]);
@@ -63,7 +62,7 @@ struct Lane {
 
 // Groups first to last - 1 with the round function F, for every lane.
 template <int F>
-TARN_SHANI inline void groups(int first, int last, Lane* lanes, const V (*m)[kGroups]) {
+TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, const V (*m)[kGroups]) {
     for (int g = first; g < last; ++g) {
         for (std::size_t i = 0; i < kLanes; ++i) {
             const V e = _mm_sha1nexte_epu32(lanes[i].previous, m[i][g]);
@@ -75,7 +74,7 @@ TARN_SHANI inline void groups(int first, int last, Lane* lanes, const V (*m)[kGr
 
 }  // namespace
 
-TARN_SHANI void sha1SeedsShaNi(const Sha1Block& block, const MessageLanes& words, std::size_t count, uint64_t* out) {
+TARN_TARGET_SHA void sha1SeedsShaNi(const Sha1Block& block, const MessageLanes& words, std::size_t count, uint64_t* out) {
     const Shared shared = sharedPart(block);
     V m[kLanes][kGroups];
     Lane lanes[kLanes];

@@ -209,7 +209,7 @@ TEST(InheritanceRules, ParentsDecideTheInheritedSet) {
 
 TEST(InheritanceRecord, AppendsPositionPicksGenderAndAbility) {
     LineBuilder line;
-    line.format("x,");
+    line.appendText("x,");
     const InheritanceHit hit{{{{{H, 0}, {S, 1}, {B, 0}}}, 0}, 200, 2};
     appendHitColumns(line, 7, hit);
     EXPECT_EQ(line.text(), "x,7,H-\x90\xE6,S-\x8C\xE3,B-\x90\xE6,200,2");

@@ -38,10 +38,8 @@ TEST(ShuffleMatchKernels, EveryKernelFlagsWhatTheDrawListMatches) {
         {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {52, 0, 0, 0, 0, 0}, {27, 26, 0, 0, 0, 0},
         {1, 2, 3, 0, 0, 0}, {5, 5, 5, 0, 0, 0}, {0, 53, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0},
     };
-    std::vector<ShuffleMatchKernel> kernels{shuffleMatchesPortable, fastestShuffleMatches()};
-#if TARN_X86
-    if (cpuFeatures().avx2) kernels.push_back(shuffleMatchesAvx2);
-#endif
+    std::vector<ShuffleMatchKernel> kernels;
+    for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(shuffleMatchesFor(d));
     for (const auto& wantedDraws : wantedSets) {
         const WantedNumbers wanted(wantedDraws);
         ShuffleDraw plain;

@@ -19,10 +19,8 @@ TEST(WordScan, EveryKernelFindsExactlyThePositionsAtOrBelowTheLimit) {
         const uint32_t edges[] = {limit, limit + 1, 0, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF};
         w = r % 5 == 0 ? edges[r % 6] : r;
     }
-    std::vector<WordScanKernel> kernels{scanWordsAtMostPortable, fastestWordScan()};
-#if TARN_X86
-    if (cpuFeatures().avx2) kernels.push_back(scanWordsAtMostAvx2);
-#endif
+    std::vector<WordScanKernel> kernels;
+    for (const CpuDispatch d : availableCpuDispatches()) kernels.push_back(wordScanFor(d));
     for (const uint32_t l : {limit, 0u, 0xFFFFFFFFu, 0x80000000u}) {
         for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{{0, 2999}, {3, 10}, {5, 5}, {7, 6}, {1, 17}}) {
             std::vector<int32_t> expected;

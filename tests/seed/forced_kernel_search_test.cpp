@@ -10,13 +10,6 @@
 namespace tarn {
 namespace {
 
-// Restores the automatic kernel choice however the test ends.
-struct ForcedKernel {
-    explicit ForcedKernel(const char* name) { ok = forceSha1Kernel(name); }
-    ~ForcedKernel() { forceSha1Kernel(""); }
-    bool ok;
-};
-
 SearchRequest ivSearchOverManyTimer0Values() {
     SearchRequest r = testing::smallRequest();
     r.timer0Min = 0xC60;
@@ -40,15 +33,13 @@ TEST(ForcedKernelSearch, EveryKernelWritesTheSameLines) {
     for (const SearchRequest& request : {ivSearchOverManyTimer0Values(), keySearchOverFourKeys()}) {
         std::vector<std::string> reference;
         {
-            const ForcedKernel portable("portable");
-            ASSERT_TRUE(portable.ok);
+            const ScopedCpuDispatch portable(CpuDispatch{});
             reference = testing::searchLines(request);
         }
         ASSERT_FALSE(reference.empty());
-        for (const Sha1Kernel& kernel : availableSha1Kernels()) {
-            const ForcedKernel forced(kernel.name);
-            ASSERT_TRUE(forced.ok);
-            EXPECT_EQ(testing::searchLines(request), reference) << kernel.name;
+        for (const CpuDispatch dispatch : availableCpuDispatches()) {
+            const ScopedCpuDispatch scoped(dispatch);
+            EXPECT_EQ(testing::searchLines(request), reference) << dispatchName(dispatch);
         }
     }
 }

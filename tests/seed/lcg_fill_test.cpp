@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "seed/advance_table.hpp"
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "seed/lcg.hpp"
 #include "seed/lcg_fill.hpp"
 #include "seed/lcg_fill_avx2.hpp"
@@ -35,12 +35,10 @@ struct NamedFill {
     LcgFill fill;
 };
 
-// The fast fills this CPU can run.
+// The fill of every dispatch this CPU runs.
 std::vector<NamedFill> fastFills() {
-    std::vector<NamedFill> fills{{"interleaved", fillLcgInterleaved}};
-#if TARN_X86
-    if (cpuFeatures().avx2) fills.push_back({"avx2", fillLcgAvx2});
-#endif
+    std::vector<NamedFill> fills;
+    for (const CpuDispatch d : availableCpuDispatches()) fills.push_back({dispatchName(d), lcgFillFor(d)});
     return fills;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "seed/cpu_features.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "seed/lcg.hpp"
 #include "seed/mt19937.hpp"
 #include "seed/mt19937_avx2.hpp"
@@ -23,10 +23,8 @@ TEST(MtState, GivesTheWorkedExampleOutputs) {
 using BatchPrepare = void (*)(const uint64_t*, std::size_t, int, MtState*);
 
 std::vector<BatchPrepare> batchPreparations() {
-    std::vector<BatchPrepare> all{prepareMtStates};
-#if TARN_X86
-    if (cpuFeatures().avx2) all.push_back(prepareMtStatesAvx2);
-#endif
+    std::vector<BatchPrepare> all;
+    for (const CpuDispatch d : availableCpuDispatches()) all.push_back(mtBatchPrepareFor(d));
     return all;
 }
 

@@ -31,15 +31,32 @@ TEST(Sha1Reference, CompressesTheOneBlockMessageOfAbc) {
     EXPECT_EQ(sha1CompressPortable(block), expected);
 }
 
-TEST(Sha1Dispatch, ListsThePortableKernelFirstAndForcesOnlyKnownNames) {
-    const auto kernels = availableSha1Kernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_STREQ(kernels.front().name, "portable");
-    EXPECT_FALSE(forceSha1Kernel("no-such-kernel"));
-    EXPECT_TRUE(forceSha1Kernel("portable"));
-    EXPECT_STREQ(activeSha1Kernel().name, "portable");
-    EXPECT_TRUE(forceSha1Kernel(""));
-    EXPECT_STREQ(activeSha1Kernel().name, kernels.back().name);
+TEST(CpuDispatch, ListsPortableFirstAndLowersOnlyWithinTheMachine) {
+    const auto all = availableCpuDispatches();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), CpuDispatch{});
+    EXPECT_EQ(all.back(), detectedCpu());
+    {
+        const ScopedCpuDispatch portable(CpuDispatch{});
+        EXPECT_EQ(activeCpu(), CpuDispatch{});
+        EXPECT_STREQ(activeSha1Kernel().name, "portable");
+        // Asking for more than the CPU has gives what it has.
+        setActiveCpu({CpuLevel::Avx512, true});
+        EXPECT_EQ(activeCpu(), detectedCpu());
+    }
+    for (const CpuDispatch d : all) EXPECT_NE(std::string(dispatchName(d)), "") << static_cast<int>(d.level);
+}
+
+// The distinct SHA-1 kernels of every dispatch this CPU runs.
+std::vector<Sha1Kernel> availableSha1Kernels() {
+    std::vector<Sha1Kernel> kernels;
+    for (const CpuDispatch d : availableCpuDispatches()) {
+        const Sha1Kernel& k = sha1KernelFor(d);
+        bool seen = false;
+        for (const Sha1Kernel& s : kernels) seen = seen || s.seeds == k.seeds;
+        if (!seen) kernels.push_back(k);
+    }
+    return kernels;
 }
 
 SearchRequest randomRequest(std::mt19937& rng) {
@@ -176,8 +193,7 @@ TEST(MakeInitialSeeds, ConsecutiveTimer0sMatchTheOneSeedBuilder) {
 
 std::string kernelName(const ::testing::TestParamInfo<Sha1Kernel>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Available, EveryKernel, ::testing::ValuesIn(availableSha1Kernels().begin(), availableSha1Kernels().end()),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Available, EveryKernel, ::testing::ValuesIn(availableSha1Kernels()), kernelName);
 
 }  // namespace
 }  // namespace tarn

@@ -1,0 +1,327 @@
+#include "search_command.hpp"
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "common/raw_arguments.hpp"
+#include "estimate.hpp"
+#include "human_units.hpp"
+#include "journal.hpp"
+#include "output_file.hpp"
+#include "progress_display.hpp"
+#include "request_digest.hpp"
+#include "request_file_standin.hpp"
+#include "result_table.hpp"
+#include "search/request_decode.hpp"
+#include "search/result_file.hpp"
+#include "stop_signals.hpp"
+#include "unit_pipeline.hpp"
+
+namespace tarn_cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kDone = 0, kFailed = 1, kRefused = 2;
+// Sampling before a search; `tarn check` looks longer for a finer figure.
+constexpr milliseconds kSearchSample{250}, kCheckSample{1000};
+
+// A loaded request and its units.
+struct LoadedRequest {
+    tarn_tools::TimecalcArgs args;
+    tarn::SearchRequest request;
+    std::string digest;
+};
+
+bool loadRequest(const std::string& path, LoadedRequest& out) {
+    std::string error;
+    if (!tarn_tools::loadRequestFile(path, out.args, error)) {
+        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        return false;
+    }
+    out.request = tarn::decodeRequest(tarn_tools::rawArguments(out.args));
+    out.digest = requestDigest(out.args);
+    return true;
+}
+
+int resolvedThreads(int requested) { return requested > 0 ? requested : availableCpus(); }
+
+std::string pointText(const UnitPoint& p) {
+    char time[16];
+    std::snprintf(time, sizeof time, " %02d:%02d", p.hour, p.minute);
+    return formatDate(p.date) + time;
+}
+
+// Why the output cannot be written, without creating or changing anything;
+// empty when it looks writable.
+std::string outputProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
+    if (fs::exists(p, ec)) {
+        if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folder.string() + ")";
+    return {};
+}
+
+bool isRegularOrAbsent(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// The refusal message when the estimate is over a limit; empty otherwise.
+std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
+    if (limits.force) return {};
+    const bool tooLong = e.seconds > limits.maxSeconds, tooLarge = e.outputBytes > limits.maxBytes;
+    if (!tooLong && !tooLarge) return {};
+    std::string what = "this search would take about " + formatDuration(e.seconds) + " on " +
+                       std::to_string(e.threads) + (e.threads == 1 ? " thread" : " threads") + " and write about " +
+                       formatBytes(e.outputBytes) + " (limits: " + formatDuration(limits.maxSeconds) + ", " +
+                       formatBytes(limits.maxBytes) + ")";
+    return what + "; narrow the request, split it with --shard K/N, raise the limits with --max-time and " +
+           "--max-size, or give --force";
+}
+
+void printEstimateLine(const Estimate& e) {
+    std::fprintf(stderr, "tarn: %s seeds in %s work units on %d %s: %s%s lines, %s, %s%s\n",
+                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.threads,
+                 e.threads == 1 ? "thread" : "threads", e.exact ? "" : "about ",
+                 formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str(),
+                 formatBytes(e.outputBytes).c_str(), formatDuration(e.seconds).c_str(),
+                 e.exact ? " (measured on the whole search)" : "");
+}
+
+void printEstimate(const std::string& requestPath, const LoadedRequest& r, const WorkUnits& units, const Estimate& e) {
+    const auto& s = e.size;
+    std::printf("request   %s: %s, header %d\n", requestPath.c_str(), tarn::modeName(r.request.mode()),
+                r.request.headerNumber());
+    if (units.dayCount() > 0)
+        std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
+                    formatDate(walkDays(r.request).front()).c_str(), formatDate(walkDays(r.request).back()).c_str());
+    std::printf("seconds   %s a day\n", formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
+    std::printf("keys      %s key combination%s a second\n", formatCount(static_cast<uint64_t>(s.keyCombinations)).c_str(),
+                s.keyCombinations == 1 ? "" : "s");
+    std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
+                s.timer0Values == 1 ? "" : "s");
+    std::printf("seeds     %s in %s work units (one a minute of a day)\n", formatCount(s.seeds).c_str(),
+                formatCount(s.units).c_str());
+    std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
+                formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
+                e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
+    std::printf("lines     %s%s\n", e.exact ? "" : "about ", formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
+    std::printf("time      %s%s on %d thread%s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
+                e.threads, e.threads == 1 ? "" : "s", formatRate(e.seedsPerSecond).c_str());
+    std::printf("output    %s%s\n", e.exact ? "" : "about ", formatBytes(e.outputBytes).c_str());
+}
+
+// Converts the finished (or stopped) result file into UTF-8 CSV beside it.
+bool writeCsvBeside(const std::string& outputPath) {
+    const std::string csvPath = csvPathFor(outputPath);
+    std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
+    if (!csv) {
+        std::fprintf(stderr, "tarn: cannot create %s: %s\n", csvPath.c_str(), describeOpenFailure(csvPath, errno).c_str());
+        return false;
+    }
+    writeCsv(outputPath, csv);
+    csv.flush();
+    if (!csv) {
+        std::fprintf(stderr, "tarn: cannot write %s\n", csvPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Where a resumed search starts: the journal's last checkpoint, after the
+// journal has been matched against this request and slice. Empty message
+// when it may go on.
+std::string matchJournal(const JournalState& j, const std::string& digest, const SearchOptions& o, UnitRange range) {
+    const std::string journal = journalPath(o.outputPath);
+    if (j.identity.digest != digest)
+        return journal + " belongs to another request: resuming would mix two searches in one file "
+                         "(start afresh without --resume)";
+    if (j.identity.shard != o.shard || j.identity.shards != o.shards)
+        return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
+               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
+    if (j.identity.firstUnit != range.first || j.identity.endUnit != range.end || j.last.nextUnit < range.first ||
+        j.last.nextUnit > range.end)
+        return journal + " does not match the work units of this request";
+    return {};
+}
+
+}  // namespace
+
+int availableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+std::string csvPathFor(const std::string& outputPath) {
+    const std::filesystem::path p(outputPath);
+    if (p.extension() == ".txt") return std::filesystem::path(p).replace_extension(".csv").string();
+    return outputPath + ".csv";
+}
+
+int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits) {
+    LoadedRequest r;
+    if (!loadRequest(requestPath, r)) return kRefused;
+    const WorkUnits units(r.request);
+    const UnitRange range{0, units.count()};
+    const Estimate e = estimateSearch(units, range, resolvedThreads(threads), kCheckSample);
+    printEstimate(requestPath, r, units, e);
+    if (const std::string problem = limitProblem(e, limits); !problem.empty()) {
+        std::printf("limits    over: %s\n", problem.c_str());
+        return kRefused;
+    }
+    std::printf("limits    within (%s of work, %s of output)\n", formatDuration(limits.maxSeconds).c_str(),
+                formatBytes(limits.maxBytes).c_str());
+    return kDone;
+}
+
+int searchCommand(const SearchOptions& o) {
+    installStopHandlers();
+    LoadedRequest r;
+    if (!loadRequest(o.requestPath, r)) return kRefused;
+    const WorkUnits units(r.request);
+    const UnitRange range = shardRange(units.count(), o.shard, o.shards);
+    const int threads = resolvedThreads(o.threads);
+    const std::string journalFile = journalPath(o.outputPath);
+
+    if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath)) {
+        std::fprintf(stderr, "tarn: %s is not a regular file: %s needs one for its journal\n", o.outputPath.c_str(),
+                     o.sharded ? "--shard" : "--resume");
+        return kRefused;
+    }
+    Checkpoint start{range.first, 0, 0};
+    if (o.resume) {
+        const auto journal = readJournal(journalFile);
+        if (!journal) {
+            std::fprintf(stderr, "tarn: nothing to resume: %s does not exist\n", journalFile.c_str());
+            return kRefused;
+        }
+        if (const std::string problem = matchJournal(*journal, r.digest, o, range); !problem.empty()) {
+            std::fprintf(stderr, "tarn: %s\n", problem.c_str());
+            return kRefused;
+        }
+        if (journal->finished) {
+            if (!o.quiet)
+                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
+                             formatCount(journal->last.lines).c_str());
+            return kDone;
+        }
+        start = journal->last;
+    }
+    if (!o.dryRun) {
+        if (const std::string problem = outputProblem(o.outputPath); !problem.empty()) {
+            std::fprintf(stderr, "tarn: %s\n", problem.c_str());
+            return kFailed;
+        }
+    }
+
+    const UnitRange remaining{start.nextUnit, range.end};
+    const Estimate e = estimateSearch(units, remaining, threads, o.dryRun ? kCheckSample : kSearchSample);
+    if (o.dryRun) {
+        printEstimate(o.requestPath, r, units, e);
+        if (const std::string problem = limitProblem(e, o.limits); !problem.empty()) {
+            std::printf("limits    over: %s\n", problem.c_str());
+            return kRefused;
+        }
+        return kDone;
+    }
+    if (const std::string problem = limitProblem(e, o.limits); !problem.empty()) {
+        std::fprintf(stderr, "tarn: %s\n", problem.c_str());
+        return kRefused;
+    }
+    if (const int s = stopSignal(); s != 0) return exitStatusFor(s);
+    if (!o.quiet) printEstimateLine(e);
+
+    const auto began = std::chrono::steady_clock::now();
+    PipelineResult result;
+    uint64_t fileLength = 0;
+    try {
+        OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Replace);
+        std::unique_ptr<JournalWriter> journal;
+        if (o.resume) {
+            if (out.length() < start.fileLength) {
+                std::fprintf(stderr, "tarn: %s holds %s bytes, fewer than the %s its journal recorded: cannot resume\n",
+                             o.outputPath.c_str(), formatCount(out.length()).c_str(),
+                             formatCount(start.fileLength).c_str());
+                return kRefused;
+            }
+            out.truncate(start.fileLength);  // drops a unit cut short
+            journal = std::make_unique<JournalWriter>(journalFile);
+        } else {
+            // The header first and at once: a search killed at any moment
+            // leaves a file that starts with it.
+            out.write(tarn::headerText(r.request));
+            out.write("\r\n");
+            out.flush();
+            start.fileLength = out.length();
+            if (out.isRegularFile())
+                journal = std::make_unique<JournalWriter>(
+                    journalFile, JournalIdentity{r.digest, o.shard, o.shards, range.first, range.end}, start);
+        }
+        ProgressDisplay progress(ProgressDisplay::styleFor(stderr, o.quiet), range.size(),
+                                 static_cast<uint64_t>(units.seedsPerUnit()), start.nextUnit - range.first);
+        PipelineOptions options;
+        options.threads = threads;
+        if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS")) options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+        try {
+            result = runUnits(units, range, start, out, journal.get(), progress, options);
+        } catch (...) {
+            progress.end();
+            throw;
+        }
+        progress.end();
+        out.flush();
+        if (result.complete && journal) journal->finish(result.last);
+        fileLength = out.length();
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "tarn: %s\n", error.what());
+        return kFailed;
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    if (o.csv && !writeCsvBeside(o.outputPath)) return kFailed;
+    const uint64_t doneSeeds = (result.last.nextUnit - start.nextUnit) * static_cast<uint64_t>(units.seedsPerUnit());
+    if (result.complete) {
+        if (!o.quiet)
+            std::fprintf(stderr, "tarn: done: %s seeds, %s lines in %s on %d thread%s; %s (%s)\n",
+                         formatCount(doneSeeds).c_str(), formatCount(result.last.lines).c_str(),
+                         formatDuration(elapsed).c_str(), threads, threads == 1 ? "" : "s", o.outputPath.c_str(),
+                         formatBytes(static_cast<double>(fileLength)).c_str());
+        return kDone;
+    }
+    const std::string where = result.last.nextUnit > range.first
+                                  ? "after " + pointText(units.point(result.last.nextUnit - 1))
+                                  : std::string("before its first minute");
+    const double percent = range.size() == 0 ? 100.0
+                                             : 100.0 * static_cast<double>(result.last.nextUnit - range.first) /
+                                                   static_cast<double>(range.size());
+    std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n",
+                 result.signal == SIGTERM ? "SIGTERM" : "SIGINT", where.c_str(), percent,
+                 formatCount(result.last.lines).c_str(), o.outputPath.c_str());
+    return exitStatusFor(result.signal != 0 ? result.signal : SIGINT);
+}
+
+}  // namespace tarn_cli

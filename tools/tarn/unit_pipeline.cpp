@@ -1,0 +1,305 @@
+#include "unit_pipeline.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "search/caller_cells.hpp"
+#include "search/driver.hpp"
+#include "search/line_sink.hpp"
+#include "search/line_store.hpp"
+#include "stop_signals.hpp"
+
+namespace tarn_cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTick = std::chrono::milliseconds(100);
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
+// Bytes a unit may hold in memory before it waits for its turn to write:
+// the units in flight together hold at most about this much.
+constexpr std::size_t kMemoryBudget = 256u << 20;
+
+// One unit in flight: its own cells and the lines it has not yet handed to
+// the file.
+struct Slot {
+    std::size_t unit = SIZE_MAX;
+    std::string pending;
+    uint64_t lines = 0;
+    bool done = false;
+    bool stopped = false;  // its search was asked to stop: discarded
+    struct alignas(4) Cells {
+        int32_t progress = 0, count = 0, cont = 1, year = 0, month = 0, day = 0;
+    } cells;
+
+    void reset(std::size_t u) {
+        unit = u;
+        pending.clear();
+        lines = 0;
+        done = stopped = false;
+        cells = Cells{};
+    }
+    tarn::CallerCells view() {
+        return tarn::CallerCells(&cells.progress, &cells.count, &cells.cont, &cells.year, &cells.month, &cells.day);
+    }
+    void requestStop() { std::atomic_ref<int32_t>(cells.cont).store(0, std::memory_order_release); }
+    int32_t reportedLines() { return std::atomic_ref<int32_t>(cells.count).load(std::memory_order_relaxed); }
+};
+
+class Pipeline {
+public:
+    Pipeline(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out, JournalWriter* journal,
+             PipelineObserver& observer, const PipelineOptions& options)
+        : units_(units),
+          range_(range),
+          out_(out),
+          journal_(journal),
+          observer_(observer),
+          options_(options),
+          window_(static_cast<std::size_t>(std::max(options.threads, 1)) * 4),
+          slotBudget_(std::max<std::size_t>(kMemoryBudget / window_, 1u << 20)),
+          slots_(window_),
+          head_(start.nextUnit),
+          next_(start.nextUnit),
+          finished_(start.nextUnit - range.first),
+          committed_(start) {}
+
+    PipelineResult run() {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < std::max(options_.threads, 1); ++i) workers.emplace_back([this] { work(); });
+        std::exception_ptr failure;
+        try {
+            writeInOrder();
+        } catch (...) {
+            failure = std::current_exception();
+            std::lock_guard lock(mutex_);
+            stopAll();
+        }
+        for (auto& w : workers) w.join();
+        PipelineResult result;
+        if (!failure) {
+            try {
+                drainFinished();  // units that finished whole before the stop
+                out_.truncate(committed_.fileLength);
+                if (journal_ != nullptr) journal_->record(committed_);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            // Leave whole units behind if the file still takes a truncation.
+            try {
+                out_.truncate(committed_.fileLength);
+            } catch (const OutputError&) {
+            }
+            std::rethrow_exception(failure);
+        }
+        if (workerError_) std::rethrow_exception(workerError_);
+        result.last = committed_;
+        result.complete = committed_.nextUnit == range_.end;
+        result.signal = signal_;
+        return result;
+    }
+
+private:
+    // The sink of one unit: whole key combinations, appended to the slot.
+    class SlotSink final : public tarn::LineSink {
+    public:
+        SlotSink(Pipeline& p, Slot& s) : p_(p), s_(s) {}
+        bool isOpen() const override { return true; }
+        void writeLines(const tarn::LineStore& store, std::size_t count) override {
+            std::string bytes;
+            for (std::size_t i = 0; i < count; ++i) {
+                bytes += store.line(i);
+                bytes += "\r\n";
+            }
+            p_.append(s_, std::move(bytes), count);
+        }
+
+    private:
+        Pipeline& p_;
+        Slot& s_;
+    };
+
+    void work() {
+        try {
+            for (;;) {
+                Slot* slot = nullptr;
+                std::size_t unit = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    workerCv_.wait(lock, [&] { return stopping_ || next_ >= range_.end || next_ < head_ + window_; });
+                    if (stopping_ || next_ >= range_.end) return;
+                    unit = next_++;
+                    slot = &slots_[unit % window_];
+                    slot->reset(unit);
+                }
+                const tarn::SearchRequest request = units_.request(unit);
+                SlotSink sink(*this, *slot);
+                tarn::runSearch(request, slot->view(), sink);
+                std::lock_guard lock(mutex_);
+                slot->done = true;
+                slot->stopped = std::atomic_ref<int32_t>(slot->cells.cont).load(std::memory_order_acquire) == 0;
+                if (!slot->stopped) ++finished_;
+                writerCv_.notify_one();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!workerError_) workerError_ = std::current_exception();
+            stopAll();
+            writerCv_.notify_one();
+        }
+    }
+
+    // A unit past its memory share waits until it is the unit being written.
+    void append(Slot& slot, std::string bytes, std::size_t lines) {
+        std::unique_lock lock(mutex_);
+        if (slot.pending.empty())
+            slot.pending = std::move(bytes);
+        else
+            slot.pending += bytes;
+        slot.lines += lines;
+        if (slot.unit == head_) writerCv_.notify_one();
+        workerCv_.wait(lock, [&] { return stopping_ || slot.pending.size() <= slotBudget_; });
+    }
+
+    void stopAll() {
+        stopping_ = true;
+        for (auto& s : slots_)
+            if (s.unit != SIZE_MAX && !s.done) s.requestStop();
+        workerCv_.notify_all();
+    }
+
+    void writeInOrder() {
+        auto lastTick = Clock::now(), lastCheckpoint = lastTick;
+        std::unique_lock lock(mutex_);
+        while (head_ < range_.end) {
+            writerCv_.wait_for(lock, kTick, [&] { return headHasWork() || stopping_; });
+            if (const int s = stopSignal(); s != 0 && !stopping_) {
+                signal_ = s;
+                stopAll();
+            }
+            if (stopping_) return;
+            if (headHasWork()) {
+                Slot& slot = slots_[head_ % window_];
+                std::string bytes = std::move(slot.pending);
+                slot.pending.clear();
+                const bool finished = slot.done && !slot.stopped;
+                const bool stopped = slot.done && slot.stopped;
+                workerCv_.notify_all();  // room in the slot again
+                lock.unlock();
+                out_.write(bytes);
+                lock.lock();
+                if (stopped) {
+                    stopAll();
+                    return;
+                }
+                if (finished && slot.pending.empty()) commitHead(slot);
+            }
+            const auto now = Clock::now();
+            if (now - lastCheckpoint >= kCheckpointEvery && journal_ != nullptr) {
+                lock.unlock();
+                checkpoint();
+                lock.lock();
+                lastCheckpoint = now;
+            }
+            if (now - lastTick >= kTick) {
+                const PipelineSnapshot snap = snapshot();
+                lock.unlock();
+                observer_.tick(snap);
+                lock.lock();
+                lastTick = now;
+            }
+        }
+    }
+
+    bool headHasWork() {
+        const Slot& slot = slots_[head_ % window_];
+        return slot.unit == head_ && (!slot.pending.empty() || slot.done);
+    }
+
+    // The head unit is whole in the file: it becomes the new committed end.
+    void commitHead(Slot& slot) {
+        committed_.lines += slot.lines;
+        committed_.nextUnit = ++head_;
+        committed_.fileLength = out_.length();
+        ++unitsWrittenHere_;
+        workerCv_.notify_all();
+        if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits)
+            std::raise(SIGINT);
+    }
+
+    // After the workers have ended: the finished units next in line.
+    void drainFinished() {
+        while (head_ < range_.end) {
+            Slot& slot = slots_[head_ % window_];
+            if (slot.unit != head_ || !slot.done || slot.stopped) return;
+            out_.write(slot.pending);
+            slot.pending.clear();
+            commitHead(slot);
+        }
+    }
+
+    void checkpoint() {
+        Checkpoint point;
+        {
+            std::lock_guard lock(mutex_);
+            point = committed_;
+        }
+        // Only the writing thread writes the file, so the flush covers the
+        // committed length (and perhaps part of the next unit, which a
+        // resume cuts off).
+        out_.flush();
+        journal_->record(point);
+    }
+
+    PipelineSnapshot snapshot() {
+        PipelineSnapshot s;
+        s.unitsWritten = head_ - range_.first;
+        s.unitsFinished = finished_;
+        s.linesWritten = committed_.lines;
+        for (auto& slot : slots_)
+            if (slot.unit != SIZE_MAX && slot.unit >= head_ && !slot.done)
+                s.linesInFlight += static_cast<uint64_t>(std::max(slot.reportedLines(), 0));
+        if (head_ < range_.end) s.day = units_.point(head_).date;
+        return s;
+    }
+
+    const WorkUnits& units_;
+    const UnitRange range_;
+    OutputFile& out_;
+    JournalWriter* journal_;
+    PipelineObserver& observer_;
+    const PipelineOptions options_;
+    const std::size_t window_;       // units in flight at most
+    const std::size_t slotBudget_;   // bytes a unit holds before it waits
+    std::vector<Slot> slots_;
+
+    std::mutex mutex_;
+    std::condition_variable workerCv_, writerCv_;
+    std::size_t head_;   // the unit being written
+    std::size_t next_;   // the next unit to start
+    std::size_t finished_;
+    std::size_t unitsWrittenHere_ = 0;
+    Checkpoint committed_;
+    bool stopping_ = false;
+    int signal_ = 0;
+    std::exception_ptr workerError_;
+};
+
+}  // namespace
+
+PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
+                        JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options) {
+    Pipeline pipeline(units, range, start, out, journal, observer, options);
+    return pipeline.run();
+}
+
+}  // namespace tarn_cli
