@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Sharded searches on a one-node Slurm cluster and through GNU parallel, each
-# merged and compared byte for byte with a single run of the same request.
+# merged and compared byte for byte with a single run of the same request:
+# the job array of scripts/slurm/tarn-array.sbatch with sbatch --wait, the
+# README's parallel line with this host as the only login, and an array
+# stopped by scancel and submitted again, which resumes every shard.
 #
 #   bash .ci/cluster.sh
 #
@@ -247,6 +250,10 @@ grep -h '^tarn-array:' "$work"/slurm-*.log | sed 's/^/cluster: /' || true
 # Given out of order on purpose: merge sorts by the shards' own numbers.
 "$tarn" merge "$work/slurm.txt" "$work"/slurm/shard-{3,1,4,2}-of-4.txt
 compare "Slurm array" "$work/slurm.txt"
+if "$tarn" merge "$work/three.txt" "$work"/slurm/shard-{1,2,4}-of-4.txt 2>"$work/three.err"; then
+  die "tarn merge took 3 of the 4 shards"
+fi
+echo "cluster: merge of 3 of the 4 shards refused: $(cat "$work/three.err")"
 
 # --- GNU parallel -----------------------------------------------------------
 # The README's line for several hosts, with this host (":") as the only login.
@@ -257,6 +264,53 @@ timeout "$time_limit" parallel --sshlogin 4/: --workdir "$work/parallel" \
   die "GNU parallel: failed or timed out (exit $?: the number of shards that failed)"
 "$tarn" merge "$work/parallel.txt" "$work"/parallel/shard-*-of-4.txt
 compare "GNU parallel" "$work/parallel.txt"
+
+# --- Slurm: stopped by scancel, then submitted again ------------------------
+# A year of the same search, so that each shard runs for seconds: the array is
+# cancelled once every shard has made a checkpoint, and the same array
+# submitted again continues the shards from their journals.
+step "Slurm array stopped by scancel, then submitted again"
+year=$work/year.json
+sed -e 's/"dateRange": \[13, 1, 2, 13, 1, 2\]/"dateRange": [13, 1, 1, 13, 12, 31]/' \
+    -e 's/"timeRange": \[15, 0, 0, 15, 59, 59\]/"timeRange": [0, 0, 0, 23, 59, 59]/' \
+    -e 's/"ivBounds": \[31, 31, 31, 31, 31, 31, 31, 31, 0,/"ivBounds": [31, 31, 31, 31, 31, 31, 31, 31, 31,/' \
+    "$request" >"$year"
+grep -q '"dateRange": \[13, 1, 1, 13, 12, 31\]' "$year" || die "could not write the year's request"
+"$tarn" search "$year" --output "$work/single.txt" --quiet
+echo "cluster: single run of the year: $(($(wc -l <"$work/single.txt") - 1)) lines, $(wc -c <"$work/single.txt") bytes"
+mkdir -p "$work/stopped"
+job=$(TARN=$tarn sbatch --parsable --array=0-3 --cpus-per-task=1 --chdir="$work" \
+  --output="$work/stopped-%A_%a.log" scripts/slurm/tarn-array.sbatch "$year" "$work/stopped")
+job=${job%%;*}
+# The journal's first record is written at the start; a second one is a
+# checkpoint after finished work units.
+checkpointed() {
+  local k records
+  for k in 1 2 3 4; do
+    records=$(grep -c '^done ' "$work/stopped/shard-$k-of-4.txt.journal" 2>/dev/null || true)
+    [ "${records:-0}" -ge 2 ] || return 1
+  done
+}
+wait_for $((time_limit * 10)) checkpointed || die "the shards of job $job made no checkpoint"
+scancel "$job"
+job_gone() { [ -z "$(squeue --noheader --jobs="$job" --format=%i 2>/dev/null)" ]; }
+wait_for $((time_limit * 10)) job_gone || die "job $job still in the queue after scancel"
+stopped=0
+for k in 1 2 3 4; do
+  grep -q '^finished ' "$work/stopped/shard-$k-of-4.txt.journal" || stopped=$((stopped + 1))
+done
+if [ "$stopped" -eq 0 ]; then
+  echo "cluster: warning: every shard finished before scancel; the resume is not exercised" >&2
+else
+  echo "cluster: scancel stopped $stopped of 4 shards"
+fi
+TARN=$tarn timeout "$time_limit" sbatch --wait --array=0-3 --cpus-per-task="$threads" --chdir="$work" \
+  --output="$work/resumed-%A_%a.log" --quiet scripts/slurm/tarn-array.sbatch "$year" "$work/stopped" ||
+  die "the array submitted again failed or timed out (exit $?)"
+resumed=$(grep -l '(resuming)' "$work"/resumed-*.log | wc -l)
+[ "$resumed" -eq 4 ] || die "$resumed of 4 tasks resumed from their journals"
+"$tarn" merge "$work/stopped.txt" "$work"/stopped/shard-*-of-4.txt
+compare "Slurm array stopped and resumed" "$work/stopped.txt"
 
 ok=1
 step "done"
