@@ -77,7 +77,7 @@ cleanup() {
   trap - EXIT
   if [ ${#pids[@]} -gt 0 ]; then
     # No job of ours may outlive slurmd (after a failure or a timeout).
-    if [ -n "$(squeue --noheader --format=%i 2>/dev/null)" ]; then
+    if ! queue_empty; then
       echo "cluster: cancelling the jobs left in the queue" >&2
       timeout 20 scancel --full --user=root >/dev/null 2>&1 || true
       wait_for 150 queue_empty || echo "cluster: jobs still queued: $(squeue --noheader 2>&1)" >&2
@@ -86,6 +86,7 @@ cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
       stop_daemon "${names[$i]}" "${pids[$i]}"
     done
+    stop_leftover_steps
   fi
   if [ "$ok" -ne 1 ]; then
     echo "cluster: scratch folder kept: $scratch; the ends of its logs:" >&2
@@ -114,6 +115,21 @@ stop_daemon() {
   fi
   wait "$pid" 2>/dev/null || true
   echo "cluster: stopped $name (pid $pid)"
+}
+
+# Job steps that could not be cancelled (slurmctld died) outlive slurmd:
+# slurmstepd and the job's processes, found by the SLURM_CONF of this cluster
+# in their environment (the scratch folder's name is unique).
+stop_leftover_steps() {
+  local dir pid leftover=()
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    [ "$pid" != $$ ] || continue
+    if grep -qzxF "SLURM_CONF=$SLURM_CONF" "$dir/environ" 2>/dev/null; then leftover+=("$pid"); fi
+  done
+  [ ${#leftover[@]} -gt 0 ] || return 0
+  echo "cluster: killing processes left by jobs: ${leftover[*]}" >&2
+  kill -KILL "${leftover[@]}" 2>/dev/null || true
 }
 
 # Starts a daemon in the foreground of a background job and records its pid.
