@@ -16,9 +16,10 @@
 # Each task writes OUTPUT_DIR/shard-K-of-N.txt and its journal
 # (shard-K-of-N.txt.journal), the names `tarn merge` takes, in any order.
 # A task whose journal is already there (a task that was requeued, or the
-# array submitted again after a time limit) continues with --resume, which
-# refuses when the request has changed since; delete the shard files to start
-# afresh.
+# array submitted again after a time limit or scancel) continues with
+# --resume: an unfinished shard from its last checkpoint, a finished one ends
+# at once. The resume refuses a request changed since; delete the shard files
+# to start afresh.
 #
 # Arguments, or the environment variables of the same meaning when an
 # argument is not given:
@@ -27,7 +28,8 @@
 #                                 folder sbatch was called from); created if missing
 #   SEARCH_OPTION...              further `tarn search` options, e.g. --force
 #   TARN                          the tarn program (default: tarn from PATH)
-# --threads is SLURM_CPUS_PER_TASK (sbatch --cpus-per-task), 1 when unset.
+# --threads is SLURM_CPUS_PER_TASK (sbatch --cpus-per-task), 1 when unset, as
+# Slurm then gives the task one CPU.
 # Relative paths are taken from the folder sbatch was called from.
 #
 # The exit status is tarn's: 0 done, 1 I/O error, 2 bad request, 143 when
@@ -46,6 +48,7 @@ shift $(($# < 2 ? $# : 2))
 tarn=${TARN:-tarn}
 
 [ -n "$request" ] || fail "no request file: give it as the first argument or in TARN_REQUEST"
+command -v "$tarn" >/dev/null || fail "no tarn program '$tarn': put tarn on PATH or name it in TARN"
 [ -n "${SLURM_ARRAY_TASK_ID:-}" ] || fail "not a task of a job array: submit with sbatch --array=0-N"
 [ -z "${SLURM_SUBMIT_DIR:-}" ] || cd "$SLURM_SUBMIT_DIR"
 
