@@ -34,6 +34,7 @@ bool splitNumber(std::string_view text, double& value, std::string& unit) {
 
 std::string formatDuration(double s) {
     if (!std::isfinite(s)) return "forever";
+    if (s < 1) return printf1("%.2f s", s);
     if (s < 10) return printf1("%.1f s", s);
     const auto total = static_cast<uint64_t>(std::llround(s));
     const uint64_t days = total / 86400, hours = total / 3600 % 24, minutes = total / 60 % 60, seconds = total % 60;

@@ -8,7 +8,7 @@
 
 #include "human_units.hpp"
 #include "output_file.hpp"
-#include "request_file_standin.hpp"
+#include "common/request_file.hpp"
 #include "result_table.hpp"
 #include "search_command.hpp"
 #include "shard_merge.hpp"
@@ -66,9 +66,12 @@ int exampleCommand(const std::string& mode) {
         }
     std::string known;
     for (const auto& e : examples) known += (known.empty() ? "" : ", ") + std::string(e.mode);
-    if (!mode.empty()) std::fprintf(stderr, "tarn: no example for mode \"%s\"\n", mode.c_str());
-    std::fprintf(stderr, "tarn: modes with examples: %s\n", known.empty() ? "(none built in)" : known.c_str());
-    return mode.empty() ? 0 : kUsage;
+    if (mode.empty()) {
+        std::printf("examples: %s\n", known.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "tarn: no example \"%s\"; there are: %s\n", mode.c_str(), known.c_str());
+    return kUsage;
 }
 
 }  // namespace

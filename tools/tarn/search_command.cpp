@@ -22,7 +22,7 @@
 #include "output_file.hpp"
 #include "progress_display.hpp"
 #include "request_digest.hpp"
-#include "request_file_standin.hpp"
+#include "common/request_file.hpp"
 #include "result_table.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -102,8 +102,8 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
 }
 
 void printEstimateLine(const Estimate& e) {
-    std::fprintf(stderr, "tarn: %s seeds in %s work units on %d %s: %s%s lines, %s, %s%s\n",
-                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.threads,
+    std::fprintf(stderr, "tarn: %s seeds in %s work unit%s on %d %s: %s%s lines, %s, %s%s\n",
+                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.size.units == 1 ? "" : "s", e.threads,
                  e.threads == 1 ? "thread" : "threads", e.exact ? "" : "about ",
                  formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str(),
                  formatBytes(e.outputBytes).c_str(), formatDuration(e.seconds).c_str(),
@@ -122,8 +122,8 @@ void printEstimate(const std::string& requestPath, const LoadedRequest& r, const
                 s.keyCombinations == 1 ? "" : "s");
     std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
                 s.timer0Values == 1 ? "" : "s");
-    std::printf("seeds     %s in %s work units (one a minute of a day)\n", formatCount(s.seeds).c_str(),
-                formatCount(s.units).c_str());
+    std::printf("seeds     %s in %s work unit%s (one a minute of a day)\n", formatCount(s.seeds).c_str(),
+                formatCount(s.units).c_str(), s.units == 1 ? "" : "s");
     std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
                 formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
                 e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
@@ -223,6 +223,17 @@ int searchCommand(const SearchOptions& o) {
             std::fprintf(stderr, "tarn: %s\n", problem.c_str());
             return kRefused;
         }
+        struct stat st {};
+        if (::stat(o.outputPath.c_str(), &st) != 0) {
+            std::fprintf(stderr, "tarn: cannot resume: %s is missing (start afresh without --resume)\n",
+                         o.outputPath.c_str());
+            return kRefused;
+        }
+        if (journal->finished && static_cast<uint64_t>(st.st_size) != journal->last.fileLength) {
+            std::fprintf(stderr, "tarn: cannot resume: %s was changed after its search finished\n",
+                         o.outputPath.c_str());
+            return kRefused;
+        }
         if (journal->finished) {
             if (!o.quiet)
                 std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
@@ -252,7 +263,11 @@ int searchCommand(const SearchOptions& o) {
         std::fprintf(stderr, "tarn: %s\n", problem.c_str());
         return kRefused;
     }
-    if (const int s = stopSignal(); s != 0) return exitStatusFor(s);
+    if (const int s = stopSignal(); s != 0) {
+        std::fprintf(stderr, "tarn: stopped by %s before the search began; nothing written\n",
+                     s == SIGTERM ? "SIGTERM" : "SIGINT");
+        return exitStatusFor(s);
+    }
     if (!o.quiet) printEstimateLine(e);
 
     const auto began = std::chrono::steady_clock::now();

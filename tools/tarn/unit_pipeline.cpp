@@ -232,13 +232,16 @@ private:
         committed_.fileLength = out_.length();
         ++unitsWrittenHere_;
         workerCv_.notify_all();
-        if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits)
-            std::raise(SIGINT);
+        if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits) {
+            signal_ = SIGINT;
+            interruptedByHook_ = true;
+            stopAll();
+        }
     }
 
     // After the workers have ended: the finished units next in line.
     void drainFinished() {
-        while (head_ < range_.end) {
+        while (head_ < range_.end && !interruptedByHook_) {
             Slot& slot = slots_[head_ % window_];
             if (slot.unit != head_ || !slot.done || slot.stopped) return;
             out_.write(slot.pending);
@@ -290,6 +293,7 @@ private:
     std::size_t unitsWrittenHere_ = 0;
     Checkpoint committed_;
     bool stopping_ = false;
+    bool interruptedByHook_ = false;  // stops at exactly that many units
     int signal_ = 0;
     std::exception_ptr workerError_;
 };

@@ -37,8 +37,8 @@ struct PipelineResult {
 
 struct PipelineOptions {
     int threads = 1;
-    // Test hook: after this many units written, raise SIGINT, as Ctrl-C
-    // would (0: never).
+    // Test hook: after this many units written, stop as Ctrl-C does, with
+    // exactly those units in the file (0: never).
     std::size_t interruptAfterUnits = 0;
 };
 

@@ -1,0 +1,221 @@
+// Bad requests, TOML and JSON: each is refused with one message that names
+// the field as the user wrote it, the value and what is allowed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/request_file.hpp"
+#include "common/request_json_checked.hpp"
+
+namespace tarn_tools {
+namespace {
+
+// The least a TOML request needs; cases add sections or fields after it.
+std::string toml(const std::string& mode, const std::string& more = "") {
+    return "mode = \"" + mode + "\"\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0xC79, 0xC7B]\n" + more;
+}
+
+// A valid JSON request with some parameters replaced (later names win).
+std::string json(const std::string& more) {
+    return R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 4, 5, 15, 4, 5], "timer0Min": 3193,
+               "timer0Max": 3195, "ivFrameMax": 5)" +
+           (more.empty() ? "" : ", " + more) + "}";
+}
+
+struct BadRequest {
+    const char* what;
+    bool isToml;
+    std::string text;
+    std::vector<std::string> fragments;  // all of them in the message
+};
+
+const std::vector<BadRequest>& badRequests() {
+    static const std::vector<BadRequest> cases = {
+        // Dates.
+        {"29 February of a leap year", true, "[dates]\nfrom = 2012-02-29\n[timer0]\nrange = 0xC79\n",
+         {"dates.from = 2012-02-29", "29 February is never searched"}},
+        {"29 February of a common year", true, "[dates]\nfrom = 2013-02-29\n[timer0]\nrange = 0xC79\n",
+         {"line 2", "from = 2013-02-29", "[dates]", "between 1 and 28"}},
+        {"31 April", true, "[dates]\nfrom = 2013-04-01\nto = 2013-04-31\n[timer0]\nrange = 0xC79\n",
+         {"to = 2013-04-31", "between 1 and 30"}},
+        {"month 13", true, "[dates]\nfrom = 2013-13-01\n[timer0]\nrange = 0xC79\n", {"2013-13-01", "month"}},
+        {"a year before 2000", true, "[dates]\nfrom = 1999-12-31\n[timer0]\nrange = 0xC79\n",
+         {"dates.from = 1999-12-31", "2000 to 2099"}},
+        {"first day after the last", true, "[dates]\nfrom = 2013-05-07\nto = 2013-05-06\n[timer0]\nrange = 0xC79\n",
+         {"dates.from = 2013-05-07, dates.to = 2013-05-06", "first day is after the last"}},
+        {"a date in quotes", true, "[dates]\nfrom = \"2013-01-02\"\n[timer0]\nrange = 0xC79\n",
+         {"dates.from = \"2013-01-02\"", "TOML date", "without quotes"}},
+        {"no date", true, "[timer0]\nrange = 0xC79\n", {"dates.from is missing"}},
+        {"JSON: 29 February", false, json(R"("dateRange": [12, 2, 29, 12, 3, 1])"),
+         {"dateRange = [12, 2, 29, 12, 3, 1]", "29 February"}},
+        {"JSON: 31 April", false, json(R"("dateRange": [13, 4, 31, 13, 5, 1])"), {"April has 30 days"}},
+        {"JSON: month 13", false, json(R"("dateRange": [13, 13, 1, 13, 13, 1])"), {"a month is 1 to 12"}},
+        {"JSON: year 100", false, json(R"("dateRange": [100, 1, 1, 100, 1, 1])"), {"0 to 99 (2000 to 2099)"}},
+        {"JSON: first day after the last", false, json(R"("dateRange": [13, 5, 7, 13, 5, 6])"),
+         {"first day is after the last"}},
+        // Times.
+        {"hour 25", true, toml("iv", "[time]\nhours = [0, 25]\n"), {"time.hours = [0, 25]", "an hour is 0 to 23"}},
+        {"minute 60", true, toml("iv", "[time]\nminutes = 60\n"), {"time.minutes = 60", "0 to 59"}},
+        {"hours backwards", true, toml("iv", "[time]\nhours = [10, 9]\n"),
+         {"time.hours = [10, 9]", "first hour is after the last"}},
+        {"a range of three", true, toml("iv", "[time]\nseconds = [1, 2, 3]\n"),
+         {"time.seconds = [1, 2, 3]", "[first, last]", "got 3 values"}},
+        {"JSON: hour 25", false, json(R"("timeRange": [25, 0, 0, 25, 0, 0])"), {"timeRange", "an hour is 0 to 23"}},
+        {"JSON: seconds backwards", false, json(R"("timeRange": [1, 0, 30, 1, 0, 10])"),
+         {"first second is after the last"}},
+        // Timer0.
+        {"Timer0 above 0xFFFF", true, "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0, 70000]\n",
+         {"timer0.range = [0, 70000]", "0 to 0xFFFF"}},
+        {"Timer0 as a fraction", true, "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0xC79, 3193.7]\n",
+         {"timer0.range = [0xC79, 3193.7]", "3193.7 is a fraction", "whole number"}},
+        {"Timer0 backwards", true, "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0xC7B, 0xC79]\n",
+         {"timer0.range = [0xC7B, 0xC79]", "first Timer0 value is above the last"}},
+        {"more Timer0 hits than values", true, "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [1, 3]\nmin_hits = 4\n",
+         {"timer0.min_hits = 4", "only 3 Timer0 values"}},
+        {"no Timer0", true, "[dates]\nfrom = 2013-01-02\n", {"timer0.range is missing"}},
+        {"JSON: timer0Max 99999999999", false, json(R"("timer0Max": 99999999999)"),
+         {"timer0Max = 99999999999", "whole number from -2147483648 to 2147483647"}},
+        {"JSON: timer0Min 3193.7", false, json(R"("timer0Min": 3193.7)"), {"timer0Min = 3193.7", "a fraction"}},
+        {"JSON: timer0Min -5", false, json(R"("timer0Min": -5)"), {"timer0Min = -5", "0 to 65535"}},
+        {"JSON: timer0Max 70000", false, json(R"("timer0Max": 70000)"), {"timer0Max = 70000", "0 to 65535"}},
+        {"JSON: timer0Min above timer0Max", false, json(R"("timer0Min": 3196)"),
+         {"timer0Min = 3196, timer0Max = 3195", "above the last"}},
+        {"JSON: minTimer0Hits beyond the values", false, json(R"("minTimer0Hits": 4)"),
+         {"minTimer0Hits = 4", "only 3 Timer0 values"}},
+        // Modes.
+        {"an unknown mode", true, toml("windows"), {"mode = \"windows\"", "did you mean \"window\"?"}},
+        {"JSON: two modes", false, json(R"("windowMode": 1, "patternMode": 257)"),
+         {"windowMode = 1, patternMode = 257", "one mode"}},
+        {"JSON: iv-pid beside window", false, json(R"("windowMode": 1, "ivPidMode": 1)"), {"one mode"}},
+        {"a section of another mode", true, toml("iv", "[window]\nband = 3\n"),
+         {"[window] is not read by mode = \"iv\""}},
+        {"mode after a section", true, "[dates]\nfrom = 2013-01-02\nmode = \"iv\"\n[timer0]\nrange = 0\n",
+         {"dates.mode", "top of the file"}},
+        // Positions and IV frames.
+        {"a position past 2800", true, toml("window", "[positions]\nrange = [0, 2801]\n"),
+         {"positions.range = [0, 2801]", "0 to 2800"}},
+        {"a negative position", true, toml("window", "[positions]\nrange = [-5, 10]\n"),
+         {"positions.range = [-5, 10]", "0 to 2800"}},
+        {"IV frame 619", true, toml("iv", "[frames]\nrange = [0, 619]\n"), {"frames.range = [0, 619]", "618"}},
+        {"IV frame 618 in the shifted order", true, toml("iv", "[frames]\nrange = [0, 618]\nshifted_order = true\n"),
+         {"frames.range = [0, 618] with frames.shifted_order = true", "last IV frame is 617"}},
+        {"JSON: negative advanceMin", false, json(R"("windowMode": 1, "advanceMin": -5, "advanceMax": 10)"),
+         {"advanceMin = -5", "positions start at 0"}},
+        {"JSON: advanceMax 5000", false, json(R"("windowMode": 1, "advanceMax": 5000)"), {"0 to 2800 only"}},
+        {"JSON: ivFrameMax 619", false, json(R"("ivFrameMax": 619)"), {"ivFrameMax = 619", "618"}},
+        {"JSON: negative ivFrameMin", false, json(R"("ivFrameMin": -1)"), {"IV frames start at 0"}},
+        {"JSON: nature word before position 0", false,
+         json(R"("lcgIvMode": 1, "advanceMin": 2, "advanceMax": 9, "natureOffset": -3)"),
+         {"natureOffset = -3 with advanceMin = 2", "before position 0"}},
+        // Individual values.
+        {"a least value above the greatest", true, toml("iv", "[ivs]\nA = [31, 30]\n"),
+         {"ivs.A = [31, 30]", "least A is above the greatest"}},
+        {"a value of 32", true, toml("iv", "[ivs]\nH = 32\n"), {"ivs.H = 32", "0 to 31"}},
+        {"a hidden power by an unknown name", true, toml("iv", "[ivs]\nhidden_power = \"fire\"\n"),
+         {"ivs.hidden_power = \"fire\"", "\"any\"", "0 to 15"}},
+        {"JSON: a bound below its minimum", false, json(R"("ivBounds": [31, 31, 31, 31, 31, 30, 0, 0, 0, 0, 0, 31])"),
+         {"ivBounds", "least S"}},
+        // Unknown fields, types and array lengths.
+        {"a mistyped field", true, toml("iv", "[time]\nhour = 15\n"), {"time.hour: unknown field", "time.hours?"}},
+        {"a mistyped section", true, toml("iv", "[tme]\nhours = 15\n"), {"tme: unknown field", "did you mean time?"}},
+        {"a mistyped key name", true, toml("iv", "[keys]\nsearch = true\nallowed = [\"Strat\"]\n"),
+         {"keys.allowed = [\"Strat\"]", "not a key", "\"Start\""}},
+        {"keys without the search", true, toml("iv", "[keys]\nallowed = [\"A\"]\n"),
+         {"keys.allowed", "keys.search = true"}},
+        {"a flag as a number", true, toml("iv", "[frames]\nshifted_order = 1\n"),
+         {"frames.shifted_order = 1", "true or false"}},
+        {"a section as a value", true, "ivs = 31\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n",
+         {"ivs = 31", "needs a table", "[ivs]"}},
+        {"five prefix words wanted", true, toml("iv", "[message]\nprefix = \"words\"\nprefix_words = [1, 2, 3]\n"),
+         {"message.prefix_words = [1, 2, 3]", "needs 5 whole numbers", "got 3"}},
+        {"a word beyond 32 bits", true, toml("iv", "[message]\nword6 = 0x100000000\n"),
+         {"message.word6 = 0x100000000", "0xFFFFFFFF"}},
+        {"a shuffle run longer than the range", true, toml("shuffle", "[positions]\nrange = [0, 3]\n[shuffle]\nrun = 4\n"),
+         {"shuffle.run = 4", "does not fit"}},
+        {"a wanted number twice", true, toml("shuffle", "[shuffle]\nwanted = [3, 3]\n"), {"shuffle.wanted", "twice"}},
+        {"no accepted group", true, toml("window", "[window]\ngroups = []\n"), {"window.groups = []"}},
+        {"a threshold by number", true, toml("window", "[window]\nthreshold = 5\n"),
+         {"window.threshold = 5", "\"below-5\""}},
+        {"rare ids without the rare test", true, toml("inheritance",
+                                                      "[inheritance]\nfirst_parent = [0,0,0,0,0,0]\n"
+                                                      "second_parent = [0,0,0,0,0,0]\n[rare]\nid_a = 1\n"),
+         {"[rare] is read only with inheritance.rare = true"}},
+        {"the ability threshold in variant 1", true,
+         toml("inheritance", "[inheritance]\nfirst_parent = [0,0,0,0,0,0]\nsecond_parent = [0,0,0,0,0,0]\n"
+                             "ability = \"threshold\"\n"),
+         {"inheritance.ability = \"threshold\"", "variant = 2"}},
+        {"a parent of five values", true,
+         toml("inheritance", "[inheritance]\nfirst_parent = [1,2,3,4,5]\nsecond_parent = [0,0,0,0,0,0]\n"),
+         {"inheritance.first_parent = [1,2,3,4,5]", "needs 6 whole numbers", "got 5"}},
+        {"JSON: an unknown parameter", false, json(R"("timer0Mx": 3)"), {"timer0Mx", "did you mean \"timer0Max\"?"}},
+        {"JSON: an array too short", false, json(R"("ivBounds": [1, 2, 3])"),
+         {"ivBounds = [1,2,3]", "array of 12 whole numbers", "got 3"}},
+        {"JSON: a flag as true", false, json(R"("keySearch": true)"), {"keySearch = true", "true or false"}},
+        {"JSON: a key byte of 256", false, json(R"("keyRules": [1,1,1,1,1,1,1,1,1,1,256])"),
+         {"keyRules[10] = 256", "0 to 255"}},
+        {"JSON: not an object", false, "[1, 2]", {"JSON object"}},
+        {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON"}},
+        {"TOML: not TOML", true, "mode = \n", {"line 1", "mode ="}},
+    };
+    return cases;
+}
+
+TEST(BadRequests, AreRefusedWithTheFieldTheValueAndWhatIsAllowed) {
+    for (const BadRequest& c : badRequests()) {
+        SCOPED_TRACE(c.what);
+        TimecalcArgs args;
+        args.timer0Min = 12345;  // must stay as it was
+        std::string error;
+        const bool ok = c.isToml ? readRequestToml(c.text, args, error) : readRequestJsonChecked(c.text, args, error);
+        EXPECT_FALSE(ok);
+        for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+        EXPECT_EQ(args.timer0Min, 12345);
+    }
+}
+
+class RequestFiles : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tarn-request-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& text) {
+        const auto path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
+    TimecalcArgs args;
+    std::string error;
+    EXPECT_TRUE(loadRequestFile(write("a.toml", toml("iv")), args, error)) << error;
+    EXPECT_EQ(args.timer0Min, 0xC79);
+    EXPECT_TRUE(loadRequestFile(write("b.JSON", json("")), args, error)) << error;
+    EXPECT_EQ(args.timer0Max, 3195);
+
+    const std::string bad = write("bad.toml", toml("iv", "[time]\nhours = 25\n"));
+    EXPECT_FALSE(loadRequestFile(bad, args, error));
+    EXPECT_EQ(error, bad + ": time.hours = 25: an hour is 0 to 23");
+
+    EXPECT_FALSE(loadRequestFile(write("c.txt", toml("iv")), args, error));
+    EXPECT_NE(error.find("ends in .toml"), std::string::npos) << error;
+    EXPECT_FALSE(loadRequestFile((dir / "missing.toml").string(), args, error));
+    EXPECT_NE(error.find("missing.toml: cannot read"), std::string::npos) << error;
+}
+
+TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {
+    TimecalcArgs args;
+    std::string error;
+    ASSERT_TRUE(loadRequestFile(write("cells.json", json(R"("continueFlag": 0, "resultCountOut": 99)")), args, error))
+        << error;
+    EXPECT_EQ(args.cells.continueFlag, 1);
+    EXPECT_EQ(args.cells.resultCountOut, 0);
+}
+
+}  // namespace
+}  // namespace tarn_tools

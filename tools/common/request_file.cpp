@@ -1,0 +1,55 @@
+#include "common/request_file.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "common/request_json_checked.hpp"
+
+namespace tarn_tools {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+}  // namespace
+
+bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& error) {
+    const std::string ext = lowerExtension(path);
+    if (ext != ".toml" && ext != ".json") {
+        error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names)";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    TimecalcArgs read;
+    const bool ok = ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
+    if (!ok) {
+        error = path + ": " + error;
+        return false;
+    }
+    // The cells belong to the run, not to the request.
+    read.cells = TimecalcArgs::Cells{};
+    args = read;
+    return true;
+}
+
+}  // namespace tarn_tools

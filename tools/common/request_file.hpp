@@ -1,0 +1,34 @@
+// Request files: a search described by readable TOML fields (docs/requests.md)
+// or by timecalc's parameter names in JSON, read and checked before any work.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/timecalc_args.hpp"
+
+namespace tarn_tools {
+
+// Reads a request file and checks it before any work. The format is chosen by
+// the extension: ".toml" uses the readable names of docs/requests.md, ".json"
+// timecalc's parameter names (as the conformance vectors). Missing fields take
+// the documented defaults. On failure returns false and sets `error` to one
+// message that names the file, the field (as the user wrote it), the value and
+// what is allowed, e.g.
+//   "typical.toml: time.hours = [0, 25]: an hour is 0 to 23"
+bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& error);
+bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& error);  // parse + check
+// The checks shared by both formats (the JSON path calls it after parsing).
+bool checkRequest(const TimecalcArgs& args, std::string& error);
+
+struct ExampleRequest {
+    std::string_view mode;  // as in `mode = "..."`, or the name of an extra shape
+    std::string_view toml;
+};
+// One commented TOML request per mode ("iv", "iv-pid", "window", "pattern",
+// "shuffle", "lcg-iv", "inheritance"), then the extra shapes "window-long"
+// and "typical": the same text as examples/<mode>.toml.
+std::span<const ExampleRequest> exampleRequests();
+
+}  // namespace tarn_tools

@@ -1,0 +1,131 @@
+#include "common/request_json_checked.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "common/nearest_name.hpp"
+#include "common/request_file.hpp"
+
+namespace tarn_tools {
+namespace {
+
+struct Parameter {
+    std::string_view name;
+    std::size_t count;        // 1 for a scalar
+    std::string_view layout;  // what the values of an array are, in order
+};
+
+// The 49 search parameters of timecalc with their value counts.
+constexpr std::array<Parameter, 49> kParameters = {{
+    {"windowMode", 1, ""}, {"lcgIvMode", 1, ""}, {"patternMode", 1, ""}, {"shuffleMode", 1, ""},
+    {"inheritanceMode", 1, ""}, {"ivPidMode", 1, ""}, {"keySearch", 1, ""},
+    {"dateRange", 6, "start year, month, day, end year, month, day"},
+    {"advanceMin", 1, ""}, {"advanceMax", 1, ""}, {"ivFrameMin", 1, ""}, {"ivFrameMax", 1, ""},
+    {"timeRange", 6, "first hour, minute, second, last hour, minute, second"},
+    {"keyRules", 11, "one byte per key A, B, Select, Start, Right, Left, Up, Down, R, L, then the opposite-directions rule"},
+    {"prefixKind", 1, ""}, {"prefixBase", 1, ""}, {"prefixWords", 5, "the five leading message words"},
+    {"word5High", 1, ""}, {"timer0Min", 1, ""}, {"timer0Max", 1, ""}, {"minTimer0Hits", 1, ""},
+    {"messageWord7", 1, ""}, {"messageWord6", 1, ""}, {"noPmBit", 1, ""},
+    {"ivBounds", 12, "greatest H, A, B, C, D, S, then least H, A, B, C, D, S"},
+    {"hiddenPowerType", 1, ""}, {"hiddenPowerMin", 1, ""}, {"ivOrderShifted", 1, ""},
+    {"natureOffset", 1, ""}, {"natureWanted", 1, ""}, {"lcgPidKind", 1, ""}, {"lcgIdA", 1, ""}, {"lcgIdB", 1, ""},
+    {"percentBand", 1, ""}, {"thresholdClass", 1, ""}, {"groupMask", 1, ""},
+    {"wantedDraws", 6, "six wanted numbers plus one, 0 for none"}, {"runLength", 1, ""}, {"patternVariant", 1, ""},
+    {"parentIvs", 12, "first parent's H, A, B, C, D, S, then the second parent's"},
+    {"natureRule", 1, ""}, {"abilitySlot", 1, ""}, {"genderClass", 1, ""}, {"inheritanceVariant", 1, ""},
+    {"idA", 1, ""}, {"idB", 1, ""}, {"pidRule", 1, ""}, {"pidNature", 1, ""}, {"topBitRule", 1, ""},
+}};
+
+constexpr std::array<std::string_view, 6> kCells = {"progressOut", "resultCountOut", "continueFlag",
+                                                   "yearOut",     "monthOut",       "dayOut"};
+
+const Parameter* findParameter(std::string_view name) {
+    for (const Parameter& p : kParameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+std::string unknownName(const std::string& name) {
+    std::vector<std::string_view> known;
+    for (const Parameter& p : kParameters) known.push_back(p.name);
+    std::string message = "unknown parameter \"" + name + "\"";
+    if (const auto near = nearestName(name, known)) message += "; did you mean \"" + *near + "\"?";
+    return message;
+}
+
+// One value as a whole number in [lowest, highest]; the message names the
+// parameter and, for an array, the element.
+int32_t wholeNumber(const nlohmann::json& v, const std::string& where, int64_t lowest, int64_t highest) {
+    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
+    if (v.is_number_integer()) {
+        const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(highest)
+                                                 : v.get<int64_t>() >= lowest && v.get<int64_t>() <= highest;
+        if (fits) return static_cast<int32_t>(v.get<int64_t>());
+        throw std::runtime_error(where + " = " + v.dump() + ": a value is a whole number from " + range);
+    }
+    const std::string kind = v.is_number_float() ? "a fraction"
+                             : v.is_boolean()    ? "true or false"
+                             : v.is_string()     ? "a string"
+                             : v.is_array()      ? "an array"
+                             : v.is_object()     ? "an object"
+                                                 : "null";
+    throw std::runtime_error(where + " = " + v.dump() + ": " + kind + " where a whole number from " + range +
+                             " is needed");
+}
+
+void readParameter(const Parameter& p, const nlohmann::json& value, TimecalcArgs& args) {
+    const std::string name(p.name);
+    const bool bytes = p.name == "keyRules";
+    const int64_t lowest = bytes ? 0 : std::numeric_limits<int32_t>::min();
+    const int64_t highest = bytes ? 255 : std::numeric_limits<int32_t>::max();
+    std::vector<int64_t> values;
+    if (p.count == 1) {
+        values.push_back(wholeNumber(value, name, lowest, highest));
+    } else {
+        if (!value.is_array() || value.size() != p.count)
+            throw std::runtime_error(name + " = " + value.dump() + ": needs an array of " + std::to_string(p.count) +
+                                     " whole numbers (" + std::string(p.layout) + ")" +
+                                     (value.is_array() ? ", got " + std::to_string(value.size()) : ""));
+        for (std::size_t i = 0; i < value.size(); ++i)
+            values.push_back(wholeNumber(value[i], name + "[" + std::to_string(i) + "]", lowest, highest));
+    }
+    args.set(name, values);
+}
+
+}  // namespace
+
+bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string("not JSON: ") + e.what();
+        return false;
+    }
+    if (!j.is_object()) {
+        error = "a request is a JSON object of timecalc's parameter names";
+        return false;
+    }
+    TimecalcArgs read;
+    try {
+        for (const auto& [name, value] : j.items()) {
+            if (const Parameter* p = findParameter(name)) {
+                readParameter(*p, value, read);
+            } else if (std::find(kCells.begin(), kCells.end(), name) == kCells.end()) {
+                throw std::runtime_error(unknownName(name));
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return false;
+    }
+    if (!checkRequest(read, error)) return false;
+    args = read;
+    return true;
+}
+
+}  // namespace tarn_tools
