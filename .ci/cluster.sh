@@ -216,14 +216,14 @@ node_idle() { daemon_alive; [ "$(sinfo --noheader --nodes="$host" --format=%t 2>
 wait_for 600 node_idle || die "node $host not idle after 60 s: $(sinfo --noheader 2>&1)"
 step "node $host idle (ports $port and $((port + 1)), $(nproc) CPUs)"
 
-# --- the request and the single run -----------------------------------------
-# One hour of 15:00 on one day: 60 work units, a few dozen hits.
-work=$scratch/work
-request=$work/request.json
-cat >"$request" <<'EOF'
+# --- the requests and the single run ----------------------------------------
+# IvSearch over three Timer0 values; DATES, TIMES and BOUNDS as timecalc takes
+# them.
+write_request() {
+  cat >"$1" <<EOF
 {
-  "dateRange": [13, 1, 2, 13, 1, 2],
-  "timeRange": [15, 0, 0, 15, 59, 59],
+  "dateRange": [$2],
+  "timeRange": [$3],
   "timer0Min": 3193,
   "timer0Max": 3195,
   "minTimer0Hits": 1,
@@ -232,10 +232,15 @@ cat >"$request" <<'EOF'
   "messageWord7": 1450744508,
   "ivFrameMin": 0,
   "ivFrameMax": 5,
-  "ivBounds": [31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0, 0],
+  "ivBounds": [$4],
   "hiddenPowerType": -1
 }
 EOF
+}
+work=$scratch/work
+# 15:00 to 15:59 of one day, H and A of 31: 60 work units, a few dozen lines.
+request=$work/request.json
+write_request "$request" "13, 1, 2, 13, 1, 2" "15, 0, 0, 15, 59, 59" "31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0, 0"
 step "single run"
 "$tarn" search "$request" --threads 1 --output "$work/single.txt" --quiet
 echo "cluster: single run: $(($(wc -l <"$work/single.txt") - 1)) lines, $(wc -c <"$work/single.txt") bytes"
@@ -282,34 +287,36 @@ timeout "$time_limit" parallel --sshlogin 4/: --workdir "$work/parallel" \
 compare "GNU parallel" "$work/parallel.txt"
 
 # --- Slurm: stopped by scancel, then submitted again ------------------------
-# A year of the same search, so that each shard runs for seconds: the array is
+# A search long enough for each shard to run for seconds: the array is
 # cancelled once every shard has made a checkpoint, and the same array
 # submitted again continues the shards from their journals.
 step "Slurm array stopped by scancel, then submitted again"
+# The whole of 2013, H, A and B of 31: 525,600 work units, seconds a shard.
 year=$work/year.json
-sed -e 's/"dateRange": \[13, 1, 2, 13, 1, 2\]/"dateRange": [13, 1, 1, 13, 12, 31]/' \
-    -e 's/"timeRange": \[15, 0, 0, 15, 59, 59\]/"timeRange": [0, 0, 0, 23, 59, 59]/' \
-    -e 's/"ivBounds": \[31, 31, 31, 31, 31, 31, 31, 31, 0,/"ivBounds": [31, 31, 31, 31, 31, 31, 31, 31, 31,/' \
-    "$request" >"$year"
-grep -q '"dateRange": \[13, 1, 1, 13, 12, 31\]' "$year" || die "could not write the year's request"
+write_request "$year" "13, 1, 1, 13, 12, 31" "0, 0, 0, 23, 59, 59" "31, 31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0"
+# On every core this time, so that threads and shards are compared too.
 "$tarn" search "$year" --output "$work/single.txt" --quiet
 echo "cluster: single run of the year: $(($(wc -l <"$work/single.txt") - 1)) lines, $(wc -c <"$work/single.txt") bytes"
 mkdir -p "$work/stopped"
 job=$(TARN=$tarn sbatch --parsable --array=0-3 --cpus-per-task=1 --chdir="$work" \
-  --output="$work/stopped-%A_%a.log" scripts/slurm/tarn-array.sbatch "$year" "$work/stopped")
+  --output="$work/stopped-%A_%a.log" scripts/slurm/tarn-array.sbatch "$year" "$work/stopped") ||
+  die "sbatch refused the array"
 job=${job%%;*}
+job_gone() { [ -z "$(squeue --noheader --jobs="$job" --format=%i 2>/dev/null)" ]; }
 # The journal's first record is written at the start; a second one is a
-# checkpoint after finished work units.
+# checkpoint after finished work units. A job that ends first has failed.
 checkpointed() {
   local k records
   for k in 1 2 3 4; do
-    records=$(grep -c '^done ' "$work/stopped/shard-$k-of-4.txt.journal" 2>/dev/null || true)
-    [ "${records:-0}" -ge 2 ] || return 1
+    records=$(grep -cE '^(done|finished) ' "$work/stopped/shard-$k-of-4.txt.journal" 2>/dev/null || true)
+    if [ "${records:-0}" -lt 2 ]; then
+      ! job_gone || die "job $job ended before every shard made a checkpoint"
+      return 1
+    fi
   done
 }
 wait_for $((time_limit * 10)) checkpointed || die "the shards of job $job made no checkpoint"
 scancel "$job"
-job_gone() { [ -z "$(squeue --noheader --jobs="$job" --format=%i 2>/dev/null)" ]; }
 wait_for $((time_limit * 10)) job_gone || die "job $job still in the queue after scancel"
 stopped=0
 for k in 1 2 3 4; do
