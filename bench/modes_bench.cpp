@@ -27,7 +27,7 @@ void runMode(benchmark::State& state, SearchRequest r) {
     for (auto _ : state) {
         testing::MemorySink sink;
         testing::Cells cells;
-        runSearch(r, cells.view(), sink);
+        runModeSearch(r, cells.view(), sink);
         benchmark::DoNotOptimize(sink.lines.data());
     }
     state.SetItemsProcessed(state.iterations() * kTimer0Count);

@@ -45,7 +45,7 @@ void search(benchmark::State& state, const SearchRequest& request, int64_t seeds
     for (auto _ : state) {
         testing::MemorySink sink;
         testing::Cells cells;
-        runSearch(request, cells.view(), sink);
+        runModeSearch(request, cells.view(), sink);
         benchmark::DoNotOptimize(sink.lines.data());
     }
     state.SetItemsProcessed(state.iterations() * seeds);

@@ -10,8 +10,8 @@ namespace tarn::bench {
 namespace {
 
 void makeSeeds(benchmark::State& state) {
-    SeedMessage message(testing::smallRequest());
-    message.setPoint(SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023}, false);
+    SeedMessage message(testing::smallRequest().message);
+    message.setPoint(SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023});
     std::array<uint64_t, 64> seeds;
     uint32_t timer0 = 0;
     for (auto _ : state) {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "modes/iv_filter.hpp"
-#include "modes/mode_filter.hpp"
 #include "modes/record_columns.hpp"
+#include "search/mode_filter.hpp"
 #include "seed/names.hpp"
 
 namespace tarn {

@@ -1,11 +1,17 @@
-// Factories of the seven search modes, one source each.
+// Factories of the seven search modes, one source each, and of the mode a
+// request selects.
 #pragma once
 
 #include <memory>
 
-#include "modes/mode_filter.hpp"
+#include "search/mode_filter.hpp"
 
 namespace tarn {
+
+struct SearchRequest;
+
+// The filter of the request's search mode, its constants taken once.
+std::unique_ptr<ModeFilter> makeModeFilter(const SearchRequest& request);
 
 std::unique_ptr<ModeFilter> makeIvSearch(const SearchRequest& request);
 std::unique_ptr<ModeFilter> makeIvPidSearch(const SearchRequest& request);

@@ -26,7 +26,7 @@ public:
     // two at 80 to 84 percent; pattern 2 tests every word one position later
     // and wants the last two at exactly 55 percent.
     explicit PatternRule(const SearchRequest& r)
-        : base_(r.patternVariant ? 0 : 1), lateLow_(r.patternVariant ? 80 : 55), lateHigh_(r.patternVariant ? 84 : 55) {}
+        : base_(r.firstPattern ? 0 : 1), lateLow_(r.firstPattern ? 80 : 55), lateHigh_(r.firstPattern ? 84 : 55) {}
 
     // Words is anything with u(i), the upper word at position i.
     template <class Words>

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "modes/mode_filter.hpp"
 #include "search/calendar.hpp"
 #include "search/combination_walk.hpp"
 #include "search/key_walk.hpp"
 #include "search/line_store.hpp"
+#include "search/mode_filter.hpp"
 #include "search/seed_lookahead.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/checked_access.hpp"
@@ -46,14 +46,14 @@ int64_t fillExtent(const SearchRequest& r) {
 
 class SearchWalk {
 public:
-    SearchWalk(const SearchRequest& request, const CallerCells& cells, LineSink& sink)
+    SearchWalk(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink)
         : request_(request),
           cells_(cells),
           sink_(sink),
-          filter_(makeModeFilter(request)),
+          filter_(filter),
           table_(tableCapacity(request)),
           keys_(allowedKeys(request.keyRules, request.keySearch)),
-          lookahead_(request, keys_, filter_->lastMtOutput()),
+          lookahead_(request, keys_, filter_.lastMtOutput()),
           output_(store_, request.keySearch),
           fillExtent_(fillExtent(request)) {
         const int64_t timer0Count = static_cast<int64_t>(request.timer0Max) - request.timer0Min + 2;
@@ -110,7 +110,7 @@ private:
     }
 
     void examineSeed(uint64_t seed, const MtState& mt, const SeedPoint& point, int32_t timer0) {
-        filter_->examine(SeedView{seed, table_, mt, point, timer0, fillExtent_}, output_);
+        filter_.examine(SeedView{seed, table_, mt, point, timer0, fillExtent_}, output_);
     }
 
     void flushLines(int64_t timer0WithHits) {
@@ -127,7 +127,7 @@ private:
     const SearchRequest& request_;
     const CallerCells& cells_;
     LineSink& sink_;
-    std::unique_ptr<ModeFilter> filter_;
+    ModeFilter& filter_;
     AdvanceTable table_;
     std::vector<uint32_t> keys_;  // the allowed combinations of every second
     SeedLookahead lookahead_;
@@ -140,10 +140,10 @@ private:
 
 }  // namespace
 
-void runSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink) {
+void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink) {
     // The MtStates of the lookahead's batch are 160 KB and the line builders
     // 1 KB each: the walk lives on the heap, not on the caller's stack.
-    auto walk = std::make_unique<SearchWalk>(request, cells, sink);
+    auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink);
     walk->run();
 }
 

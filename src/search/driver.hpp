@@ -3,14 +3,16 @@
 
 #include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
+#include "search/mode_filter.hpp"
 #include "search/request.hpp"
 
 namespace tarn {
 
-// Runs the whole search of `request`, handing the lines of every key
-// combination that passes the flush rule to `sink` and reporting progress
-// into `cells`. Reentrant: every buffer belongs to this call, so searches may
-// run at once on several threads. May throw std::bad_alloc.
-void runSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink);
+// Runs the whole search of `request`, handing every seed to `filter` (made
+// for this request), the lines of every key combination that passes the
+// flush rule to `sink`, and reporting progress into `cells`. Reentrant: every
+// buffer belongs to this call and to the filter, so searches with filters of
+// their own may run at once on several threads. May throw std::bad_alloc.
+void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink);
 
 }  // namespace tarn

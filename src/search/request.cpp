@@ -2,19 +2,6 @@
 
 namespace tarn {
 
-const char* modeName(SearchMode mode) {
-    switch (mode) {
-        case SearchMode::IvSearch: return "IvSearch";
-        case SearchMode::IvPidSearch: return "IvPidSearch";
-        case SearchMode::WindowSearch: return "WindowSearch";
-        case SearchMode::PatternSearch: return "PatternSearch";
-        case SearchMode::ShuffleMatchSearch: return "ShuffleMatchSearch";
-        case SearchMode::LcgIvNatureSearch: return "LcgIvNatureSearch";
-        case SearchMode::InheritanceSearch: return "InheritanceSearch";
-    }
-    return "?";
-}
-
 // Each decision takes the first flag that is on, in its own order; outside
 // the one-flag contract the three may therefore disagree.
 SearchMode SearchRequest::mode() const {

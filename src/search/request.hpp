@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "seed/message_fields.hpp"
+
 namespace tarn {
 
 // The filter that runs for every seed.
@@ -16,8 +18,6 @@ enum class SearchMode {
     LcgIvNatureSearch,
     InheritanceSearch,
 };
-
-const char* modeName(SearchMode mode);
 
 // How far the linear congruential table is filled for every seed.
 enum class TableFill { None, Standard, Nature };
@@ -43,16 +43,12 @@ struct SearchRequest {
     std::array<int32_t, 6> timeRange{};  // h, m, s minima, then maxima
     std::array<uint8_t, 11> keyRules{};  // all zero unless keySearch
 
-    int32_t prefixKind = 0;
-    int32_t prefixBase = 0;
-    std::array<int32_t, 5> prefixWords{};
-    int32_t word5High = 0;
+    // prefixKind, prefixBase, prefixWords, word5High, messageWord7,
+    // messageWord6 and noPmBit, decoded into the message words they give.
+    MessageFields message;
     int32_t timer0Min = 0;
     int32_t timer0Max = 0;
     int32_t minTimer0Hits = 0;
-    int32_t messageWord7 = 0;
-    int32_t messageWord6 = 0;
-    int32_t noPmBit = 0;  // only the lowest byte is read, any nonzero counts
 
     std::array<int32_t, 12> ivBounds{};  // maxima H..S, then minima H..S
     int32_t hiddenPowerType = -1;
@@ -71,7 +67,7 @@ struct SearchRequest {
 
     std::array<int32_t, 6> wantedDraws{};
     int32_t runLength = 0;
-    bool patternVariant = false;
+    bool firstPattern = false;  // patternVariant: on selects pattern 1, off pattern 2
 
     std::array<int32_t, 12> parentIvs{};
     int32_t natureRule = 0;

@@ -32,16 +32,14 @@ SearchRequest decodeRequest(const RawArguments& a) {
     r.ivFrameMax = a.ivFrameMax;
     r.timeRange = readArray<int32_t, 6>(a.timeRange);
     if (r.keySearch) r.keyRules = readArray<uint8_t, 11>(a.keyRules);
-    r.prefixKind = a.prefixKind;
-    r.prefixBase = a.prefixBase;
-    r.prefixWords = readArray<int32_t, 5>(a.prefixWords);
-    r.word5High = a.word5High;
+    r.message.prefix = messagePrefix(a.prefixKind, a.prefixBase, readArray<int32_t, 5>(a.prefixWords));
+    r.message.word5High = static_cast<uint16_t>(a.word5High & 0xFFFF);
     r.timer0Min = a.timer0Min;
     r.timer0Max = a.timer0Max;
     r.minTimer0Hits = a.minTimer0Hits;
-    r.messageWord7 = a.messageWord7;
-    r.messageWord6 = a.messageWord6;
-    r.noPmBit = a.noPmBit;
+    r.message.word7 = static_cast<uint32_t>(a.messageWord7);
+    r.message.word6 = static_cast<uint32_t>(a.messageWord6);
+    r.message.noPmBit = (a.noPmBit & 0xFF) != 0;  // the lowest byte, any nonzero value
     r.ivBounds = readArray<int32_t, 12>(a.ivBounds);
     r.hiddenPowerType = a.hiddenPowerType;
     r.hiddenPowerMin = a.hiddenPowerMin;
@@ -56,7 +54,7 @@ SearchRequest decodeRequest(const RawArguments& a) {
     r.groupMask = static_cast<uint8_t>(a.groupMask & 0xFF);
     r.wantedDraws = readArray<int32_t, 6>(a.wantedDraws);
     r.runLength = a.runLength;
-    r.patternVariant = flagOn(a.patternVariant);
+    r.firstPattern = flagOn(a.patternVariant);
     r.parentIvs = readArray<int32_t, 12>(a.parentIvs);
     r.natureRule = a.natureRule;
     r.abilitySlot = a.abilitySlot;

@@ -8,15 +8,14 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
     : timer0Min_(request.timer0Min),
       timer0Max_(request.timer0Max),
       lastMtOutput_(lastMtOutput),
-      noPmBit_((request.noPmBit & 0xFF) != 0),
       time_(request.timeRange),
       allowedKeys_(keys),
-      message_(request),
+      message_(request.message),
       walk_(time_, keys, SeedPoint{}),
       timer0_(timer0Max_ + 1) {}
 
 void SeedLookahead::startDay(const SeedPoint& day) {
-    message_.setPoint(day, noPmBit_);  // word 8; words 9 and 12 come per lane
+    message_.setPoint(day);  // word 8; words 9 and 12 come per lane
     walk_ = CombinationWalk(time_, allowedKeys_, day);
     timer0_ = timer0Max_ + 1;
     made_ = taken_ = 0;
@@ -24,7 +23,7 @@ void SeedLookahead::startDay(const SeedPoint& day) {
 
 bool SeedLookahead::nextCombination() {
     if (!walk_.next(point_)) return false;
-    word9_ = timeWord(point_, noPmBit_);
+    word9_ = timeWord(point_, message_.noPmBit());
     word12_ = keyWord(point_.key);
     timer0_ = timer0Min_;
     return true;

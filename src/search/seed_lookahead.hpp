@@ -63,7 +63,6 @@ private:
 
     const int64_t timer0Min_, timer0Max_;
     const int lastMtOutput_;
-    const bool noPmBit_;
     const std::array<int32_t, 6> time_;
     std::span<const uint32_t> allowedKeys_;
     SeedMessage message_;

@@ -3,38 +3,17 @@
 #include <algorithm>
 #include <array>
 
-#include "search/request.hpp"
 #include "seed/lcg.hpp"
 #include "seed/sha1_dispatch.hpp"
 
 namespace tarn {
-namespace {
 
-using Prefix = std::array<uint32_t, 5>;
-
-Prefix derivedPrefix(uint32_t base) { return {base, base + 0xFC, base + 0xFC, base + 0x148, base + 0x148}; }
-
-Prefix prefixValues(const SearchRequest& r) {
-    const int32_t kind = r.prefixKind;
-    if (kind == 0) return {0x0209A8DC, 0x02039AC9, 0x021FF9B0, 0x021FFA04, 0x021FFA04};
-    if (kind == 1) return {0x0209A8FC, 0x02039AF5, 0x021FF9D0, 0x021FFA24, 0x021FFA24};
-    if (kind == 3) return derivedPrefix(0x02215F10);
-    if (kind == 4) return derivedPrefix(0x02215F30);
-    if (kind >= 5) return derivedPrefix(static_cast<uint32_t>(r.prefixBase));
-    Prefix p;  // 2 and every negative kind
-    for (int i = 0; i < 5; ++i) p[i] = static_cast<uint32_t>(r.prefixWords[i]);
-    return p;
-}
-
-}  // namespace
-
-SeedMessage::SeedMessage(const SearchRequest& r) {
-    const Prefix prefix = prefixValues(r);
-    for (int i = 0; i < 5; ++i) block_[i] = swap32(prefix[i]);
-    word5High_ = (static_cast<uint32_t>(r.word5High) & 0xFFFF) << 16;
+SeedMessage::SeedMessage(const MessageFields& f)
+    : word5High_(static_cast<uint32_t>(f.word5High) << 16), noPmBit_(f.noPmBit) {
+    for (int i = 0; i < 5; ++i) block_[i] = swap32(f.prefix[i]);
     block_[5] = timer0Word(0);
-    block_[6] = static_cast<uint32_t>(r.messageWord6);
-    block_[7] = static_cast<uint32_t>(r.messageWord7);
+    block_[6] = f.word6;
+    block_[7] = f.word7;
     block_[13] = 0x80000000;
     block_[15] = 52 * 8;
 }
@@ -49,9 +28,9 @@ uint32_t timeWord(const SeedPoint& p, bool noPmBit) {
     return hourByte << 24 | bcd(p.minute) << 16 | bcd(p.second) << 8;
 }
 
-void SeedMessage::setPoint(const SeedPoint& p, bool noPmBit) {
+void SeedMessage::setPoint(const SeedPoint& p) {
     block_[8] = dateWord(p);
-    block_[9] = timeWord(p, noPmBit);
+    block_[9] = timeWord(p, noPmBit_);
     block_[12] = keyWord(p.key);
 }
 
@@ -83,13 +62,6 @@ void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::siz
 
 void makeInitialSeeds(const SeedMessage& message, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
     activeSha1Kernel().seeds(message.base(), lanes, count, out);
-}
-
-uint64_t makeInitialSeed(const SearchRequest& request, const SeedPoint& point, uint32_t timer0) {
-    SeedMessage message(request);
-    message.setPoint(point, (request.noPmBit & 0xFF) != 0);
-    const Sha1Digest d = sha1CompressPortable(message.blockFor(timer0));
-    return initialSeedFromDigest(d[0], d[1]);
 }
 
 }  // namespace tarn

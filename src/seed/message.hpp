@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/message_fields.hpp"
 #include "seed/message_lanes.hpp"
 #include "seed/sha1.hpp"
 
 namespace tarn {
-
-struct SearchRequest;
 
 // Two decimal digits packed into one byte; defined for 0 to 99 (other values
 // give the low byte of the same formula and never read outside anything).
@@ -37,14 +36,16 @@ uint32_t timeWord(const SeedPoint& point, bool noPmBit);
 constexpr uint32_t keyWord(uint32_t key) { return swap32((key & 0x3FF) ^ 0x2C00); }
 
 // The message with everything but the Timer0 word in place. Built once per
-// search from the request, then given each point once per key combination;
-// from one seed to the next only word 5 changes. Batches that span key
-// combinations and seconds give words 5, 9 and 12 per lane (MessageLanes).
+// search from the decoded fields, then given each point once per key
+// combination; from one seed to the next only word 5 changes. Batches that
+// span key combinations and seconds give words 5, 9 and 12 per lane
+// (MessageLanes). `noPmBit` applies to the time word of every point.
 class SeedMessage {
 public:
-    explicit SeedMessage(const SearchRequest& request);
+    explicit SeedMessage(const MessageFields& fields);
 
-    void setPoint(const SeedPoint& point, bool noPmBit);
+    void setPoint(const SeedPoint& point);
+    bool noPmBit() const { return noPmBit_; }
     // Word 5 carries the low 16 bits of the Timer0 value.
     uint32_t timer0Word(uint32_t timer0) const { return swap32(word5High_ | (timer0 & 0xFFFF)); }
     Sha1Block blockFor(uint32_t timer0) const;
@@ -53,6 +54,7 @@ public:
 private:
     Sha1Block block_{};
     uint32_t word5High_ = 0;
+    bool noPmBit_ = false;
 };
 
 // digestSeed of a digest, then one generator step.
@@ -63,7 +65,5 @@ void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::siz
 // Seeds of `count` messages that differ from the message's block as `lanes`
 // says (the batches of the driver, across key combinations and seconds).
 void makeInitialSeeds(const SeedMessage& message, const MessageLanes& lanes, std::size_t count, uint64_t* out);
-
-uint64_t makeInitialSeed(const SearchRequest& request, const SeedPoint& point, uint32_t timer0);
 
 }  // namespace tarn

@@ -1,7 +1,5 @@
 #include "seed/names.hpp"
 
-#include <cstring>
-
 namespace tarn {
 namespace {
 
@@ -53,16 +51,9 @@ constexpr const char* kTypeNames[16] = {
     "\x82\xA0\x82\xAD",  // あく
 };
 
-void copyName(const char* text, char* buffer) {
-    if (text != nullptr) std::memcpy(buffer, text, std::strlen(text) + 1);
-}
-
 }  // namespace
 
 const char* natureNameText(int index) { return index >= 0 && index < 25 ? kNatureNames[index] : nullptr; }
 const char* typeNameText(int index) { return index >= 0 && index < 16 ? kTypeNames[index] : nullptr; }
-
-void natureName(int index, char* buffer) { copyName(natureNameText(index), buffer); }
-void typeName(int index, char* buffer) { copyName(typeNameText(index), buffer); }
 
 }  // namespace tarn

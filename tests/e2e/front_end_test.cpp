@@ -1,18 +1,14 @@
-// Loads the built shared library with dlopen and drives it as a front end
-// does: a worker thread runs the search while another watches the cells and
-// stops it.
+// Loads the built shared library with dlopen and runs a search as a front
+// end does. The stop from a watcher thread is tests/faults/stop_test.cpp;
+// Add is checked by the conformance run, on every platform it runs on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/library_loader.hpp"
@@ -77,76 +73,6 @@ TEST_F(FrontEnd, TypicalSearchWritesHeaderAndLines) {
     EXPECT_EQ(args.cells.progressOut, 1);
     EXPECT_EQ(args.cells.resultCountOut, 0);  // the only report came before the lines
     EXPECT_EQ(args.cells.dayOut, 2);
-}
-
-TEST_F(FrontEnd, AddWritesTheSumAndReplacesTheFile) {
-    TimecalcArgs args;
-    args.call(library_.timecalc);
-    EXPECT_EQ(library_.add(2, 3), 5);
-    EXPECT_EQ(resultFile(), "5\r\n");
-    EXPECT_EQ(library_.add(2147483647, 1), -2147483647 - 1);
-    EXPECT_EQ(resultFile(), "-2147483648\r\n");
-}
-
-// A long search with the key walk on, stopped from a watcher thread once a
-// few hundred lines have been reported.
-TEST_F(FrontEnd, StopFromAWatcherLeavesWholeKeyCombinations) {
-    constexpr int kTimer0Count = 4, kFrames = 3;
-    TimecalcArgs args;
-    args.keySearch = 1;
-    args.keyRules = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    args.dateRange = {13, 1, 2, 13, 1, 9};
-    args.timeRange = {0, 0, 0, 23, 59, 59};
-    args.timer0Min = 0xC79;
-    args.timer0Max = 0xC79 + kTimer0Count - 1;
-    args.ivFrameMax = kFrames - 1;
-    args.ivBounds = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
-
-    std::atomic<bool> returned{false};
-    std::thread worker([&] {
-        args.call(library_.timecalc);
-        returned.store(true, std::memory_order_release);
-    });
-
-    auto& c = args.cells;
-    int32_t seenCount = 0, seenDay = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // only a hang guard
-    while (!returned.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
-        if (std::atomic_ref<int32_t>(c.progressOut).exchange(0, std::memory_order_acquire) != 0) {
-            const int32_t count = std::atomic_ref<int32_t>(c.resultCountOut).load(std::memory_order_relaxed);
-            EXPECT_GE(count, seenCount) << "the count never goes back";
-            seenCount = count;
-            seenDay = std::atomic_ref<int32_t>(c.dayOut).load(std::memory_order_relaxed);
-            if (count >= 300) std::atomic_ref<int32_t>(c.continueFlag).store(0, std::memory_order_release);
-        }
-        std::this_thread::yield();
-    }
-    worker.join();
-    ASSERT_TRUE(returned.load());
-    ASSERT_GE(seenCount, 300) << "the search ended before it could be stopped";
-
-    // Every key combination in the file is whole: all its Timer0 values and frames.
-    const std::vector<std::string> lines = recordLines();
-    const int perCombination = kTimer0Count * kFrames;
-    ASSERT_EQ(lines.size() % perCombination, 0u);
-    std::map<std::string, int> byCombination;  // date, time and key suffix
-    for (const std::string& line : lines) {
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        for (std::string x; std::getline(s, x, ',');) f.push_back(x);
-        ASSERT_GE(f.size(), 17u) << line;
-        const std::string keys = f.size() > 17 ? f[17] : "";
-        ++byCombination[f[0] + "-" + f[1] + "-" + f[2] + " " + f[3] + ":" + f[4] + ":" + f[5] + " " + keys];
-    }
-    for (const auto& [combination, count] : byCombination) EXPECT_EQ(count, perCombination) << combination;
-
-    // The cells hold the last report: the combination that ran after it is in
-    // the file but not yet counted.
-    EXPECT_EQ(c.progressOut, 0);  // the watcher took the last report
-    EXPECT_EQ(c.resultCountOut, seenCount);
-    EXPECT_EQ(c.dayOut, seenDay);
-    const auto unreported = static_cast<int32_t>(lines.size()) - seenCount;
-    EXPECT_TRUE(unreported == 0 || unreported == perCombination) << unreported;
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ TEST(Concurrency, StopAtARandomMomentLeavesWholeLinesOfFinishedKeyCombinations) 
         ASSERT_LE(r.lines.size(), full.size());
         EXPECT_EQ(records % kLinesPerCombination, 0u);
         for (std::size_t i = 0; i < r.lines.size(); ++i) ASSERT_EQ(r.lines[i], full[i]) << "line " << i;
-        EXPECT_LE(static_cast<std::size_t>(a.cells.resultCountOut), records);
+        // The cells hold the last report, made before the last finished
+        // combination wrote its lines.
+        const auto unreported = static_cast<std::size_t>(records - static_cast<std::size_t>(a.cells.resultCountOut));
+        EXPECT_TRUE(unreported == 0 || unreported == kLinesPerCombination) << unreported;
     }
 }
 

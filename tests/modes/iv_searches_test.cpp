@@ -137,25 +137,29 @@ TEST(IvPidSearchMode, NegativeStartBeginsAtPositionZero) {
 }
 
 TEST(IvPidSearchMode, UnknownRulesAndEmptyRangesListNothing) {
+    // U(0) of the seed is rare under this identifier, so rules 1 and 2 list
+    // lines: nothing listed below is the change's doing.
+    SearchRequest listing = pidRequest();
+    listing.idA = static_cast<int32_t>(0x6B65u ^ 0xC03Bu);
+    ASSERT_FALSE(searchLines(listing).empty());
     for (int32_t rule : {0, 4, -7}) {
-        SearchRequest r = pidRequest();
+        SearchRequest r = listing;
         r.pidRule = rule;
-        r.idA = r.idB = 0;
         EXPECT_TRUE(searchLines(r).empty()) << rule;
     }
-    SearchRequest r = pidRequest();
+    SearchRequest r = listing;
     r.advanceMin = 10;
     r.advanceMax = 9;
     EXPECT_TRUE(searchLines(r).empty());
-    r = pidRequest();
+    r = listing;
     r.pidNature = 26;  // no nature index 25
     EXPECT_TRUE(searchLines(r).empty());
     r.pidRule = 1;  // rule 1 ignores the nature
-    EXPECT_EQ(searchLines(r), [] {
-        SearchRequest plain = pidRequest();
-        plain.pidRule = 1;
-        return searchLines(plain);
-    }());
+    SearchRequest plain = listing;
+    plain.pidRule = 1;
+    const std::vector<std::string> expected = searchLines(plain);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(searchLines(r), expected);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ FixedWords matchingWords(bool variant1) {
 
 bool patternHit(bool variant1, int index, uint32_t word) {
     SearchRequest r;
-    r.patternVariant = variant1;
+    r.firstPattern = variant1;
     FixedWords words = matchingWords(variant1);
     words.w[static_cast<std::size_t>(index)] = word;
     return PatternRule(r).hitAt(words, 0);
@@ -34,7 +34,7 @@ bool patternHit(bool variant1, int index, uint32_t word) {
 TEST(PatternRule, UntestedWordsAreIgnored) {
     for (const bool variant1 : {true, false}) {
         SearchRequest r;
-        r.patternVariant = variant1;
+        r.firstPattern = variant1;
         EXPECT_TRUE(PatternRule(r).hitAt(matchingWords(variant1), 0)) << variant1;
     }
 }

@@ -67,7 +67,7 @@ TEST(PatternSearch, PrintsThePositionForBothPatterns) {
     r.patternMode = true;
     r.advanceMin = 0;
     r.advanceMax = 2800;
-    r.patternVariant = true;
+    r.firstPattern = true;
     r.timer0Min = r.timer0Max = 0xC7A;
     EXPECT_EQ(searchLines(r), (Lines{
                                   "13,1,2,15,4,5,c7a,715,50A8BDAEF3F63C40",
@@ -75,7 +75,7 @@ TEST(PatternSearch, PrintsThePositionForBothPatterns) {
                               }));
     // Pattern 2 matches with its first tested word at position 634 and
     // prints 633; no other seed of the range matches it.
-    r.patternVariant = false;
+    r.firstPattern = false;
     r.timer0Min = 0xC79;
     r.timer0Max = 0xC81;
     EXPECT_EQ(searchLines(r), (Lines{"13,1,2,15,4,5,c81,633,B8D9C59E178AEB01"}));
@@ -120,7 +120,7 @@ TEST(ShuffleMatchSearch, NoLineLostBeyondTheStoreCapacity) {
     r.minTimer0Hits = 2;
     MemorySink sink;
     testing::Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     ASSERT_EQ(sink.lines.size(), 2u * 2801u);
     EXPECT_EQ(sink.flushSizes, (std::vector<std::size_t>{2u * 2801u}));
     for (std::size_t i = 0; i < sink.lines.size(); ++i) {

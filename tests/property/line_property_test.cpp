@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "faults/process_support.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"

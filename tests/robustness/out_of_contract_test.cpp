@@ -13,6 +13,7 @@
 #include "search/calendar.hpp"
 #include "seed/advance_table.hpp"
 #include "seed/message.hpp"
+#include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
 namespace tarn {
@@ -60,13 +61,13 @@ constexpr Extreme kExtremes[] = {
     {"rules at INT_MIN", [](SearchRequest& r) {
          r.pidRule = r.pidNature = r.natureRule = r.abilitySlot = r.genderClass = INT_MIN;
          r.lcgPidKind = r.natureWanted = r.percentBand = r.thresholdClass = r.runLength = INT_MIN;
-         r.hiddenPowerType = r.hiddenPowerMin = r.inheritanceVariant = r.prefixKind = INT_MIN;
+         r.hiddenPowerType = r.hiddenPowerMin = r.inheritanceVariant = INT_MIN;
          r.advanceMax = 50;
      }},
     {"rules at INT_MAX", [](SearchRequest& r) {
          r.pidRule = r.pidNature = r.natureRule = r.abilitySlot = r.genderClass = INT_MAX;
          r.lcgPidKind = r.natureWanted = r.percentBand = r.thresholdClass = r.runLength = INT_MAX;
-         r.hiddenPowerType = r.hiddenPowerMin = r.inheritanceVariant = r.prefixKind = INT_MAX;
+         r.hiddenPowerType = r.hiddenPowerMin = r.inheritanceVariant = INT_MAX;
          r.advanceMax = 50;
      }},
     {"pidRule 2 with pidNature INT_MIN", [](SearchRequest& r) { r.pidRule = 2, r.pidNature = INT_MIN, r.advanceMax = 50; }},
@@ -103,7 +104,7 @@ TEST(OutOfContract, EveryModeEndsOnExtremeValues) {
                 MemorySink sink;
                 Cells cells;
                 try {
-                    runSearch(r, cells.view(), sink);
+                    runModeSearch(r, cells.view(), sink);
                 } catch (const std::length_error&) {
                     // A table limit reached ends the search; timecalc catches it.
                 }
@@ -128,7 +129,7 @@ TEST(OutOfContract, PidNatureFarBelowOneListsAsZeroDoes) {
     p.year = 13, p.month = 1, p.day = 2, p.weekday = weekdayOf({13, 1, 2});
     p.hour = 15, p.minute = 4, p.second = 5;
     AdvanceTable table(3000);
-    table.fill(makeInitialSeed(r, p, static_cast<uint32_t>(r.timer0Min)), 10);
+    table.fill(testing::makeInitialSeed(r, p, static_cast<uint32_t>(r.timer0Min)), 10);
     r.idA = static_cast<int32_t>((table.u(5) ^ (table.u(5) >> 16)) & 0xFFFF);
     const auto expected = testing::searchLines(r);
     ASSERT_FALSE(expected.empty());

@@ -73,7 +73,7 @@ TEST(Cells, ReportTheLastDaySearchedAndTheCountOfTheLastReport) {
     r.dateRange = {13, 2, 27, 13, 3, 1};
     MemorySink sink;
     Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_EQ(cells.progress, 1);
     EXPECT_EQ(cells.year, 13);
     EXPECT_EQ(cells.month, 3);
@@ -90,7 +90,7 @@ TEST(Cells, StopAlreadyRequestedWritesNothing) {
     MemorySink sink;
     Cells cells;
     cells.cont = 0;
-    runSearch(mixedHits(), cells.view(), sink);
+    runModeSearch(mixedHits(), cells.view(), sink);
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(cells.progress, 1);
     EXPECT_EQ(cells.count, 0);
@@ -105,7 +105,7 @@ TEST(Cells, ClosedSinkStillWalksButCountsNothing) {
     MemorySink sink;
     sink.open = false;
     Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(cells.count, 0);
     EXPECT_EQ(cells.day, 4);
@@ -132,7 +132,7 @@ TEST(Stop, TakesEffectAtTheNextKeyCombination) {
     r.ivFrameMax = 3;  // every seed hits
     Cells cells;
     StoppingSink sink(cells.cont);
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_EQ(sink.flushes, std::vector<std::size_t>{4});
     EXPECT_EQ(cells.count, 0);  // stopped before the next report
 }
@@ -143,7 +143,7 @@ TEST(DateWalk, StartAfterEndSearchesTheStartDayAlone) {
     r.ivFrameMax = 5;
     MemorySink sink;
     Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_EQ(sink.lines.size(), 6u);  // frames 0 to 5 of the start day
     EXPECT_EQ(cells.day, 10);
 }
@@ -165,7 +165,7 @@ TEST(DateWalk, EndDatesTheWalkNeverProducesStillEndIt) {
         r.dateRange = c.range;
         MemorySink sink;
         Cells cells;
-        runSearch(r, cells.view(), sink);
+        runModeSearch(r, cells.view(), sink);
         EXPECT_EQ(cells.month, c.last.month) << c.range[3] << "-" << c.range[4] << "-" << c.range[5];
         EXPECT_EQ(cells.day, c.last.day) << c.range[3] << "-" << c.range[4] << "-" << c.range[5];
     }
@@ -180,7 +180,7 @@ TEST(DateWalk, EmptyRangesStillWalkEveryDayWithoutReadingTheStopCell) {
         MemorySink sink;
         Cells cells;
         cells.cont = 0;
-        runSearch(r, cells.view(), sink);
+        runModeSearch(r, cells.view(), sink);
         EXPECT_TRUE(sink.lines.empty());
         EXPECT_EQ(cells.month, 3) << which;
         EXPECT_EQ(cells.day, 2) << which;
@@ -195,7 +195,7 @@ TEST(DateWalk, EmptyTimer0RangeReadsTheStopCellAtEveryCombination) {
     MemorySink sink;
     Cells cells;
     cells.cont = 0;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_EQ(cells.day, 2);  // stopped at the first combination
     EXPECT_TRUE(sink.flushSizes.empty());
 }
@@ -220,7 +220,7 @@ TEST(KeyWalk, ForbiddenCombinationsReadNoCell) {
     r.ivFrameMax = 5;
     MemorySink sink;
     Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     EXPECT_EQ(sink.flushSizes, std::vector<std::size_t>{6});
     EXPECT_TRUE(sink.lines[0].ends_with(",")) << sink.lines[0];
 }

@@ -45,7 +45,7 @@ private:
 Outcome search(const SearchRequest& r, int stopAt = 0) {
     Cells cells;
     RecordingSink sink(cells, stopAt);
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     return {sink.flushes, cells.count, cells.year, cells.month, cells.day};
 }
 

@@ -47,7 +47,7 @@ TEST(Concurrency, SearchesOnSeveralThreadsAtOnceGiveTheirOwnLines) {
     std::vector<testing::Cells> cells(requests.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < requests.size(); ++i)
-        threads.emplace_back([&, i] { runSearch(requests[i], cells[i].view(), sinks[i]); });
+        threads.emplace_back([&, i] { runModeSearch(requests[i], cells[i].view(), sinks[i]); });
     for (std::thread& t : threads) t.join();
 
     for (std::size_t i = 0; i < requests.size(); ++i) {

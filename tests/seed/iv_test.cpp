@@ -61,20 +61,14 @@ TEST(RareTest, LowSixteenBitsOfTheXorAtMostSeven) {
 }
 
 TEST(Names, ShiftJisBytesAndFill) {
-    char buffer[kNameBufferSize];
-    natureName(6, buffer);
-    EXPECT_EQ(std::string(buffer), "\x82\xB7\x82\xC8\x82\xA8\x81\x40\x81\x40");  // すなお and two ideographic spaces
+    // すなお and two ideographic spaces: every nature name is ten bytes.
+    EXPECT_STREQ(natureNameText(6), "\x82\xB7\x82\xC8\x82\xA8\x81\x40\x81\x40");
     for (int i = 0; i < 25; ++i) EXPECT_EQ(std::strlen(natureNameText(i)), 10u) << "nature " << i;
-    typeName(15, buffer);
-    EXPECT_EQ(std::string(buffer), "\x82\xA0\x82\xAD");  // あく
-    EXPECT_EQ(std::string(typeNameText(6)), "\x83S\x81[\x83X\x83g");  // ゴースト
-    EXPECT_EQ(std::string(typeNameText(13)), "\x82\xB1\x82\xA8\x82\xE8");  // こおり
-
-    std::strcpy(buffer, "kept");
-    typeName(16, buffer);
-    typeName(-1, buffer);
-    natureName(25, buffer);
-    EXPECT_STREQ(buffer, "kept");
+    EXPECT_STREQ(typeNameText(15), "\x82\xA0\x82\xAD");  // あく
+    EXPECT_STREQ(typeNameText(6), "\x83S\x81[\x83X\x83g");  // ゴースト
+    EXPECT_STREQ(typeNameText(13), "\x82\xB1\x82\xA8\x82\xE8");  // こおり
+    for (int outside : {-1, 16}) EXPECT_EQ(typeNameText(outside), nullptr) << outside;
+    for (int outside : {-1, 25}) EXPECT_EQ(natureNameText(outside), nullptr) << outside;
 }
 
 TEST(Scaling, UpperHalfOfTheProduct) {

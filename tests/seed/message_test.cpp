@@ -1,26 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "search/request.hpp"
+#include "search/request_decode.hpp"
 #include "seed/message.hpp"
 #include "seed/sha1.hpp"
+#include "support/initial_seed.hpp"
 
 namespace tarn {
 namespace {
 
 SearchRequest workedRequest() {
-    SearchRequest r;
-    r.prefixKind = 0;
-    r.word5High = 0x0060;
-    r.messageWord6 = 0x00001234;
-    r.messageWord7 = 0x56789ABC;
+    SearchRequest r;  // the first built-in prefix set, as prefixKind 0 decodes
+    r.message.word5High = 0x0060;
+    r.message.word6 = 0x00001234;
+    r.message.word7 = 0x56789ABC;
     return r;
 }
 
 SeedPoint workedPoint() { return SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023}; }
 
 Sha1Block blockOf(const SearchRequest& r, const SeedPoint& p, uint32_t timer0) {
-    SeedMessage m(r);
-    m.setPoint(p, (r.noPmBit & 0xFF) != 0);
+    SeedMessage m(r.message);
+    m.setPoint(p);
     return m.blockFor(timer0);
 }
 
@@ -35,18 +36,7 @@ TEST(SeedMessage, WorkedExampleDigestAndSeed) {
     const Sha1Digest d = sha1CompressPortable(blockOf(workedRequest(), workedPoint(), 0x0C79));
     EXPECT_EQ(d, (Sha1Digest{0xAD780195, 0x633DEF22, 0xE3A6AA00, 0x6FD3619A, 0xC81F2D2E}));
     EXPECT_EQ(initialSeedFromDigest(d[0], d[1]), 0x6B65C03BDC0AD004ULL);
-    EXPECT_EQ(makeInitialSeed(workedRequest(), workedPoint(), 0x0C79), 0x6B65C03BDC0AD004ULL);
-}
-
-TEST(Sha1, StandardDigestOfShortMessages) {
-    // "abc" padded into one block.
-    Sha1Block abc{};
-    abc[0] = 0x61626380;
-    abc[15] = 24;
-    EXPECT_EQ(sha1CompressPortable(abc), (Sha1Digest{0xA9993E36, 0x4706816A, 0xBA3E2571, 0x7850C26C, 0x9CD0D89D}));
-    Sha1Block empty{};
-    empty[0] = 0x80000000;
-    EXPECT_EQ(sha1CompressPortable(empty), (Sha1Digest{0xDA39A3EE, 0x5E6B4B0D, 0x3255BFEF, 0x95601890, 0xAFD80709}));
+    EXPECT_EQ(testing::makeInitialSeed(workedRequest(), workedPoint(), 0x0C79), 0x6B65C03BDC0AD004ULL);
 }
 
 TEST(SeedMessage, PrefixWordsByKind) {
@@ -67,11 +57,15 @@ TEST(SeedMessage, PrefixWordsByKind) {
         {5, fromBase},
         {1000, fromBase},
     };
+    std::array<int32_t, 5> words;
+    for (int i = 0; i < 5; ++i) words[i] = static_cast<int32_t>(explicitWords[i]);
     for (const Case& c : cases) {
+        RawArguments raw{};
+        raw.prefixKind = c.kind;
+        raw.prefixBase = static_cast<int32_t>(0xFFFFFF50);
+        raw.prefixWords = words.data();
         SearchRequest r = workedRequest();
-        r.prefixKind = c.kind;
-        r.prefixBase = static_cast<int32_t>(0xFFFFFF50);
-        for (int i = 0; i < 5; ++i) r.prefixWords[i] = static_cast<int32_t>(explicitWords[i]);
+        r.message.prefix = decodeRequest(raw).message.prefix;
         const Sha1Block b = blockOf(r, workedPoint(), 0);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(b[i], swap32(c.values[i])) << "kind " << c.kind << " word " << i;
     }
@@ -85,8 +79,10 @@ TEST(SeedMessage, HourByteCarriesTheAfternoonFlagUnlessNoPmBit) {
     const Case cases[] = {{11, 0, 0x11}, {12, 0, 0x52}, {23, 0, 0x63}, {0, 0, 0x00},
                           {12, 1, 0x12}, {23, 1, 0x23}, {23, 0x100, 0x63}, {23, 0x7F, 0x23}};
     for (const Case& c : cases) {
+        RawArguments raw{};
+        raw.noPmBit = c.noPmBit;
         SearchRequest r = workedRequest();
-        r.noPmBit = c.noPmBit;
+        r.message.noPmBit = decodeRequest(raw).message.noPmBit;
         SeedPoint p = workedPoint();
         p.hour = c.hour;
         EXPECT_EQ(blockOf(r, p, 0)[9] >> 24, c.hourByte) << "hour " << c.hour << " noPmBit " << c.noPmBit;
@@ -106,8 +102,10 @@ TEST(SeedMessage, KeyDateAndTimer0Words) {
     EXPECT_EQ(blockOf(workedRequest(), lastDay, 0)[8], 0x99123104u);
 
     // Only the low half of word5High reaches word 5.
+    RawArguments raw{};
+    raw.word5High = 0x12340060;
     SearchRequest wide = workedRequest();
-    wide.word5High = 0x12340060;
+    wide.message.word5High = decodeRequest(raw).message.word5High;
     EXPECT_EQ(blockOf(wide, workedPoint(), 0x0C79), blockOf(workedRequest(), workedPoint(), 0x0C79));
 }
 

@@ -13,13 +13,6 @@
 namespace tarn {
 namespace {
 
-TEST(MtState, GivesTheWorkedExampleOutputs) {
-    MtState mt;
-    mt.prepare(0x6B65C03B, 6);
-    const uint32_t expected[] = {0xB827DE43, 0xCFBEE057, 0x3EA42318, 0x2BE9F8F9, 0x5CFE7741, 0x765426FD, 0xE829853F};
-    for (int k = 0; k <= 6; ++k) EXPECT_EQ(mt.output(k), expected[k]) << k;
-}
-
 using BatchPrepare = void (*)(const uint64_t*, std::size_t, int, MtState*);
 
 std::vector<BatchPrepare> batchPreparations() {

@@ -14,6 +14,7 @@
 #include "seed/sha1.hpp"
 #include "seed/sha1_dispatch.hpp"
 #include "seed/sha1_kernels.hpp"
+#include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
 namespace tarn {
@@ -61,11 +62,10 @@ std::vector<Sha1Kernel> availableSha1Kernels() {
 
 SearchRequest randomRequest(std::mt19937& rng) {
     SearchRequest r;
-    r.prefixKind = 2;
-    for (auto& w : r.prefixWords) w = static_cast<int32_t>(rng());
-    r.word5High = static_cast<int32_t>(rng());
-    r.messageWord6 = static_cast<int32_t>(rng());
-    r.messageWord7 = static_cast<int32_t>(rng());
+    for (auto& w : r.message.prefix) w = static_cast<uint32_t>(rng());
+    r.message.word5High = static_cast<uint16_t>(rng());
+    r.message.word6 = static_cast<uint32_t>(rng());
+    r.message.word7 = static_cast<uint32_t>(rng());
     return r;
 }
 
@@ -129,8 +129,8 @@ constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33
 class EveryKernel : public ::testing::TestWithParam<Sha1Kernel> {};
 
 TEST_P(EveryKernel, GivesTheWorkedExampleSeed) {
-    SeedMessage message(testing::smallRequest());
-    message.setPoint(SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023}, false);
+    SeedMessage message(testing::smallRequest().message);
+    message.setPoint(SeedPoint{13, 1, 2, 3, 15, 4, 5, 1023});
     EXPECT_EQ(kernelSeeds(GetParam(), message, consecutiveTimer0s(message, 0x0C79, 1)),
               std::vector<uint64_t>{0x6B65C03BDC0AD004ULL});
 }
@@ -140,9 +140,10 @@ TEST_P(EveryKernel, MatchesThePortableKernelSeedForSeed) {
     const uint32_t starts[] = {0, 0x0C79, 0xFFFB};
     std::mt19937 rng(20130102);
     for (int trial = 0; trial < 40; ++trial) {
-        const SearchRequest request = randomRequest(rng);
-        SeedMessage message(request);
-        message.setPoint(randomPoint(rng), (trial & 1) != 0);
+        SearchRequest request = randomRequest(rng);
+        request.message.noPmBit = (trial & 1) != 0;
+        SeedMessage message(request.message);
+        message.setPoint(randomPoint(rng));
         for (const std::size_t count : kCounts) {
             for (uint32_t start : starts) {
                 if (trial % 4 == 3) start = rng() & 0xFFFF;
@@ -163,8 +164,8 @@ TEST_P(EveryKernel, MatchesThePortableKernelSeedForSeed) {
 TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
     std::mt19937 rng(20130103);
     for (int trial = 0; trial < 20; ++trial) {
-        SeedMessage message(randomRequest(rng));
-        message.setPoint(randomPoint(rng), false);
+        SeedMessage message(randomRequest(rng).message);
+        message.setPoint(randomPoint(rng));
         for (const std::size_t count : kCounts) {
             Lanes lanes;
             for (std::size_t i = 0; i < count; ++i) {
@@ -183,12 +184,12 @@ TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
 TEST(MakeInitialSeeds, ConsecutiveTimer0sMatchTheOneSeedBuilder) {
     const SearchRequest request = testing::smallRequest();
     const SeedPoint point{13, 1, 2, 3, 15, 4, 5, 0x2FF};
-    SeedMessage message(request);
-    message.setPoint(point, false);
+    SeedMessage message(request.message);
+    message.setPoint(point);
     std::vector<uint64_t> seeds(150);
     makeInitialSeeds(message, 0xFFC0, seeds.size(), seeds.data());
     for (std::size_t i = 0; i < seeds.size(); ++i)
-        ASSERT_EQ(seeds[i], makeInitialSeed(request, point, 0xFFC0 + static_cast<uint32_t>(i))) << i;
+        ASSERT_EQ(seeds[i], testing::makeInitialSeed(request, point, 0xFFC0 + static_cast<uint32_t>(i))) << i;
 }
 
 std::string kernelName(const ::testing::TestParamInfo<Sha1Kernel>& info) { return info.param.name; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 
@@ -37,9 +37,9 @@ inline SearchRequest smallRequest() {
     r.dateRange = {13, 1, 2, 13, 1, 2};
     r.timeRange = {15, 4, 5, 15, 4, 5};
     r.timer0Min = r.timer0Max = 0xC79;
-    r.word5High = 0x60;
-    r.messageWord6 = 0x1234;
-    r.messageWord7 = 0x56789ABC;
+    r.message.word5High = 0x60;
+    r.message.word6 = 0x1234;
+    r.message.word7 = 0x56789ABC;
     r.ivBounds = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
     r.hiddenPowerType = -1;
     return r;
@@ -57,7 +57,7 @@ inline std::vector<std::string> fields(const std::string& line) {
 inline std::vector<std::string> searchLines(const SearchRequest& r) {
     MemorySink sink;
     Cells cells;
-    runSearch(r, cells.view(), sink);
+    runModeSearch(r, cells.view(), sink);
     return sink.lines;
 }
 

@@ -1,12 +1,12 @@
 // The plain walk of a search, for tests that check the driver against it:
-// one seed at a time through makeInitialSeed, the full MT19937 outputs and
+// one seed at a time through makeInitialSeed (initial_seed.hpp), the full MT19937 outputs and
 // table, every line kept, and the flush rule applied per key combination.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "modes/mode_filter.hpp"
+#include "modes/modes.hpp"
 #include "search/calendar.hpp"
 #include "search/key_walk.hpp"
 #include "search/line_store.hpp"
@@ -14,6 +14,7 @@
 #include "seed/advance_table.hpp"
 #include "seed/message.hpp"
 #include "seed/mt19937.hpp"
+#include "support/initial_seed.hpp"
 
 namespace tarn::testing {
 

@@ -5,10 +5,10 @@
 #include <csignal>
 #include <functional>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "common/request_json.hpp"
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 #include "search/request_decode.hpp"
@@ -36,7 +36,7 @@ std::string singleRun(const fs::path& requestFile) {
     } sink;
     sink.text = tarn::headerText(request) + "\r\n";
     int32_t cells[6] = {0, 0, 1, 0, 0, 0};
-    tarn::runSearch(request, tarn::CallerCells(&cells[0], &cells[1], &cells[2], &cells[3], &cells[4], &cells[5]),
+    tarn::runModeSearch(request, tarn::CallerCells(&cells[0], &cells[1], &cells[2], &cells[3], &cells[4], &cells[5]),
                     sink);
     return sink.text;
 }

@@ -2,16 +2,18 @@
 // passes the checks, and a run through the in-process core finds lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "common/request_file.hpp"
 #include "common/request_toml.hpp"
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/request_decode.hpp"
 
@@ -32,7 +34,9 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-std::string examplePath(std::string_view name) { return std::string(TARN_SOURCE_DIR "/examples/") + std::string(name) + ".toml"; }
+std::string examplePath(std::string_view name) {
+    return std::string(TARN_SOURCE_DIR "/examples/") + std::string(name) + ".toml";
+}
 
 TEST(ExampleRequests, OnePerModeThenTheExtraShapes) {
     const auto examples = exampleRequests();
@@ -42,6 +46,11 @@ TEST(ExampleRequests, OnePerModeThenTheExtraShapes) {
     for (const auto& e : examples) names.push_back(e.mode);
     EXPECT_NE(std::find(names.begin(), names.end(), "window-long"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "typical"), names.end());
+    // Every request in examples/ is embedded.
+    for (const auto& entry : std::filesystem::directory_iterator(TARN_SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".toml") continue;
+        EXPECT_NE(std::find(names.begin(), names.end(), entry.path().stem().string()), names.end()) << entry.path();
+    }
 }
 
 TEST(ExampleRequests, EmbeddedTextIsTheFileAndSelectsItsMode) {
@@ -70,7 +79,7 @@ TEST(ExampleRequests, EachFindsLinesInProcess) {
                                       &c.dayOut);
         CountingSink sink;
         const auto start = std::chrono::steady_clock::now();
-        tarn::runSearch(request, cells, sink);
+        tarn::runModeSearch(request, cells, sink);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(sink.lines, 0u);
         std::printf("%-12s %6zu lines  %.2f s\n", std::string(e.mode).c_str(), sink.lines, seconds);

@@ -297,8 +297,8 @@ TEST(TomlMapping, MissingFieldsTakeTheDocumentedDefaults) {
     std::string error;
     ASSERT_TRUE(readRequestToml("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0xC79\n", args, error)) << error;
     TimecalcArgs want;
-    want.dateRange = {13, 1, 2, 13, 1, 2};       // to = from
-    want.timeRange = {0, 0, 0, 23, 59, 59};      // the whole day
+    want.dateRange = {13, 1, 2, 13, 1, 2};   // to = from
+    want.timeRange = {0, 0, 0, 23, 59, 59};  // the whole day
     want.timer0Min = want.timer0Max = 0xC79;
     want.minTimer0Hits = 1;
     want.ivFrameMin = want.ivFrameMax = 0;
@@ -347,9 +347,8 @@ TEST(TomlMapping, PrefixKindsAndNames) {
         SCOPED_TRACE(c.fields);
         TimecalcArgs args;
         std::string error;
-        ASSERT_TRUE(readRequestToml(std::string("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[message]\n") +
-                                        c.fields,
-                                    args, error))
+        ASSERT_TRUE(readRequestToml(
+            std::string("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[message]\n") + c.fields, args, error))
             << error;
         EXPECT_EQ(args.prefixKind, c.kind);
         EXPECT_EQ(args.prefixBase, c.base);

@@ -32,7 +32,10 @@ bool readsIvBounds(Mode m) { return m == Mode::Iv || m == Mode::IvPid || m == Mo
 int walkMonthLength(int32_t month) {
     switch (month) {
         case 2: return 28;
-        case 4: case 6: case 9: case 11: return 30;
+        case 4:
+        case 6:
+        case 9:
+        case 11: return 30;
         default: return 31;
     }
 }
@@ -88,8 +91,8 @@ private:
                         "the search walks 28 days in every February, leap years too, so 29 February is never "
                         "searched (use 28 February or 1 March)");
         if (dayOfMonth > walkMonthLength(month))
-            return fail(subject, std::string(monthName(month)) + " has " + std::to_string(walkMonthLength(month)) +
-                                     " days");
+            return fail(subject,
+                        std::string(monthName(month)) + " has " + std::to_string(walkMonthLength(month)) + " days");
         return std::nullopt;
     }
 
@@ -186,20 +189,25 @@ public:
                     {"patternMode", a.patternMode},         {"shuffleMode", a.shuffleMode},
                     {"inheritanceMode", a.inheritanceMode}, {"ivPidMode", a.ivPidMode}};
                 for (const auto& [name, value] : flags)
-                    if (flagOn(value)) on += (on.empty() ? "" : ", ") + std::string(name) + " = " + std::to_string(value);
+                    if (flagOn(value))
+                        on += (on.empty() ? "" : ", ") + std::string(name) + " = " + std::to_string(value);
                 return on;
             }
-            case S::FirstDay: case S::LastDay: case S::DayOrder:
-                return "dateRange = " + list(a.dateRange.data(), 6);
-            case S::Hours: case S::Minutes: case S::Seconds:
-                return "timeRange = " + list(a.timeRange.data(), 6);
+            case S::FirstDay:
+            case S::LastDay:
+            case S::DayOrder: return "dateRange = " + list(a.dateRange.data(), 6);
+            case S::Hours:
+            case S::Minutes:
+            case S::Seconds: return "timeRange = " + list(a.timeRange.data(), 6);
             case S::Timer0:
                 return "timer0Min = " + std::to_string(a.timer0Min) + ", timer0Max = " + std::to_string(a.timer0Max);
             case S::Timer0Hits: return "minTimer0Hits = " + std::to_string(a.minTimer0Hits);
             case S::Positions:
-                return "advanceMin = " + std::to_string(a.advanceMin) + ", advanceMax = " + std::to_string(a.advanceMax);
+                return "advanceMin = " + std::to_string(a.advanceMin) +
+                       ", advanceMax = " + std::to_string(a.advanceMax);
             case S::IvFrames:
-                return "ivFrameMin = " + std::to_string(a.ivFrameMin) + ", ivFrameMax = " + std::to_string(a.ivFrameMax);
+                return "ivFrameMin = " + std::to_string(a.ivFrameMin) +
+                       ", ivFrameMax = " + std::to_string(a.ivFrameMax);
             case S::NatureOffset:
                 return "natureOffset = " + std::to_string(a.natureOffset) +
                        " with advanceMin = " + std::to_string(a.advanceMin);

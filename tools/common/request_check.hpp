@@ -14,8 +14,8 @@
 namespace tarn_tools {
 
 // Limits shared by the checks and the TOML fields.
-inline constexpr int kLastPosition = 2800;      // the modes examine no position after it
-inline constexpr int kLastIvFrame = 618;        // outputs 618 to 623 are the last six
+inline constexpr int kLastPosition = 2800;       // the modes examine no position after it
+inline constexpr int kLastIvFrame = 618;         // outputs 618 to 623 are the last six
 inline constexpr int kLastShiftedIvFrame = 617;  // the shifted order reads one output further
 inline constexpr int kLastTimer0 = 0xFFFF;
 

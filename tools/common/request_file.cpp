@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,8 @@ std::string lowerExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -27,6 +29,11 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
     const std::string ext = lowerExtension(path);
     if (ext != ".toml" && ext != ".json") {
         error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names)";
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a directory, not a request file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -41,7 +48,8 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
         return false;
     }
     TimecalcArgs read;
-    const bool ok = ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
+    const bool ok =
+        ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
     if (!ok) {
         error = path + ": " + error;
         return false;

@@ -30,13 +30,12 @@ struct RequestError : std::runtime_error {
 // UTF-8 names as the result lines print them (decoded), trailing
 // ideographic spaces left out.
 constexpr std::array<std::string_view, 25> kNatureNames = {
-    "がんばりや", "さみしがり", "ゆうかん", "いじっぱり", "やんちゃ", "ずぶとい", "すなお",
-    "のんき",     "わんぱく",   "のうてんき", "おくびょう", "せっかち", "まじめ",   "ようき",
-    "むじゃき",   "ひかえめ",   "おっとり", "れいせい",   "てれや",   "うっかりや", "おだやか",
-    "おとなしい", "なまいき",   "しんちょう", "きまぐれ"};
-constexpr std::array<std::string_view, 16> kTypeNames = {"かくとう", "ひこう",   "どく",   "じめん", "いわ",   "むし",
-                                                        "ゴースト", "はがね",   "ほのお", "みず",   "くさ",   "でんき",
-                                                        "エスパー", "こおり",   "ドラゴン", "あく"};
+    "がんばりや", "さみしがり", "ゆうかん", "いじっぱり", "やんちゃ", "ずぶとい",   "すなお",   "のんき",   "わんぱく",
+    "のうてんき", "おくびょう", "せっかち", "まじめ",     "ようき",   "むじゃき",   "ひかえめ", "おっとり", "れいせい",
+    "てれや",     "うっかりや", "おだやか", "おとなしい", "なまいき", "しんちょう", "きまぐれ"};
+constexpr std::array<std::string_view, 16> kTypeNames = {"かくとう", "ひこう", "どく",     "じめん", "いわ", "むし",
+                                                         "ゴースト", "はがね", "ほのお",   "みず",   "くさ", "でんき",
+                                                         "エスパー", "こおり", "ドラゴン", "あく"};
 
 std::string hex(int64_t v) {
     char text[24];
@@ -61,7 +60,8 @@ public:
         std::size_t start = 0;
         while (start <= text.size()) {
             const std::size_t end = text.find('\n', start);
-            std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            std::string_view line =
+                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             lines_.push_back(line);
             if (end == std::string_view::npos) break;
@@ -137,7 +137,9 @@ public:
         return table_ ? table_->get(key) : nullptr;
     }
 
-    std::string path(std::string_view key) const { return name_.empty() ? std::string(key) : name_ + "." + std::string(key); }
+    std::string path(std::string_view key) const {
+        return name_.empty() ? std::string(key) : name_ + "." + std::string(key);
+    }
 
     [[noreturn]] void fail(std::string_view key, const toml::node& value, const std::string& why) const {
         throw RequestError(path(key) + " = " + source_.quote(value) + ": " + why);
@@ -149,8 +151,9 @@ public:
                     const toml::node* whole = nullptr) const {
         const toml::node& shown = whole ? *whole : n;
         if (!n.is_integer()) {
+            // Inside an array, say which element it is.
             const std::string element = whole ? source_.quote(n) + " is " : "";
-            fail(key, shown, (whole ? element : "") + kindOf(n) + " where a whole number is needed (" + what + ")");
+            fail(key, shown, element + kindOf(n) + " where a whole number is needed (" + what + ")");
         }
         const int64_t v = n.as_integer()->get();
         if (v < lowest || v > highest) fail(key, shown, what);
@@ -175,7 +178,8 @@ public:
         if (!a || a->size() != 2)
             fail(key, *n,
                  std::string("needs ") + shape + " (two whole numbers) or one whole number" +
-                     (a ? ", got " + std::to_string(a->size()) + " values" : ", not " + kindOf(*n)));
+                     (a ? ", got " + std::to_string(a->size()) + (a->size() == 1 ? " value" : " values")
+                        : ", not " + kindOf(*n)));
         return {integer(key, *a->get(0), lowest, highest, what, n), integer(key, *a->get(1), lowest, highest, what, n)};
     }
 
@@ -216,7 +220,8 @@ public:
     }
 
     // One of a set of words.
-    std::optional<int32_t> choice(std::string_view key, const std::vector<std::pair<std::string_view, int32_t>>& words) {
+    std::optional<int32_t> choice(std::string_view key,
+                                  const std::vector<std::pair<std::string_view, int32_t>>& words) {
         const toml::node* n = take(key);
         if (!n) return std::nullopt;
         std::string allowed;
@@ -260,8 +265,7 @@ public:
         const toml::node* n = take(key);
         if (!n) return std::nullopt;
         if (!n->is_date())
-            fail(key, *n,
-                 "needs a TOML date such as 2013-01-02, written without quotes, not " + kindOf(*n));
+            fail(key, *n, "needs a TOML date such as 2013-01-02, written without quotes, not " + kindOf(*n));
         const toml::date d = n->as_date()->get();
         if (d.year < 2000 || d.year > 2099) fail(key, *n, "a year is 2000 to 2099");
         return std::array<int32_t, 3>{d.year - 2000, d.month, d.day};
@@ -371,17 +375,21 @@ public:
     Mode mode() const { return mode_; }
 
 private:
-    Section section(std::string_view name) const { return Section(root_.get_as<toml::table>(name), std::string(name), source_); }
+    Section section(std::string_view name) const {
+        return Section(root_.get_as<toml::table>(name), std::string(name), source_);
+    }
 
     bool reads(std::string_view name) const {
         for (const SectionUse& s : sections())
-            if (s.name == name) return s.readBy.empty() || std::find(s.readBy.begin(), s.readBy.end(), mode_) != s.readBy.end();
+            if (s.name == name)
+                return s.readBy.empty() || std::find(s.readBy.begin(), s.readBy.end(), mode_) != s.readBy.end();
         return false;
     }
 
     Mode readMode(Section& top) {
         std::vector<std::pair<std::string_view, int32_t>> words;
-        for (std::size_t i = 0; i < kRequestModes.size(); ++i) words.emplace_back(kRequestModes[i], static_cast<int32_t>(i));
+        for (std::size_t i = 0; i < kRequestModes.size(); ++i)
+            words.emplace_back(kRequestModes[i], static_cast<int32_t>(i));
         const Mode m = static_cast<Mode>(top.choice("mode", words).value_or(0));
         a_.windowMode = m == Mode::Window;
         a_.patternMode = m == Mode::Pattern;
@@ -404,8 +412,8 @@ private:
         const auto h = s.range("hours", 0, 23, "an hour is 0 to 23", {0, 23});
         const auto m = s.range("minutes", 0, 59, "a minute is 0 to 59", {0, 59});
         const auto sec = s.range("seconds", 0, 59, "a second is 0 to 59", {0, 59});
-        a_.timeRange = {int32_t(h.first), int32_t(m.first), int32_t(sec.first), int32_t(h.second), int32_t(m.second),
-                        int32_t(sec.second)};
+        a_.timeRange = {int32_t(h.first),  int32_t(m.first),  int32_t(sec.first),
+                        int32_t(h.second), int32_t(m.second), int32_t(sec.second)};
         s.finish();
     }
 
@@ -446,7 +454,8 @@ private:
                                " is read only with keys.search = true (without it, no key is held)");
         }
         if (hasAllowed && hasForbidden)
-            throw RequestError("keys.allowed and keys.forbidden: give one of them (the keys not listed take the other)");
+            throw RequestError(
+                "keys.allowed and keys.forbidden: give one of them (the keys not listed take the other)");
         a_.keySearch = search;
         a_.keyRules = {};
         if (!search) return;
@@ -459,12 +468,13 @@ private:
 
     void timer0(Section s) {
         if (!s.has("range"))
-            throw RequestError("timer0.range is missing: the console's Timer0 values, e.g. [timer0] range = [0xC79, 0xC7B]");
+            throw RequestError(
+                "timer0.range is missing: the console's Timer0 values, e.g. [timer0] range = [0xC79, 0xC7B]");
         const auto r = s.range("range", 0, kLastTimer0, "a Timer0 value is 0 to 0xFFFF", {0, 0});
         a_.timer0Min = int32_t(r.first);
         a_.timer0Max = int32_t(r.second);
-        a_.minTimer0Hits = int32_t(s.integer("min_hits", 1, kLastTimer0 + 1,
-                                             "min_hits is a count of Timer0 values, 1 to 65536", 1));
+        a_.minTimer0Hits =
+            int32_t(s.integer("min_hits", 1, kLastTimer0 + 1, "min_hits is a count of Timer0 values, 1 to 65536", 1));
         s.finish();
     }
 
@@ -480,12 +490,15 @@ private:
                                  .value_or(0);
         a_.prefixKind = kind;
         const bool hasWords = s.has("prefix_words"), hasBase = s.has("prefix_base");
-        const auto words = s.list("prefix_words", 5, INT32_MIN, UINT32_MAX, kWordRange, "the five leading message words");
+        const auto words =
+            s.list("prefix_words", 5, INT32_MIN, UINT32_MAX, kWordRange, "the five leading message words");
         for (std::size_t i = 0; i < words.size(); ++i) a_.prefixWords[i] = word(words[i]);
         a_.prefixBase = word(s.integer("prefix_base", INT32_MIN, UINT32_MAX, kWordRange, 0));
-        if (kind == 2 && !hasWords) throw RequestError("message.prefix = \"words\" needs message.prefix_words (five words)");
+        if (kind == 2 && !hasWords)
+            throw RequestError("message.prefix = \"words\" needs message.prefix_words (five words)");
         if (kind == 5 && !hasBase) throw RequestError("message.prefix = \"base\" needs message.prefix_base");
-        if (kind != 2 && hasWords) throw RequestError("message.prefix_words is read only with message.prefix = \"words\"");
+        if (kind != 2 && hasWords)
+            throw RequestError("message.prefix_words is read only with message.prefix = \"words\"");
         if (kind != 5 && hasBase) throw RequestError("message.prefix_base is read only with message.prefix = \"base\"");
         a_.word5High = int32_t(s.integer("word5_high", 0, 0xFFFF, "the upper half of word 5 is 0 to 0xFFFF", 0));
         a_.messageWord6 = word(s.integer("word6", INT32_MIN, UINT32_MAX, kWordRange, 0));
@@ -525,13 +538,16 @@ private:
         const toml::node* band = s.take("band");
         a_.percentBand = -1;
         if (band && !(band->is_string() && band->as_string()->get() == "any"))
-            a_.percentBand = int32_t(s.integer("band", *band, 0, 10, "a band is \"any\" or 0 to 10 (docs/requests.md)"));
-        const auto threshold = s.choice("threshold", {{"any", 0}, {"below-5", 1}, {"below-10", 2}, {"below-30", 3}, {"below-60", 4}});
+            a_.percentBand =
+                int32_t(s.integer("band", *band, 0, 10, "a band is \"any\" or 0 to 10 (docs/requests.md)"));
+        const auto threshold =
+            s.choice("threshold", {{"any", 0}, {"below-5", 1}, {"below-10", 2}, {"below-30", 3}, {"below-60", 4}});
         a_.thresholdClass = threshold.value_or(0);
         const auto groups = s.upTo("groups", 4, 0, 3, "a group is 0 to 3");
         a_.groupMask = 15;
         if (groups) {
-            if (groups->empty()) throw RequestError("window.groups = []: no position could ever pass; list groups 0 to 3");
+            if (groups->empty())
+                throw RequestError("window.groups = []: no position could ever pass; list groups 0 to 3");
             a_.groupMask = 0;
             for (int64_t g : *groups) a_.groupMask |= 1 << g;
         }
@@ -561,8 +577,8 @@ private:
     }
 
     void lcgIv(Section s) {
-        a_.natureOffset = int32_t(s.integer("nature_offset", -kLastPosition, 1 << 20,
-                                            "nature_offset is -2800 to 1048576 positions", 0));
+        a_.natureOffset = int32_t(
+            s.integer("nature_offset", -kLastPosition, 1 << 20, "nature_offset is -2800 to 1048576 positions", 0));
         const auto nature = s.named("nature", kNatureNames, "nature");
         a_.natureWanted = nature && *nature >= 0 ? *nature + 1 : 0;
         a_.lcgPidKind = s.choice("rare_test", {{"none", 0}, {"low-byte-scaled", 1}, {"word", 2}}).value_or(0);
@@ -571,7 +587,8 @@ private:
         a_.lcgIdB = int32_t(s.integer("id_b", 0, 0xFFFF, kIdRange, 0));
         s.finish();
         if (hasIds && a_.lcgPidKind == 0)
-            throw RequestError("lcg-iv.id_a and id_b are read only with lcg-iv.rare_test = \"low-byte-scaled\" or \"word\"");
+            throw RequestError(
+                "lcg-iv.id_a and id_b are read only with lcg-iv.rare_test = \"low-byte-scaled\" or \"word\"");
     }
 
     void ivPid(Section s) {
@@ -588,8 +605,9 @@ private:
     void inheritance(Section s) {
         for (const char* parent : {"first_parent", "second_parent"})
             if (!s.has(parent))
-                throw RequestError(std::string("inheritance.") + parent +
-                                   " is missing: the parent's six values H, A, B, C, D, S, e.g. [31, 31, 31, 31, 31, 31]");
+                throw RequestError(
+                    std::string("inheritance.") + parent +
+                    " is missing: the parent's six values H, A, B, C, D, S, e.g. [31, 31, 31, 31, 31, 31]");
         const auto first = s.list("first_parent", 6, 0, 31, "an individual value is 0 to 31", "H, A, B, C, D, S");
         const auto second = s.list("second_parent", 6, 0, 31, "an individual value is 0 to 31", "H, A, B, C, D, S");
         for (std::size_t i = 0; i < 6; ++i) {
@@ -603,7 +621,8 @@ private:
         a_.abilitySlot = 0;
         if (ability) {
             if (ability->is_integer())
-                a_.abilitySlot = int32_t(s.integer("ability", *ability, 1, 2, "ability is \"any\", 1, 2 or \"threshold\""));
+                a_.abilitySlot =
+                    int32_t(s.integer("ability", *ability, 1, 2, "ability is \"any\", 1, 2 or \"threshold\""));
             else if (ability->is_string() && ability->as_string()->get() == "threshold")
                 a_.abilitySlot = 3;
             else if (!(ability->is_string() && ability->as_string()->get() == "any"))
@@ -624,8 +643,9 @@ private:
         a_.ivPidMode = rareTest_ ? 1 : 0;
         s.finish();
         if (a_.abilitySlot == 3 && a_.inheritanceVariant == 0)
-            throw RequestError("inheritance.ability = \"threshold\" tests the ability word of variant 2 only: set "
-                               "inheritance.variant = 2");
+            throw RequestError(
+                "inheritance.ability = \"threshold\" tests the ability word of variant 2 only: set "
+                "inheritance.variant = 2");
     }
 
     void rare() {
@@ -659,7 +679,8 @@ public:
             case S::Modes: return "mode";
             case S::FirstDay: return "dates.from = " + date(d[0], d[1], d[2]);
             case S::LastDay: return "dates.to = " + date(d[3], d[4], d[5]);
-            case S::DayOrder: return "dates.from = " + date(d[0], d[1], d[2]) + ", dates.to = " + date(d[3], d[4], d[5]);
+            case S::DayOrder:
+                return "dates.from = " + date(d[0], d[1], d[2]) + ", dates.to = " + date(d[3], d[4], d[5]);
             case S::Hours: return "time.hours = " + pair(t[0], t[3]);
             case S::Minutes: return "time.minutes = " + pair(t[1], t[4]);
             case S::Seconds: return "time.seconds = " + pair(t[2], t[5]);

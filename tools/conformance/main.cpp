@@ -47,10 +47,12 @@ std::string runVector(TarnLibrary& library, ConformanceVector& v, const fs::path
     return describeMismatch(v, actual, v.args.cells);
 }
 
-// Add writes its sum as the only line of a fresh result.txt and returns it.
+// Add writes its sum as the only line of result.txt, replacing what was
+// there, and returns it.
 std::string checkAdd(TarnLibrary& library, int32_t a, int32_t b, const fs::path& scratch) {
     const fs::path dir = scratch / ("add-" + std::to_string(a) + "-" + std::to_string(b));
     fs::create_directories(dir);
+    std::ofstream(dir / "result.txt", std::ios::binary) << "an earlier result\r\n12345678\r\n";
     const fs::path home = fs::current_path();
     fs::current_path(dir);
     const int32_t sum = library.add(a, b);

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
 #include "search/result_file.hpp"
+#include "allocator_tuning.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -84,6 +85,7 @@ SearchSize searchSize(const WorkUnits& units, UnitRange range) {
 }
 
 Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget) {
+    keepFreedMemory();
     Estimate e;
     e.size = searchSize(units, range);
     e.threads = std::max(threads, 1);
@@ -123,7 +125,7 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
                 int32_t cellValues[6] = {0, 0, 1, 0, 0, 0};
                 const tarn::CallerCells cells(&cellValues[0], &cellValues[1], &cellValues[2], &cellValues[3],
                                               &cellValues[4], &cellValues[5]);
-                tarn::runSearch(piece.request, cells, sink);
+                tarn::runModeSearch(piece.request, cells, sink);
                 seeds += piece.seeds;
                 lines += sink.lines;
                 bytes += sink.bytes;

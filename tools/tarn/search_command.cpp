@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-#include "common/raw_arguments.hpp"
+#include "core_bridge/raw_arguments.hpp"
 #include "estimate.hpp"
 #include "human_units.hpp"
 #include "journal.hpp"
@@ -56,6 +56,20 @@ bool loadRequest(const std::string& path, LoadedRequest& out) {
     return true;
 }
 
+// The mode as a request file names it.
+const char* modeWord(tarn::SearchMode mode) {
+    switch (mode) {
+        case tarn::SearchMode::IvSearch: return "iv";
+        case tarn::SearchMode::IvPidSearch: return "iv-pid";
+        case tarn::SearchMode::WindowSearch: return "window";
+        case tarn::SearchMode::PatternSearch: return "pattern";
+        case tarn::SearchMode::ShuffleMatchSearch: return "shuffle";
+        case tarn::SearchMode::LcgIvNatureSearch: return "lcg-iv";
+        case tarn::SearchMode::InheritanceSearch: return "inheritance";
+    }
+    return "?";
+}
+
 int resolvedThreads(int requested) { return requested > 0 ? requested : availableCpus(); }
 
 std::string pointText(const UnitPoint& p) {
@@ -93,12 +107,17 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
     if (limits.force) return {};
     const bool tooLong = e.seconds > limits.maxSeconds, tooLarge = e.outputBytes > limits.maxBytes;
     if (!tooLong && !tooLarge) return {};
-    std::string what = "this search would take about " + formatDuration(e.seconds) + " on " +
-                       std::to_string(e.threads) + (e.threads == 1 ? " thread" : " threads") + " and write about " +
-                       formatBytes(e.outputBytes) + " (limits: " + formatDuration(limits.maxSeconds) + ", " +
-                       formatBytes(limits.maxBytes) + ")";
-    return what + "; narrow the request, split it with --shard K/N, raise the limits with --max-time and " +
-           "--max-size, or give --force";
+    const std::string time = "take about " + formatDuration(e.seconds) + " on " + std::to_string(e.threads) +
+                             (e.threads == 1 ? " thread" : " threads");
+    const std::string size = "write about " + formatBytes(e.outputBytes);
+    std::string what = "this search would ";
+    if (tooLong) what += time + ", over the limit of " + formatDuration(limits.maxSeconds);
+    if (tooLong && tooLarge) what += ", and ";
+    if (tooLarge) what += size + ", over the limit of " + formatBytes(limits.maxBytes);
+    if (!tooLong) what += " (and " + time + ")";
+    if (!tooLarge) what += " (and " + size + ")";
+    return what + "; narrow the request, split it with --shard K/N (each shard is checked by itself), " +
+           "raise the limits with --max-time and --max-size, or give --force";
 }
 
 void printEstimateLine(const Estimate& e) {
@@ -112,8 +131,8 @@ void printEstimateLine(const Estimate& e) {
 
 void printEstimate(const std::string& requestPath, const LoadedRequest& r, const WorkUnits& units, const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: %s, header %d\n", requestPath.c_str(), tarn::modeName(r.request.mode()),
-                r.request.headerNumber());
+    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(r.request.mode()),
+                r.request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
                     formatDate(walkDays(r.request).front()).c_str(), formatDate(walkDays(r.request).back()).c_str());

@@ -1,5 +1,6 @@
 #include "unit_pipeline.hpp"
 
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,9 +12,10 @@
 #include <vector>
 
 #include "search/caller_cells.hpp"
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
+#include "allocator_tuning.hpp"
 #include "stop_signals.hpp"
 
 namespace tarn_cli {
@@ -143,7 +145,7 @@ private:
                 }
                 const tarn::SearchRequest request = units_.request(unit);
                 SlotSink sink(*this, *slot);
-                tarn::runSearch(request, slot->view(), sink);
+                tarn::runModeSearch(request, slot->view(), sink);
                 std::lock_guard lock(mutex_);
                 slot->done = true;
                 slot->stopped = std::atomic_ref<int32_t>(slot->cells.cont).load(std::memory_order_acquire) == 0;
@@ -256,6 +258,8 @@ private:
             std::lock_guard lock(mutex_);
             point = committed_;
         }
+        if (point.nextUnit == lastRecorded_) return;  // nothing new since the last record
+        lastRecorded_ = point.nextUnit;
         // Only the writing thread writes the file, so the flush covers the
         // committed length (and perhaps part of the next unit, which a
         // resume cuts off).
@@ -291,6 +295,7 @@ private:
     std::size_t next_;   // the next unit to start
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
+    std::size_t lastRecorded_ = SIZE_MAX;  // writing thread only
     Checkpoint committed_;
     bool stopping_ = false;
     bool interruptedByHook_ = false;  // stops at exactly that many units
@@ -302,6 +307,7 @@ private:
 
 PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
                         JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options) {
+    keepFreedMemory();
     Pipeline pipeline(units, range, start, out, journal, observer, options);
     return pipeline.run();
 }

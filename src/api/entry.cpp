@@ -4,7 +4,7 @@
 #include <new>
 #include <type_traits>
 
-#include "search/driver.hpp"
+#include "modes/mode_search.hpp"
 #include "search/request.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -28,17 +28,25 @@ extern "C" TARN_API void TARN_CALL timecalc(
     int32_t* dayOut) {
     try {
         const tarn::SearchRequest request = tarn::decodeRequest(tarn::RawArguments{
-            windowMode, lcgIvMode, patternMode, shuffleMode, inheritanceMode, ivPidMode, keySearch, dateRange,
-            advanceMin, advanceMax, ivFrameMin, ivFrameMax, timeRange, keyRules, prefixKind, prefixBase,
-            prefixWords, word5High, timer0Min, timer0Max, minTimer0Hits, messageWord7, messageWord6, noPmBit,
-            ivBounds, hiddenPowerType, hiddenPowerMin, ivOrderShifted, natureOffset, natureWanted, lcgPidKind,
-            lcgIdA, lcgIdB, percentBand, thresholdClass, groupMask, wantedDraws, runLength, patternVariant,
-            parentIvs, natureRule, abilitySlot, genderClass, inheritanceVariant, idA, idB, pidRule, pidNature,
-            topBitRule});
+            .windowMode = windowMode, .lcgIvMode = lcgIvMode, .patternMode = patternMode,
+            .shuffleMode = shuffleMode, .inheritanceMode = inheritanceMode, .ivPidMode = ivPidMode,
+            .keySearch = keySearch, .dateRange = dateRange, .advanceMin = advanceMin, .advanceMax = advanceMax,
+            .ivFrameMin = ivFrameMin, .ivFrameMax = ivFrameMax, .timeRange = timeRange, .keyRules = keyRules,
+            .prefixKind = prefixKind, .prefixBase = prefixBase, .prefixWords = prefixWords, .word5High = word5High,
+            .timer0Min = timer0Min, .timer0Max = timer0Max, .minTimer0Hits = minTimer0Hits,
+            .messageWord7 = messageWord7, .messageWord6 = messageWord6, .noPmBit = noPmBit, .ivBounds = ivBounds,
+            .hiddenPowerType = hiddenPowerType, .hiddenPowerMin = hiddenPowerMin, .ivOrderShifted = ivOrderShifted,
+            .natureOffset = natureOffset, .natureWanted = natureWanted, .lcgPidKind = lcgPidKind, .lcgIdA = lcgIdA,
+            .lcgIdB = lcgIdB, .percentBand = percentBand, .thresholdClass = thresholdClass, .groupMask = groupMask,
+            .wantedDraws = wantedDraws, .runLength = runLength, .patternVariant = patternVariant,
+            .parentIvs = parentIvs, .natureRule = natureRule, .abilitySlot = abilitySlot,
+            .genderClass = genderClass, .inheritanceVariant = inheritanceVariant, .idA = idA, .idB = idB,
+            .pidRule = pidRule, .pidNature = pidNature, .topBitRule = topBitRule,
+        });
         const tarn::CallerCells cells(progressOut, resultCountOut, continueFlag, yearOut, monthOut, dayOut);
         tarn::ResultFile file;
         file.writeLine(tarn::headerText(request));
-        tarn::runSearch(request, cells, file);
+        tarn::runModeSearch(request, cells, file);
     } catch (...) {
         // Out of memory (or any other failure): the file is closed by its
         // destructor and the cells keep the last report.

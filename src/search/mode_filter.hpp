@@ -1,9 +1,9 @@
-// The interface every search mode implements: examine the streams of one
-// seed and write a line for every hit.
+// The interface through which the walk hands every seed to the search mode:
+// the mode examines the seed's streams and writes a line for every hit. The
+// modes implement it (src/modes/); the walk only calls it.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "search/line_store.hpp"
 #include "seed/advance_table.hpp"
@@ -11,7 +11,6 @@
 
 namespace tarn {
 
-struct SearchRequest;
 class MtState;
 
 // Where a mode's lines go: appends the key suffix when the search walks key
@@ -77,8 +76,5 @@ public:
     virtual int lastMtOutput() const { return -1; }
     virtual void examine(const SeedView& seed, HitOutput& out) = 0;
 };
-
-// The filter of the request's search mode, its constants taken once.
-std::unique_ptr<ModeFilter> makeModeFilter(const SearchRequest& request);
 
 }  // namespace tarn
