@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan), then the concurrency tests (watcher threads, stops in the
-# middle of a search) under ThreadSanitizer (build-tsan). Idempotent; needs no
-# standard input. The stream readers' bounds checks are on in both trees.
+# middle of a search, tarn's thread pool and its signals) under
+# ThreadSanitizer (build-tsan). Idempotent; needs no standard input. The
+# stream readers' bounds checks are on in both trees.
 #
 #   TARN_TSAN_TESTS  ctest regex of the concurrency tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=(); if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
-tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e)}"
+tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e|Modes/EveryMode|Signals)}"
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The 32-bit Windows DLL: installs the cross compiler and Wine when missing,
-# cross-builds build-win32, checks the export table and the imports, and runs
-# the conformance vectors under Wine, headless.
+# cross-builds build-win32, checks the export table and the imports, runs
+# the conformance vectors under Wine, headless, at the DLL's own dispatch and
+# at every TARN_CPU level, and times the tracked workloads through the DLL.
 #
 #   bash .ci/windows.sh [MODE...]
 #
 # With no MODE (and TARN_WIN32_MODES unset or empty) every vector runs; with
 # modes (arguments, or TARN_WIN32_MODES="IvSearch IvPidSearch") only theirs.
-# Exits non-zero on a failed build, a wrong export or import, or any vector
-# that fails.
+# TARN_WIN32_SECONDS (default 0.3) is the time per workload and level.
+# Exits non-zero on a failed build, a wrong export or import, any vector that
+# fails at either level, or a workload run that gives no figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +43,7 @@ cmake --build build-win32 -j4 >/dev/null
 
 dll=build-win32/Tarn_dll.dll
 runner=build-win32/tools/tarn-conformance.exe
+workloads=build-win32/bench/workloads/tarn-workloads.exe
 objdump=i686-w64-mingw32-objdump
 
 # --- export table and imports -----------------------------------------------
@@ -62,7 +65,7 @@ for entry in '_timecalc@220:0xdc' '_Add@8:0x8'; do
   fi
 done
 # Only system DLLs: no C++ runtime, libgcc or winpthread beside the program.
-for binary in "$dll" "$runner"; do
+for binary in "$dll" "$runner" "$workloads"; do
   imports=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
   echo "windows: $binary imports: $(echo $imports)"
   while read -r import; do
@@ -92,4 +95,21 @@ for mode in "${modes[@]}"; do mode_args+=(--mode "$mode"); done
 echo "windows: modes: ${modes[*]:-all}"
 # The console of a Windows program ends lines with CR LF; the log gets LF.
 wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
+# The same bytes at every level the dispatcher can be lowered to, the plain
+# paths (portable) first. Wine passes TARN_CPU on to the program; a level
+# beyond this CPU is limited to what it has.
+for level in portable portable+sha avx2 avx2+sha avx512 avx512+sha; do
+  step "running the conformance vectors under Wine at TARN_CPU=$level"
+  TARN_CPU=$level wine "$runner" "$dll" tests/data/vectors.jsonl "${mode_args[@]}" | tr -d '\r'
+done
+
+# --- workloads through the DLL ------------------------------------------------
+# Seeds per second at the DLL's own dispatch and at its portable level (the
+# program runs itself again with TARN_CPU=portable through cmd.exe).
+# result.txt goes to a directory in memory where there is one (drive Z:
+# under Wine), so that the figures are less the disk's.
+step "timing the workloads through the DLL under Wine"
+dir_args=()
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then dir_args=(--dir /dev/shm); fi
+wine "$workloads" "$dll" --seconds "${TARN_WIN32_SECONDS:-0.3}" "${dir_args[@]}" | tr -d '\r'
 step "done"

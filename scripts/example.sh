@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the library and runs the example front end
-# on the typical search, showing result.txt decoded to UTF-8.
+# Installs what is missing, builds tarn and runs the typical search through
+# it: the estimate first, then the search with its status line, then the
+# result file as a table. Extra arguments go to `tarn search` (--threads 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs" --target tarn tarn-example
+cmake --build build -j"$jobs" --target tarn-cli
+tarn=build/tools/tarn/tarn
 mkdir -p out
-cd out
-../build/tools/tarn-example ../build/libtarn.so "$@"
+"$tarn" check examples/typical.toml
+"$tarn" search examples/typical.toml --output out/result.txt "$@"
+"$tarn" show out/result.txt

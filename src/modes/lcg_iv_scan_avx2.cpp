@@ -77,6 +77,18 @@ TARN_TARGET_AVX2 unsigned passingLanes(const LcgIvScanPlan& plan, const uint32_t
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
 }
 
+// Appends the positions from i on of the lanes in m that pass every test;
+// returns the new count. Kept out of the hot loop: inlined there, it left
+// the 32-bit build (six free general registers, eight vector ones) passing
+// loaded registers through the stack on every step, at twice the time.
+__attribute__((noinline)) TARN_TARGET_AVX2 std::size_t emitPassing(const LcgIvScanPlan& plan, const uint32_t* ivWords,
+                                                                   const uint32_t* natureWords, std::size_t i,
+                                                                   unsigned m, int32_t* out, std::size_t n) {
+    for (m &= passingLanes(plan, ivWords, natureWords, i); m != 0; m &= m - 1)
+        out[n++] = static_cast<int32_t>(i) + __builtin_ctz(m);
+    return n;
+}
+
 }  // namespace
 
 TARN_TARGET_AVX2 std::size_t scanLcgIvAvx2(const LcgIvScanPlan& plan, const uint32_t* ivWords,
@@ -104,8 +116,7 @@ TARN_TARGET_AVX2 std::size_t scanLcgIvAvx2(const LcgIvScanPlan& plan, const uint
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
     };
     const auto emit = [&](std::size_t i, unsigned m) TARN_TARGET_AVX2 {
-        for (m &= passingLanes(plan, ivWords, natureWords, i); m != 0; m &= m - 1)
-            out[n++] = static_cast<int32_t>(i) + __builtin_ctz(m);
+        n = emitPassing(plan, ivWords, natureWords, i, m, out, n);
     };
     // Two registers a step: one branch for sixteen positions.
     std::size_t i = 0;

@@ -14,6 +14,21 @@
 namespace tarn {
 namespace {
 
+// The index of the first flag that is set, `count` when none is: eight flags
+// a step. Not std::memchr: the DLL takes it from msvcrt, whose memchr (under
+// Wine at least) walks byte by byte and took 40 ns a seed there, more than
+// the rest of the search's scalar work.
+inline std::size_t firstSet(const uint8_t* flags, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags + i, sizeof eight);
+        if (eight != 0) break;
+    }
+    while (i < count && flags[i] == 0) ++i;
+    return i;
+}
+
 class ShuffleMatchSearch final : public ModeFilter {
 public:
     explicit ShuffleMatchSearch(const SearchRequest& r)
@@ -32,10 +47,10 @@ public:
         matches_(words_.data(), range_.first, range_.last, wanted_, flags_.data());
         // Most seeds match nowhere; a run starts at the first match at the
         // earliest, as every miss before it would restart the count anyway.
-        const void* firstMatch = std::memchr(flags_.data(), 1, flags_.size());
-        if (firstMatch == nullptr) return;
+        const std::size_t firstMatch = firstSet(flags_.data(), flags_.size());
+        if (firstMatch == flags_.size()) return;
         run_.restart();
-        const auto from = static_cast<int32_t>(static_cast<const uint8_t*>(firstMatch) - flags_.data());
+        const auto from = static_cast<int32_t>(firstMatch);
         for (int32_t p = range_.first + from; p <= range_.last; ++p) {
             if (!run_.next(flags_[static_cast<std::size_t>(p - range_.first)] != 0)) continue;
             const SeedPoint& pt = s.point;

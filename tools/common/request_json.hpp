@@ -1,5 +1,5 @@
-// Requests as JSON objects of parameter names, as the conformance vectors and
-// tarn-search write them.
+// Requests as JSON objects of parameter names, as the conformance vectors
+// write them.
 #pragma once
 
 #include <string>

@@ -1,0 +1,17 @@
+# cmake --install of the build into PREFIX puts tarn, the library and its
+# header where a user looks for them.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/tarn include/tarn/tarn.h)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "${file} is not installed")
+  endif()
+endforeach()
+file(GLOB library ${PREFIX}/lib*/libtarn.so ${PREFIX}/lib*/*/libtarn.so)
+if(NOT library)
+  message(FATAL_ERROR "libtarn.so is not installed")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -1,0 +1,105 @@
+#include "journal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "output_file.hpp"
+
+namespace tarn_cli {
+namespace {
+
+constexpr const char* kMagic = "tarn journal 1";
+
+std::string checkpointText(const char* word, const Checkpoint& p) {
+    return std::string(word) + " " + std::to_string(p.nextUnit) + " " + std::to_string(p.fileLength) + " " +
+           std::to_string(p.lines) + "\n";
+}
+
+[[noreturn]] void damaged(const std::string& path, const std::string& what) {
+    throw std::runtime_error(path + ": not a tarn journal (" + what + ")");
+}
+
+}  // namespace
+
+std::string journalPath(const std::string& outputPath) { return outputPath + ".journal"; }
+
+std::optional<JournalState> readJournal(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+
+    JournalState state;
+    bool sawRequest = false, sawShard = false, sawUnits = false, sawCheckpoint = false;
+    std::size_t lineNo = 0, pos = 0;
+    while (pos < all.size()) {
+        const std::size_t eol = all.find('\n', pos);
+        if (eol == std::string::npos) break;  // a record torn by a kill
+        std::istringstream line(all.substr(pos, eol - pos));
+        pos = eol + 1;
+        if (lineNo++ == 0) {
+            if (line.str() != kMagic) damaged(path, "first line");
+            continue;
+        }
+        std::string word;
+        line >> word;
+        if (word == "request") {
+            sawRequest = static_cast<bool>(line >> state.identity.digest);
+        } else if (word == "shard") {
+            char slash = 0;
+            sawShard = static_cast<bool>(line >> state.identity.shard >> slash >> state.identity.shards) && slash == '/';
+        } else if (word == "units") {
+            sawUnits = static_cast<bool>(line >> state.identity.firstUnit >> state.identity.endUnit);
+        } else if (word == "done" || word == "finished") {
+            Checkpoint p;
+            if (!(line >> p.nextUnit >> p.fileLength >> p.lines)) damaged(path, "record " + std::to_string(lineNo));
+            state.last = p;
+            state.finished = word == "finished";
+            sawCheckpoint = true;
+        } else {
+            damaged(path, "record " + std::to_string(lineNo));
+        }
+    }
+    if (lineNo == 0) damaged(path, "empty");
+    if (!sawRequest || !sawShard || !sawUnits || !sawCheckpoint) damaged(path, "incomplete");
+    return state;
+}
+
+JournalWriter::JournalWriter(const std::string& path, const JournalIdentity& id, const Checkpoint& start)
+    : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    append(std::string(kMagic) + "\nrequest " + id.digest + "\nshard " + std::to_string(id.shard) + "/" +
+           std::to_string(id.shards) + "\nunits " + std::to_string(id.firstUnit) + " " + std::to_string(id.endUnit) +
+           "\n" + checkpointText("done", start));
+}
+
+JournalWriter::JournalWriter(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0) throw OutputError("cannot open " + path + ": " + std::strerror(errno));
+}
+
+JournalWriter::~JournalWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void JournalWriter::record(const Checkpoint& p) { append(checkpointText("done", p)); }
+void JournalWriter::finish(const Checkpoint& p) { append(checkpointText("finished", p)); }
+
+void JournalWriter::append(const std::string& text) {
+    // One write per record, so a kill tears at most the record being written.
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n != static_cast<ssize_t>(text.size()))
+        throw OutputError("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
+}
+
+}  // namespace tarn_cli

@@ -1,0 +1,185 @@
+// tarn: the command-line front end. Subcommands search, check, example,
+// show and merge; see `tarn --help` and `tarn SUBCOMMAND --help`.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "common/request_file.hpp"
+#include "human_units.hpp"
+#include "output_file.hpp"
+#include "result_table.hpp"
+#include "search_command.hpp"
+#include "shard_merge.hpp"
+
+#ifndef TARN_VERSION
+#define TARN_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace tarn_cli;
+
+constexpr int kUsage = 2;
+
+// "K/N" with 1 <= K <= N.
+bool parseShard(const std::string& text, int& k, int& n) {
+    char slash = 0, extra = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &k, &slash, &n, &extra) == 3 && slash == '/' && n >= 1 && k >= 1 &&
+           k <= n;
+}
+
+// The --max-time and --max-size options of search and check.
+void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits,
+                     const char* forceHelp) {
+    cmd.add_option("--max-time", maxTime, "refuse a search estimated to take longer (default 24h; s, m, h, d)");
+    cmd.add_option("--max-size", maxSize, "refuse a search estimated to write more (default 10G; K, M, G, T)");
+    cmd.add_flag("--force", limits.force, forceHelp);
+}
+
+bool applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLimits& limits) {
+    if (!maxTime.empty()) {
+        const auto v = parseDuration(maxTime);
+        if (!v) {
+            std::fprintf(stderr, "tarn: --max-time %s: a duration such as 90s, 15m, 36h or 2d\n", maxTime.c_str());
+            return false;
+        }
+        limits.maxSeconds = *v;
+    }
+    if (!maxSize.empty()) {
+        const auto v = parseBytes(maxSize);
+        if (!v) {
+            std::fprintf(stderr, "tarn: --max-size %s: a size such as 500M, 10G or 1T\n", maxSize.c_str());
+            return false;
+        }
+        limits.maxBytes = *v;
+    }
+    return true;
+}
+
+int exampleCommand(const std::string& mode) {
+    const auto examples = tarn_tools::exampleRequests();
+    for (const auto& e : examples)
+        if (e.mode == mode) {
+            std::cout << e.toml;
+            return 0;
+        }
+    std::string known;
+    for (const auto& e : examples) known += (known.empty() ? "" : ", ") + std::string(e.mode);
+    if (mode.empty()) {
+        std::printf("examples: %s\n", known.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "tarn: no example \"%s\"; there are: %s\n", mode.c_str(), known.c_str());
+    return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
+    app.set_version_flag("--version", "tarn " TARN_VERSION);
+    app.require_subcommand(1);
+    app.footer("Example: tarn search examples/iv.toml --output iv.txt\nRun tarn SUBCOMMAND --help for its options.");
+
+    SearchOptions search;
+    std::string shardText, format = "txt", maxTime, maxSize;
+    auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
+    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")->required();
+    searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)");
+    searchCmd->add_option("-j,--threads", search.threads, "threads (default: every CPU this process may use)")
+        ->check(CLI::Range(1, 4096));
+    searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8");
+    searchCmd->add_flag("--resume", search.resume, "continue an interrupted search of the same request and output");
+    searchCmd->add_flag("--dry-run", search.dryRun, "validate and estimate only, as tarn check; write nothing");
+    searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
+    searchCmd->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
+        ->check(CLI::IsMember({"txt", "csv"}));
+    addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
+    searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
+
+    std::string checkRequest;
+    int checkThreads = 0;
+    SizeLimits checkLimits;
+    std::string checkMaxTime, checkMaxSize;
+    auto* checkCmd = app.add_subcommand(
+        "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
+    checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
+    checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
+        ->check(CLI::Range(1, 4096));
+    addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
+    checkCmd->footer("Example: tarn check examples/window-long.toml --threads 4");
+
+    std::string exampleMode;
+    auto* exampleCmd = app.add_subcommand("example", "print a commented request file for a mode");
+    exampleCmd->add_option("MODE", exampleMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance, ...");
+    exampleCmd->footer("Example: tarn example iv > my-search.toml");
+
+    std::string showFile;
+    bool showCsv = false;
+    auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table");
+    showCmd->add_option("FILE", showFile, "result file (Shift-JIS, as tarn search writes it)")->required();
+    showCmd->add_flag("--csv", showCsv, "print UTF-8 CSV instead, for spreadsheets");
+    showCmd->footer("Example: tarn show result.txt | less -S");
+
+    std::string mergeOutput;
+    std::vector<std::string> mergeShardsList;
+    auto* mergeCmd = app.add_subcommand("merge", "join shard files into the file of the whole search");
+    mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required();
+    mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")->required();
+    mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : kUsage;
+    }
+
+    try {
+        if (*searchCmd) {
+            if (!shardText.empty()) {
+                if (!parseShard(shardText, search.shard, search.shards)) {
+                    std::fprintf(stderr, "tarn: --shard %s: K/N with 1 <= K <= N, e.g. 2/8\n", shardText.c_str());
+                    return kUsage;
+                }
+                search.sharded = true;
+            }
+            search.csv = format == "csv";
+            if (!applyLimits(maxTime, maxSize, search.limits)) return kUsage;
+            return searchCommand(search);
+        }
+        if (*checkCmd) {
+            if (!applyLimits(checkMaxTime, checkMaxSize, checkLimits)) return kUsage;
+            return checkCommand(checkRequest, checkThreads, checkLimits);
+        }
+        if (*exampleCmd) return exampleCommand(exampleMode);
+        if (*showCmd) {
+            if (showCsv)
+                writeCsv(showFile, std::cout);
+            else
+                writeTable(showFile, std::cout);
+            std::cout.flush();
+            return std::cout ? 0 : 1;
+        }
+        if (*mergeCmd) {
+            try {
+                mergeShards(mergeOutput, mergeShardsList);
+            } catch (const OutputError&) {
+                throw;
+            } catch (const std::runtime_error& e) {
+                std::fprintf(stderr, "tarn: merge refused: %s\n", e.what());
+                return kUsage;
+            }
+            return 0;
+        }
+    } catch (const std::length_error& e) {
+        std::fprintf(stderr, "tarn: %s\n", e.what());
+        return kUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarn: %s\n", e.what());
+        return 1;
+    }
+    return kUsage;
+}

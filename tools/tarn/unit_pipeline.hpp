@@ -1,0 +1,54 @@
+// Runs the work units of a search on a pool of threads and writes their
+// lines to the output in unit order, so the file is the single-thread
+// search's whatever the number of threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "journal.hpp"
+#include "output_file.hpp"
+#include "work_units.hpp"
+
+namespace tarn_cli {
+
+// What the progress display sees, taken on the writing thread.
+struct PipelineSnapshot {
+    std::size_t unitsWritten = 0;   // since the start of the slice, earlier runs included
+    std::size_t unitsFinished = 0;  // written, or finished and waiting for their turn
+    uint64_t linesWritten = 0;      // earlier runs included
+    uint64_t linesInFlight = 0;     // reported by the running units' cells
+    std::optional<tarn::WalkDate> day;  // the day of the earliest unit not yet written
+};
+
+class PipelineObserver {
+public:
+    virtual ~PipelineObserver() = default;
+    virtual void tick(const PipelineSnapshot& snapshot) = 0;  // about ten times a second
+};
+
+struct PipelineResult {
+    Checkpoint last;      // the end of the last whole unit in the file
+    bool complete = false;
+    int signal = 0;       // the stop signal, if one stopped the search
+};
+
+struct PipelineOptions {
+    int threads = 1;
+    // Test hook: after this many units written, stop as Ctrl-C does, with
+    // exactly those units in the file (0: never).
+    std::size_t interruptAfterUnits = 0;
+};
+
+// Runs units [start.nextUnit, range.end) of `units`. Units stopped midway
+// are discarded whole and the file is cut back to the last whole unit, so
+// after a stop or a failed write it holds a prefix of the whole search.
+// Checkpoints go to `journal` (when given) about twice a second, each after
+// the file has been flushed to that length. Throws OutputError when a write
+// fails, after stopping every unit.
+PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
+                        JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options);
+
+}  // namespace tarn_cli
