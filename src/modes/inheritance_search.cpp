@@ -48,6 +48,7 @@ public:
     }
 
     int lastMtOutput() const override { return frames_.lastOutput(); }
+    bool readsTable() const override { return true; }
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A natureRule outside -1 to 25 fails every position.

@@ -6,7 +6,8 @@
 // g XOR 2, tested by a variable shift of a mask with its halves swapped into
 // the sign bit. With a band, the trigger and the band go first (hitLanes).
 // Hits are rare, so the lanes of a mask are visited only when
-// it is not empty. A range that ends within a group ends with a group that
+// it is not empty. With a band, two groups share one branch on the trigger
+// and the band (sixteen positions a step; about 8% off the 0-2800 scan). A range that ends within a group ends with a group that
 // overlaps the one before, its lanes already tested masked off; a range
 // shorter than a group is left to the portable loop.
 #include "modes/window_hits.hpp"
@@ -50,11 +51,27 @@ inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_
     return n;
 }
 
+// The lanes that fail the trigger or the band (all ones: none passes them).
+TARN_TARGET_AVX2 inline V earlyFailures(const uint32_t* words, int32_t p, const Bounds& b) {
+    const V trigger = _mm256_cmpgt_epi32(load(words + p), b.triggerMax);
+    const V band = _mm256_cmpgt_epi32(_mm256_sub_epi32(load(words + p + 2), b.bandLow), b.bandSpan);
+    return _mm256_or_si256(trigger, band);
+}
+
 template <bool bandFirst>
 TARN_TARGET_AVX2 std::size_t hitsOfRange(const uint32_t* words, int32_t first, int32_t last, const Bounds& b,
                                          int32_t* out) {
     std::size_t n = 0;
     int32_t p = first;
+    if constexpr (bandFirst) {
+        const V allFailed = _mm256_set1_epi32(-1);
+        for (; last - p >= 15; p += 16) {
+            const V early = _mm256_and_si256(earlyFailures(words, p, b), earlyFailures(words, p + 8, b));
+            if (_mm256_testc_si256(early, allFailed)) continue;
+            if (const unsigned lanes = hitLanes<true>(words, p, b); lanes != 0) n = emitLanes(lanes, p, out, n);
+            if (const unsigned lanes = hitLanes<true>(words, p + 8, b); lanes != 0) n = emitLanes(lanes, p + 8, out, n);
+        }
+    }
     for (; last - p >= 7; p += 8) {
         const unsigned lanes = hitLanes<bandFirst>(words, p, b);
         if (lanes != 0) n = emitLanes(lanes, p, out, n);

@@ -31,7 +31,8 @@ std::size_t tableCapacity(const SearchRequest& r) {
 }
 
 // The last table position filled for every seed (-1: no fill).
-int64_t fillExtent(const SearchRequest& r) {
+int64_t fillExtent(const SearchRequest& r, const ModeFilter& filter) {
+    if (!filter.readsTable()) return -1;
     const int64_t advanceMax = r.effectiveAdvanceMax();
     switch (r.tableFill()) {
         case TableFill::Standard: return advanceMax + 30;
@@ -51,11 +52,11 @@ public:
           cells_(cells),
           sink_(sink),
           filter_(filter),
-          table_(tableCapacity(request)),
+          table_(filter.readsTable() ? tableCapacity(request) : 0),
           keys_(allowedKeys(request.keyRules, request.keySearch)),
           lookahead_(request, keys_, filter_.lastMtOutput()),
           output_(store_, request.keySearch),
-          fillExtent_(fillExtent(request)) {
+          fillExtent_(fillExtent(request, filter)) {
         const int64_t timer0Count = static_cast<int64_t>(request.timer0Max) - request.timer0Min + 2;
         store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count, 0, 4096)));
     }
@@ -128,7 +129,7 @@ private:
     const CallerCells& cells_;
     LineSink& sink_;
     ModeFilter& filter_;
-    AdvanceTable table_;
+    AdvanceTable table_;  // sized only for a mode that reads it
     std::vector<uint32_t> keys_;  // the allowed combinations of every second
     SeedLookahead lookahead_;
     LineStore store_;
@@ -141,8 +142,8 @@ private:
 }  // namespace
 
 void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink) {
-    // The MtStates of the lookahead's batch are 160 KB and the line builders
-    // 1 KB each: the walk lives on the heap, not on the caller's stack.
+    // The lookahead's batch holds up to 200 KB of MtStates: the walk lives on
+    // the heap, not on the caller's stack.
     auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink);
     walk->run();
 }

@@ -74,6 +74,9 @@ public:
     virtual ~ModeFilter() = default;
     // The last MT19937 output the mode reads, or -1 when it reads none.
     virtual int lastMtOutput() const { return -1; }
+    // Whether the mode calls SeedView::table(); the walk allocates and fills
+    // the table only for modes that do.
+    virtual bool readsTable() const { return false; }
     virtual void examine(const SeedView& seed, HitOutput& out) = 0;
 };
 

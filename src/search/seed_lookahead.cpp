@@ -12,7 +12,9 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
       allowedKeys_(keys),
       message_(request.message),
       walk_(time_, keys, SeedPoint{}),
-      timer0_(timer0Max_ + 1) {}
+      timer0_(timer0Max_ + 1),
+      mt_(lastMtOutput >= 0 ? kBatch : 1),
+      mtIndexMask_(lastMtOutput >= 0 ? kBatch - 1 : 0) {}
 
 void SeedLookahead::startDay(const SeedPoint& day) {
     message_.setPoint(day);  // word 8; words 9 and 12 come per lane

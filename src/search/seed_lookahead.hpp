@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "search/combination_walk.hpp"
 #include "seed/checked_access.hpp"
@@ -30,6 +31,7 @@ public:
     // of a day can run short.
     static constexpr std::size_t kBatch = 64;
     static_assert(kBatch % kSha1LaneMultiple == 0);
+    static_assert((kBatch & (kBatch - 1)) == 0);
 
     // `keys` as for CombinationWalk; `lastMtOutput` -1 when the mode reads no
     // MT19937 output.
@@ -53,7 +55,7 @@ public:
         if (taken_ == made_) makeBatch();
         TARN_CHECK(taken_ < made_);
         const std::size_t i = taken_++;
-        return {seeds_[i], mt_[i], keys_[i], timer0s_[i]};
+        return {seeds_[i], mt_[i & mtIndexMask_], keys_[i], timer0s_[i]};
     }
 
 private:
@@ -77,7 +79,10 @@ private:
     std::array<uint32_t, kBatch> keys_{};
     std::array<int64_t, kBatch> timer0s_{};
     std::array<uint64_t, kBatch> seeds_{};
-    std::array<MtState, kBatch> mt_;
+    // kBatch states when the mode reads MT19937, else one unprepared state
+    // that every lane points at (64 states are 200 KB to fault in and zero).
+    std::vector<MtState> mt_;
+    std::size_t mtIndexMask_;
     std::size_t made_ = 0, taken_ = 0;
 };
 

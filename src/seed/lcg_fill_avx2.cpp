@@ -14,6 +14,10 @@
 //
 // The chains start from compile-time jumps (kLcgJumps), and a run that ends
 // within a round takes its last words from the chains, not from a scalar loop.
+// The word fill starts its chains in split form from jumps split at compile
+// time (kSplitJumps): the same arithmetic as a step, with no 64-bit
+// products and no shuffles of halves, which a short run (about a hundred
+// words) pays for visibly.
 #include "seed/lcg_fill_avx2.hpp"
 
 #if TARN_X86
@@ -49,10 +53,6 @@ TARN_TARGET_AVX2 inline V upperWords(V a, V b) {
     const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(odd), 0xD8);
 }
-TARN_TARGET_AVX2 inline V lowerWords(V a, V b) {
-    const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), 0xD8);
-}
 
 // The states of jumps i to i + 3 of `jumps` applied to `base`.
 template <std::size_t N>
@@ -86,6 +86,52 @@ TARN_TARGET_AVX2 inline Halves step(Halves s, const SplitStride& k) {
 
 constexpr std::size_t kUpperRegisters = 4;
 constexpr std::size_t kUpperPerRound = 8 * kUpperRegisters;
+
+// The jumps 0 to kUpperPerRound - 1 split into 32-bit halves, eight to a
+// register: the multipliers' low and high halves, the addends' high halves,
+// and their low halves widened for the even and the odd lanes.
+struct SplitJumps {
+    alignas(32) std::array<uint32_t, kUpperPerRound> mulLo{}, mulHi{}, addHi{};
+    alignas(32) std::array<uint64_t, kUpperPerRound / 2> mulLoOdd{}, addLoEven{}, addLoOdd{};
+};
+
+inline constexpr SplitJumps kSplitJumps = [] {
+    SplitJumps j;
+    constexpr auto& jumps = kLcgJumps<kUpperPerRound>;
+    for (std::size_t i = 0; i < kUpperPerRound; ++i) {
+        j.mulLo[i] = static_cast<uint32_t>(jumps[i].mul);
+        j.mulHi[i] = static_cast<uint32_t>(jumps[i].mul >> 32);
+        j.addHi[i] = static_cast<uint32_t>(jumps[i].add >> 32);
+        const uint64_t addLo = static_cast<uint32_t>(jumps[i].add);
+        if (i % 2 == 0) {
+            j.addLoEven[i / 2] = addLo;
+        } else {
+            j.mulLoOdd[i / 2] = static_cast<uint32_t>(jumps[i].mul);
+            j.addLoOdd[i / 2] = addLo;
+        }
+    }
+    return j;
+}();
+
+TARN_TARGET_AVX2 inline V loadAligned(const void* p) { return _mm256_load_si256(static_cast<const V*>(p)); }
+
+// Register r of the chains (jumps 8r to 8r + 7 of `start`) in split form,
+// straight from the halves of the start and of the jumps: the low halves of
+// the states and the carries from the even and odd 32 x 32 -> 64-bit
+// products, the high halves as in step().
+TARN_TARGET_AVX2 inline Halves splitChains(uint64_t start, std::size_t r) {
+    const SplitJumps& j = kSplitJumps;
+    const V lo = splat32(static_cast<uint32_t>(start)), hi = splat32(static_cast<uint32_t>(start >> 32));
+    const V mulLo = loadAligned(j.mulLo.data() + 8 * r);
+    const V even = _mm256_add_epi64(_mm256_mul_epu32(lo, mulLo), loadAligned(j.addLoEven.data() + 4 * r));
+    const V odd = _mm256_add_epi64(_mm256_mul_epu32(lo, loadAligned(j.mulLoOdd.data() + 4 * r)),
+                                   loadAligned(j.addLoOdd.data() + 4 * r));
+    const V low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    const V carry = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+    const V cross = _mm256_add_epi32(_mm256_mullo_epi32(hi, mulLo),
+                                     _mm256_mullo_epi32(lo, loadAligned(j.mulHi.data() + 8 * r)));
+    return {low, _mm256_add_epi32(cross, _mm256_add_epi32(carry, loadAligned(j.addHi.data() + 8 * r)))};
+}
 
 }  // namespace
 
@@ -126,13 +172,8 @@ TARN_TARGET_AVX2 void fillLcgUpperAvx2(uint64_t start, uint32_t* upper, std::siz
         return;
     }
     const V flipped = splat32(flip);
-    constexpr auto& jumps = kJumpColumns<kUpperPerRound, 0>;
-    const V base = splat64(start);
     Halves chain[kUpperRegisters];
-    for (std::size_t r = 0; r < kUpperRegisters; ++r) {
-        const V a = jumpedStates(base, jumps, 8 * r), b = jumpedStates(base, jumps, 8 * r + 4);
-        chain[r] = {lowerWords(a, b), upperWords(a, b)};
-    }
+    for (std::size_t r = 0; r < kUpperRegisters; ++r) chain[r] = splitChains(start, r);
     constexpr LcgJump stride = kLcgJumps<kUpperPerRound + 1>[kUpperPerRound];
     const SplitStride k{splat32(static_cast<uint32_t>(stride.mul)), splat32(static_cast<uint32_t>(stride.mul >> 32)),
                         splat64(static_cast<uint32_t>(stride.add)), splat32(static_cast<uint32_t>(stride.add >> 32))};

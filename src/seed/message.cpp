@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "seed/lcg.hpp"
 #include "seed/sha1_dispatch.hpp"
 
 namespace tarn {
@@ -38,11 +37,6 @@ Sha1Block SeedMessage::blockFor(uint32_t timer0) const {
     Sha1Block b = block_;
     b[5] = timer0Word(timer0);
     return b;
-}
-
-uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1) {
-    const uint64_t digestSeed = static_cast<uint64_t>(swap32(h1)) << 32 | swap32(h0);
-    return lcgStep(digestSeed);
 }
 
 void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out) {

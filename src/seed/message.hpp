@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/lcg.hpp"
 #include "seed/message_fields.hpp"
 #include "seed/message_lanes.hpp"
 #include "seed/sha1.hpp"
@@ -58,7 +59,11 @@ private:
 };
 
 // digestSeed of a digest, then one generator step.
-uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1);
+// Inline: the SHA-1 kernels call it once per lane.
+inline uint64_t initialSeedFromDigest(uint32_t h0, uint32_t h1) {
+    const uint64_t digestSeed = static_cast<uint64_t>(swap32(h1)) << 32 | swap32(h0);
+    return lcgStep(digestSeed);
+}
 
 // Seeds of `count` consecutive Timer0 values from `timer0First`.
 void makeInitialSeeds(const SeedMessage& message, uint32_t timer0First, std::size_t count, uint64_t* out);

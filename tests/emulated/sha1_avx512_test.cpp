@@ -9,11 +9,6 @@
 #include "seed/lcg.hpp"
 #undef tarn
 
-// As message.cpp has it; the rest of that file is not needed here.
-uint64_t tarn_emulated::initialSeedFromDigest(uint32_t h0, uint32_t h1) {
-    return lcgStep(static_cast<uint64_t>(swap32(h1)) << 32 | swap32(h0));
-}
-
 namespace {
 
 using namespace tarn_emulated;

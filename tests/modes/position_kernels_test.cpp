@@ -64,7 +64,9 @@ std::vector<uint32_t> allEdges() {
 
 // Lengths 0, 1 and around one and two groups of eight, and long ranges.
 const std::vector<std::pair<int32_t, int32_t>> kRanges{{0, 2800}, {3, 10}, {5, 5},  {7, 6},  {1, 17},  {0, 6},
-                                                        {2, 10},  {0, 15}, {4, 19}, {0, 100}, {9, 2000}};
+                                                        {2, 10},  {0, 15}, {4, 19}, {0, 100}, {9, 2000},
+                                                        // around the window kernel's two-group step
+                                                        {0, 14}, {0, 23}, {1, 32}, {3, 35}};
 
 // The kernel's positions, given the words with their sign bits flipped.
 template <class Kernel>

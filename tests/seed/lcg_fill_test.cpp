@@ -67,7 +67,10 @@ TEST(LcgUpperFill, FastFillsMatchPlainForEveryCount) {
     const std::size_t counts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16, 17,  31,   32,   33,   47,
                                   48, 49, 63, 64, 65, 95, 96, 97, 100, 112, 131, 1001, 2831, 2832, 4000};
     const std::size_t kPad = 40;
-    for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}, lcgStep(kSeed)}) {
+    // Starts with one half all ones carry through both halves of the split
+    // chains' first products.
+    for (const uint64_t start : {kSeed, uint64_t{0}, ~uint64_t{0}, lcgStep(kSeed), uint64_t{0xFFFFFFFF},
+                                 uint64_t{0xFFFFFFFF00000000}}) {
         for (const std::size_t count : counts) {
             for (const uint32_t flip : {0u, kSignFlip}) {
                 std::vector<uint32_t> plain(count + kPad, 0xDEADBEEF);
