@@ -9,6 +9,7 @@
 // that overlaps the one before, its lanes already tested masked off; a range
 // shorter than a group is left to the portable loop.
 #include "modes/pattern_matches.hpp"
+#include "modes/lane_positions.hpp"
 
 #if TARN_X86
 #include <immintrin.h>
@@ -49,11 +50,6 @@ TARN_TARGET_AVX2 inline unsigned matchLanes(const uint32_t* w, const Bounds& b) 
     return ~(lateFailed | earlyFailed) & 0xFFu;
 }
 
-inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
-    for (; lanes != 0; lanes &= lanes - 1) out[n++] = p + __builtin_ctz(lanes);
-    return n;
-}
-
 }  // namespace
 
 TARN_TARGET_AVX2 std::size_t patternMatchesAvx2(const uint32_t* words, int32_t first, int32_t last,
@@ -67,13 +63,13 @@ TARN_TARGET_AVX2 std::size_t patternMatchesAvx2(const uint32_t* words, int32_t f
     int32_t p = first;
     for (; last - p >= 7; p += 8) {
         const unsigned lanes = matchLanes(words + p + bounds.base, b);
-        if (lanes != 0) n = emitLanes(lanes, p, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, p, out, n);
     }
     if (p <= last) {
         const int32_t q = last - 7;
         const unsigned fresh = ~0u << (p - q);  // lanes from p on
         const unsigned lanes = matchLanes(words + q + bounds.base, b) & fresh;
-        if (lanes != 0) n = emitLanes(lanes, q, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, q, out, n);
     }
     return n;
 }

@@ -9,6 +9,7 @@
 // goes to the AVX2 kernel. Only intrinsics that SIMDe also provides are used
 // (tests/emulated).
 #include "modes/pattern_matches.hpp"
+#include "modes/lane_positions.hpp"
 
 #if TARN_X86
 // g++ 12 warns, inside its own AVX-512 header, of the undefined register
@@ -46,11 +47,6 @@ TARN_TARGET_AVX512 inline unsigned matchLanes(const uint32_t* w, const Bounds& b
     return k & _mm512_cmple_epi32_mask(load(w), b.firstMax) & inSixteenths(load(w + 1), b) & inSixteenths(load(w + 3), b);
 }
 
-inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
-    for (; lanes != 0; lanes &= lanes - 1) out[n++] = p + __builtin_ctz(lanes);
-    return n;
-}
-
 }  // namespace
 
 TARN_TARGET_AVX512 std::size_t patternMatchesAvx512(const uint32_t* words, int32_t first, int32_t last,
@@ -64,13 +60,13 @@ TARN_TARGET_AVX512 std::size_t patternMatchesAvx512(const uint32_t* words, int32
     int32_t p = first;
     for (; last - p >= 15; p += 16) {
         const unsigned lanes = matchLanes(words + p + bounds.base, b);
-        if (lanes != 0) n = emitLanes(lanes, p, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, p, out, n);
     }
     if (p <= last) {
         const int32_t q = last - 15;
         const unsigned fresh = ~0u << (p - q);  // lanes from p on
         const unsigned lanes = matchLanes(words + q + bounds.base, b) & fresh;
-        if (lanes != 0) n = emitLanes(lanes, q, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, q, out, n);
     }
     return n;
 }

@@ -11,6 +11,7 @@
 // overlaps the one before, its lanes already tested masked off; a range
 // shorter than a group is left to the portable loop.
 #include "modes/window_hits.hpp"
+#include "modes/lane_positions.hpp"
 
 #if TARN_X86
 #include <immintrin.h>
@@ -46,11 +47,6 @@ TARN_TARGET_AVX2 inline unsigned hitLanes(const uint32_t* words, int32_t p, cons
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(failed, group))));
 }
 
-inline std::size_t emitLanes(unsigned lanes, int32_t p, int32_t* out, std::size_t n) {
-    for (; lanes != 0; lanes &= lanes - 1) out[n++] = p + __builtin_ctz(lanes);
-    return n;
-}
-
 // The lanes that fail the trigger or the band (all ones: none passes them).
 TARN_TARGET_AVX2 inline V earlyFailures(const uint32_t* words, int32_t p, const Bounds& b) {
     const V trigger = _mm256_cmpgt_epi32(load(words + p), b.triggerMax);
@@ -68,19 +64,19 @@ TARN_TARGET_AVX2 std::size_t hitsOfRange(const uint32_t* words, int32_t first, i
         for (; last - p >= 15; p += 16) {
             const V early = _mm256_and_si256(earlyFailures(words, p, b), earlyFailures(words, p + 8, b));
             if (_mm256_testc_si256(early, allFailed)) continue;
-            if (const unsigned lanes = hitLanes<true>(words, p, b); lanes != 0) n = emitLanes(lanes, p, out, n);
-            if (const unsigned lanes = hitLanes<true>(words, p + 8, b); lanes != 0) n = emitLanes(lanes, p + 8, out, n);
+            if (const unsigned lanes = hitLanes<true>(words, p, b); lanes != 0) n = appendLanePositions(lanes, p, out, n);
+            if (const unsigned lanes = hitLanes<true>(words, p + 8, b); lanes != 0) n = appendLanePositions(lanes, p + 8, out, n);
         }
     }
     for (; last - p >= 7; p += 8) {
         const unsigned lanes = hitLanes<bandFirst>(words, p, b);
-        if (lanes != 0) n = emitLanes(lanes, p, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, p, out, n);
     }
     if (p <= last) {
         const int32_t q = last - 7;
         const unsigned fresh = ~0u << (p - q);  // lanes from p on
         const unsigned lanes = hitLanes<bandFirst>(words, q, b) & fresh;
-        if (lanes != 0) n = emitLanes(lanes, q, out, n);
+        if (lanes != 0) n = appendLanePositions(lanes, q, out, n);
     }
     return n;
 }
