@@ -1,5 +1,5 @@
 // A whole search: the walk of src/search/ with the filter of the request's
-// mode. The C entry point, tarn-search and the tests run searches through it.
+// mode. The C entry point, tarn and the tests run searches through it.
 #pragma once
 
 #include "search/caller_cells.hpp"
