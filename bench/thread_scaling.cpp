@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "core_bridge/raw_arguments.hpp"
-#include "common/request_file.hpp"
-#include "output_file.hpp"
+#include "request/request_file.hpp"
+#include "engine/output_file.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
-#include "search_command.hpp"
-#include "unit_pipeline.hpp"
+#include "cli/search_command.hpp"
+#include "engine/unit_pipeline.hpp"
 
 namespace {
 

@@ -1,13 +1,23 @@
-# Fails when an #include under src/ points up a layer. The layers, bottom
-# first: seed, search, modes, api; a file may include its own layer and those
-# below it, the public C header (tarn/) and the standard library (<...>).
+# Fails when an #include points up a layer. A tree is a list of layers,
+# bottom first; a file may include its own layer and those below it, the
+# names in TARN_BELOW (layers of a tree underneath, such as the library's
+# src/ under tools/), the public C header (tarn/) and the standard library
+# (<...>).
 #
-#   cmake -DTARN_SOURCE_DIR=<src> -P check_layers.cmake
+#   cmake -DTARN_SOURCE_DIR=<dir> [-DTARN_LAYERS="a;b;c"] [-DTARN_BELOW="x;y"] -P check_layers.cmake
+#
+# Without TARN_LAYERS the tree is src/: seed, search, modes, api.
 if(NOT TARN_SOURCE_DIR)
-  message(FATAL_ERROR "check_layers: set TARN_SOURCE_DIR to the src/ directory")
+  message(FATAL_ERROR "check_layers: set TARN_SOURCE_DIR to the directory to check")
 endif()
 
-set(layers seed search modes api)
+if(TARN_LAYERS)
+  set(layers ${TARN_LAYERS})
+else()
+  set(layers seed search modes api)
+endif()
+set(below ${TARN_BELOW})
+string(REPLACE ";" " < " order "${layers}")
 set(failures "")
 set(checked 0)
 file(GLOB_RECURSE sources RELATIVE ${TARN_SOURCE_DIR} ${TARN_SOURCE_DIR}/*)
@@ -29,6 +39,10 @@ foreach(source ${sources})
     if(target_layer STREQUAL "tarn" AND target MATCHES "/")
       continue()  # the public C header
     endif()
+    list(FIND below "${target_layer}" below_rank)
+    if(NOT below_rank EQUAL -1 AND target MATCHES "/")
+      continue()  # a tree underneath
+    endif()
     list(FIND layers "${target_layer}" target_rank)
     if(target_rank EQUAL -1 OR NOT target MATCHES "/")
       string(APPEND failures "\n  ${source}: includes \"${target}\", which is in no layer")
@@ -39,6 +53,6 @@ foreach(source ${sources})
 endforeach()
 
 if(failures)
-  message(FATAL_ERROR "Includes that point up a layer (seed < search < modes < api):${failures}")
+  message(FATAL_ERROR "Includes that point up a layer (${order}):${failures}")
 endif()
 message(STATUS "check_layers: ${checked} sources, every include points down or within its layer")

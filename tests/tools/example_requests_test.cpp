@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core_bridge/raw_arguments.hpp"
-#include "common/request_file.hpp"
-#include "common/request_toml.hpp"
+#include "request/request_file.hpp"
+#include "request/request_toml.hpp"
 #include "search/caller_cells.hpp"
 #include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"

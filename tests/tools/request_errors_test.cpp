@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/request_file.hpp"
-#include "common/request_json_checked.hpp"
+#include "request/request_file.hpp"
+#include "request/request_json_checked.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/request_file.hpp"
-#include "common/request_toml.hpp"
+#include "request/request_file.hpp"
+#include "request/request_toml.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/request_json.hpp"
-#include "common/request_json_checked.hpp"
+#include "request/request_json_checked.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "result_table.hpp"
+#include "engine/result_table.hpp"
 
 #include <algorithm>
 #include <cerrno>

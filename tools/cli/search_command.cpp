@@ -1,4 +1,4 @@
-#include "search_command.hpp"
+#include "cli/search_command.hpp"
 
 #include <sched.h>
 #include <sys/stat.h>
@@ -16,19 +16,19 @@
 #include <optional>
 #include <thread>
 
-#include "common/request_file.hpp"
+#include "request/request_file.hpp"
 #include "core_bridge/raw_arguments.hpp"
-#include "estimate.hpp"
-#include "human_units.hpp"
-#include "journal.hpp"
-#include "output_file.hpp"
-#include "progress_display.hpp"
-#include "request_digest.hpp"
-#include "result_table.hpp"
+#include "engine/estimate.hpp"
+#include "engine/human_units.hpp"
+#include "engine/journal.hpp"
+#include "engine/output_file.hpp"
+#include "cli/progress_display.hpp"
+#include "engine/request_digest.hpp"
+#include "engine/result_table.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
-#include "stop_signals.hpp"
-#include "unit_pipeline.hpp"
+#include "engine/stop_signals.hpp"
+#include "engine/unit_pipeline.hpp"
 
 namespace tarn_cli {
 namespace {

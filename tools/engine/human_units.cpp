@@ -1,4 +1,4 @@
-#include "human_units.hpp"
+#include "engine/human_units.hpp"
 
 #include <cctype>
 #include <cmath>

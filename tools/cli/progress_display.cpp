@@ -1,10 +1,10 @@
-#include "progress_display.hpp"
+#include "cli/progress_display.hpp"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "human_units.hpp"
+#include "engine/human_units.hpp"
 
 namespace tarn_cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/request_json_checked.hpp"
+#include "request/request_json_checked.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/nearest_name.hpp"
-#include "common/request_file.hpp"
+#include "request/request_file.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "stop_signals.hpp"
+#include "engine/stop_signals.hpp"
 
 #include <atomic>
 #include <csignal>

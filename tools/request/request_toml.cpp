@@ -2,7 +2,7 @@
 // of timecalc. Every field maps onto one parameter (or one pair, for a
 // range); a field of a section that the request's mode does not read is
 // refused rather than ignored, so that no setting is silently dropped.
-#include "common/request_toml.hpp"
+#include "request/request_toml.hpp"
 
 #include <toml++/toml.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/nearest_name.hpp"
-#include "common/request_check.hpp"
-#include "common/request_file.hpp"
+#include "request/request_check.hpp"
+#include "request/request_file.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -13,7 +13,7 @@ foreach(name IN LISTS EXAMPLE_NAMES)
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from examples/*.toml by tools/common/example_requests.cmake; do not edit.
-#include \"common/request_file.hpp\"
+#include \"request/request_file.hpp\"
 
 namespace tarn_tools {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "journal.hpp"
-#include "output_file.hpp"
-#include "work_units.hpp"
+#include "engine/journal.hpp"
+#include "engine/output_file.hpp"
+#include "engine/work_units.hpp"
 
 namespace tarn_cli {
 

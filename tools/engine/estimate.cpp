@@ -1,4 +1,4 @@
-#include "estimate.hpp"
+#include "engine/estimate.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "allocator_tuning.hpp"
+#include "engine/allocator_tuning.hpp"
 #include "modes/mode_search.hpp"
 #include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"

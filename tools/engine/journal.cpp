@@ -1,4 +1,4 @@
-#include "journal.hpp"
+#include "engine/journal.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "output_file.hpp"
+#include "engine/output_file.hpp"
 
 namespace tarn_cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/request_file.hpp"
+#include "request/request_file.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/request_json_checked.hpp"
+#include "request/request_json_checked.hpp"
 
 namespace tarn_tools {
 namespace {

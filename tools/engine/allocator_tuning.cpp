@@ -1,4 +1,4 @@
-#include "allocator_tuning.hpp"
+#include "engine/allocator_tuning.hpp"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "output_file.hpp"
+#include "engine/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

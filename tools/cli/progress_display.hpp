@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "unit_pipeline.hpp"
+#include "engine/unit_pipeline.hpp"
 
 namespace tarn_cli {
 

@@ -1,4 +1,4 @@
-#include "work_units.hpp"
+#include "engine/work_units.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "unit_pipeline.hpp"
+#include "engine/unit_pipeline.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "allocator_tuning.hpp"
+#include "engine/allocator_tuning.hpp"
 #include "modes/mode_search.hpp"
 #include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
 #include "search/line_store.hpp"
-#include "stop_signals.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace tarn_cli {
 namespace {

@@ -6,12 +6,12 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "common/request_file.hpp"
-#include "human_units.hpp"
-#include "output_file.hpp"
-#include "result_table.hpp"
-#include "search_command.hpp"
-#include "shard_merge.hpp"
+#include "request/request_file.hpp"
+#include "engine/human_units.hpp"
+#include "engine/output_file.hpp"
+#include "engine/result_table.hpp"
+#include "cli/search_command.hpp"
+#include "engine/shard_merge.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"

@@ -1,8 +1,8 @@
-#include "common/request_check.hpp"
+#include "request/request_check.hpp"
 
 #include <optional>
 
-#include "common/request_file.hpp"
+#include "request/request_file.hpp"
 
 namespace tarn_tools {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "work_units.hpp"
+#include "engine/work_units.hpp"
 
 namespace tarn_cli {
 

@@ -1,4 +1,4 @@
-#include "shard_merge.hpp"
+#include "engine/shard_merge.hpp"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "journal.hpp"
-#include "output_file.hpp"
+#include "engine/journal.hpp"
+#include "engine/output_file.hpp"
 
 namespace tarn_cli {
 namespace {

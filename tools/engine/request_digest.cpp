@@ -1,4 +1,4 @@
-#include "request_digest.hpp"
+#include "engine/request_digest.hpp"
 
 #include <cstdint>
 #include <cstdio>
