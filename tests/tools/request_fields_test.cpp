@@ -3,8 +3,12 @@
 // the reader enforces, and the JSON for the web form describes it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "request/request_fields.hpp"
@@ -75,6 +79,40 @@ TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
         if (f["type"] == "nature") {
             EXPECT_EQ(f["names"][10]["english"], "Timid");
         }
+    }
+}
+
+// docs/requests.md with every table between "<!-- fields SECTION -->" and
+// "<!-- end of fields -->" generated from the table of fields.
+std::string withGeneratedTables(const std::string& doc, std::vector<std::string>& sections) {
+    static const std::string begin = "<!-- fields ", end = "<!-- end of fields -->";
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t start; (start = doc.find(begin, at)) != std::string::npos;) {
+        const std::size_t nameEnd = doc.find(" -->\n", start);
+        const std::size_t close = doc.find(end, nameEnd);
+        if (nameEnd == std::string::npos || close == std::string::npos) break;
+        const std::string name = doc.substr(start + begin.size(), nameEnd - start - begin.size());
+        sections.push_back(name);
+        out += doc.substr(at, nameEnd + 5 - at) + requestFieldsMarkdown(name == "(top)" ? "" : name);
+        at = close;
+    }
+    return out + doc.substr(at);
+}
+
+// The doc's field tables are the table's: TARN_UPDATE_DOCS=1 rewrites them.
+TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
+    const std::string path = TARN_SOURCE_DIR "/docs/requests.md";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> sections;
+    const std::string generated = withGeneratedTables(text.str(), sections);
+    if (std::getenv("TARN_UPDATE_DOCS")) std::ofstream(path, std::ios::binary) << generated;
+    EXPECT_EQ(text.str(), generated) << "run TARN_UPDATE_DOCS=1 tarn_tool_tests to regenerate docs/requests.md";
+    for (const RequestSection& s : requestSections()) {
+        const std::string name = s.name.empty() ? "(top)" : std::string(s.name);
+        EXPECT_NE(std::find(sections.begin(), sections.end(), name), sections.end()) << name << " has no table";
     }
 }
 

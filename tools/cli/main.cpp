@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     SearchOptions search;
     std::string shardText, format = "txt", maxTime, maxSize;
     auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
-    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")->required();
+    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names; - reads standard input)")->required();
     searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)");
     searchCmd->add_option("-j,--threads", search.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
-    checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
+    checkCmd->add_option("REQUEST", checkRequest, "request file (- reads standard input)")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
     addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");

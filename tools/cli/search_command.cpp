@@ -135,7 +135,7 @@ void printEstimateLine(const Estimate& e) {
 
 void printEstimate(const std::string& requestPath, const LoadedRequest& r, const WorkUnits& units, const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(r.request.mode()),
+    std::printf("request   %s: mode %s%s\n", tarn_tools::requestDisplayName(requestPath).c_str(), modeWord(r.request.mode()),
                 r.request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
@@ -265,7 +265,8 @@ std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest
 
 // Refusals that need neither the estimate nor the file opened.
 std::optional<int> refuseOutput(const SearchOptions& o, const std::string& digest) {
-    if (std::error_code ec; std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
+    if (std::error_code ec; o.requestPath != tarn_tools::kStandardInput &&
+                            std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
         std::fprintf(stderr, "tarn: the output %s is the request file itself\n", o.outputPath.c_str());
         return kRefused;
     }

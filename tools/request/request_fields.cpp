@@ -61,11 +61,11 @@ constexpr int64_t kWordLowest = INT32_MIN, kWordHighest = UINT32_MAX;
 // Every field. Help texts are one line each; docs/requests.md shows them as
 // the Meaning column, so they read as a sentence fragment.
 const RequestField kFields[] = {
-    {"", "mode", T::Choice, "", 0, 0, 0, "\"iv\"", "", "", "the search to run: one of the modes of docs/requests.md",
+    {"", "mode", T::Choice, "", 0, 0, 0, "\"iv\"", "", "", "the search to run (the name in any case: `\"IV\"` is `\"iv\"`)",
      kModeNames},
 
     {"dates", "from", T::Date, "a day", 0, 0, 0, "", "required", "", "first day searched"},
-    {"dates", "to", T::Date, "a day", 0, 0, 0, "", "dates.from", "", "last day searched, included"},
+    {"dates", "to", T::Date, "a day", 0, 0, 0, "", "same as from", "", "last day searched, included"},
 
     {"time", "hours", T::Range, "an hour", 0, 23, 0, "[0, 23]", "", "", "hours searched"},
     {"time", "minutes", T::Range, "a minute", 0, 59, 0, "[0, 59]", "", "", "minutes searched in every hour"},
