@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -34,7 +35,7 @@ std::string requestWith(const RequestField& f, const std::string& line) {
         if (!body.empty() || f.section == section) text.append("[").append(section).append("]\n").append(body);
     };
     add("dates", f.name == "from" ? "" : "from = 2013-01-02\n");
-    add("timer0", f.section == "timer0" && f.name == "range" ? "" : "range = [0, 15]\n");
+    add("timer0", f.section == "timer0" && f.name == "range" ? "" : "range = [0, 0xFFFF]\n");
     if (readsIn(f.modes(), RequestMode::Inheritance) && readerOf(f) == RequestMode::Inheritance) {
         std::string parents;
         if (f.name != "first_parent") parents += "first_parent = [0, 0, 0, 0, 0, 0]\n";
@@ -42,7 +43,7 @@ std::string requestWith(const RequestField& f, const std::string& line) {
         if (f.section == "rare") parents += "rare = true\n";
         add("inheritance", parents);
     }
-    if (readerOf(f) != RequestMode::Iv) add("positions", f.section == "positions" ? "" : "range = [0, 20]\n");
+    if (readerOf(f) != RequestMode::Iv) add("positions", f.section == "positions" ? "" : "range = [0, 2800]\n");
     if (f.section != "dates" && f.section != "timer0" && f.section != "inheritance" && f.section != "positions" &&
         !f.section.empty())
         add(f.section, "");
@@ -59,6 +60,49 @@ TEST(RequestFields, EveryStatedDefaultIsWhatAMissingFieldMeans) {
         const std::string line = std::string(f.name) + " = " + std::string(f.defaultValue);
         ASSERT_TRUE(readRequestToml(requestWith(f, line), given, error)) << error << "\n" << requestWith(f, line);
         EXPECT_EQ(std::memcmp(&left, &given, offsetof(TimecalcArgs, cells)), 0);
+    }
+}
+
+// A value of a numeric field, written as its type takes it.
+std::optional<std::string> valueText(const RequestField& f, int64_t v) {
+    const std::string n = std::to_string(v);
+    switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::HexInteger:
+        case FieldType::Word:
+        case FieldType::NumberOrWord:
+        case FieldType::NatureName:
+        case FieldType::TypeName: return n;
+        case FieldType::Range:
+        case FieldType::HexRange: return "[" + n + ", " + n + "]";
+        case FieldType::NumberList: return "[" + n + "]";
+        case FieldType::NumberArray:
+        case FieldType::WordArray: {
+            std::string list = "[" + n;
+            for (std::size_t i = 1; i < f.count; ++i) list += ", " + n;
+            return list + "]";
+        }
+        default: return std::nullopt;
+    }
+}
+
+TEST(RequestFields, EveryStatedRangeIsWhatTheReaderAndTheChecksAccept) {
+    for (const RequestField& f : requestFields()) {
+        if (!f.readWhen.empty() || !valueText(f, 0)) continue;
+        SCOPED_TRACE(f.path());
+        const std::string name = std::string(f.name) + " = ";
+        TimecalcArgs args;
+        std::string error;
+        for (const int64_t v : {f.lowest, f.highest}) {
+            // The nature word of the first position may not lie before
+            // position 0, so the least offset needs positions from 2800.
+            if (f.name == "nature_offset" && v < 0) continue;
+            EXPECT_TRUE(readRequestToml(requestWith(f, name + *valueText(f, v)), args, error)) << v << ": " << error;
+        }
+        for (const int64_t v : {f.lowest - 1, f.highest + 1}) {
+            EXPECT_FALSE(readRequestToml(requestWith(f, name + *valueText(f, v)), args, error)) << v;
+            EXPECT_NE(error.find(f.allowedText()), std::string::npos) << error;
+        }
     }
 }
 
@@ -82,37 +126,47 @@ TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
     }
 }
 
-// docs/requests.md with every table between "<!-- fields SECTION -->" and
-// "<!-- end of fields -->" generated from the table of fields.
-std::string withGeneratedTables(const std::string& doc, std::vector<std::string>& sections) {
+// The tables of docs/requests.md between "<!-- fields SECTION -->" and
+// "<!-- end of fields -->", by section, and the doc with each generated from
+// the table of fields instead.
+struct GuideTables {
+    std::vector<std::pair<std::string, std::string>> written;  // section, table text
+    std::string generated;
+};
+
+GuideTables guideTables(const std::string& doc) {
     static const std::string begin = "<!-- fields ", end = "<!-- end of fields -->";
-    std::string out;
+    GuideTables t;
     std::size_t at = 0;
     for (std::size_t start; (start = doc.find(begin, at)) != std::string::npos;) {
-        const std::size_t nameEnd = doc.find(" -->\n", start);
-        const std::size_t close = doc.find(end, nameEnd);
-        if (nameEnd == std::string::npos || close == std::string::npos) break;
-        const std::string name = doc.substr(start + begin.size(), nameEnd - start - begin.size());
-        sections.push_back(name);
-        out += doc.substr(at, nameEnd + 5 - at) + requestFieldsMarkdown(name == "(top)" ? "" : name);
+        const std::size_t body = doc.find(" -->\n", start) + 5;
+        const std::size_t close = doc.find(end, body);
+        if (body < 5 || close == std::string::npos) break;
+        const std::string name = doc.substr(start + begin.size(), body - 5 - start - begin.size());
+        t.written.emplace_back(name, doc.substr(body, close - body));
+        t.generated += doc.substr(at, body - at) + requestFieldsMarkdown(name == "(top)" ? "" : name);
         at = close;
     }
-    return out + doc.substr(at);
+    t.generated += doc.substr(at);
+    return t;
 }
 
-// The doc's field tables are the table's: TARN_UPDATE_DOCS=1 rewrites them.
+// TARN_UPDATE_DOCS=1 tarn_tool_tests rewrites the tables.
 TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
     const std::string path = TARN_SOURCE_DIR "/docs/requests.md";
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<std::string> sections;
-    const std::string generated = withGeneratedTables(text.str(), sections);
-    if (std::getenv("TARN_UPDATE_DOCS")) std::ofstream(path, std::ios::binary) << generated;
-    EXPECT_EQ(text.str(), generated) << "run TARN_UPDATE_DOCS=1 tarn_tool_tests to regenerate docs/requests.md";
+    const GuideTables tables = guideTables(text.str());
+    if (std::getenv("TARN_UPDATE_DOCS")) std::ofstream(path, std::ios::binary) << tables.generated;
+    for (const auto& [name, written] : tables.written)
+        EXPECT_EQ(written, requestFieldsMarkdown(name == "(top)" ? "" : name))
+            << "docs/requests.md, fields " << name << ": run TARN_UPDATE_DOCS=1 tarn_tool_tests";
     for (const RequestSection& s : requestSections()) {
         const std::string name = s.name.empty() ? "(top)" : std::string(s.name);
-        EXPECT_NE(std::find(sections.begin(), sections.end(), name), sections.end()) << name << " has no table";
+        EXPECT_TRUE(std::any_of(tables.written.begin(), tables.written.end(),
+                                [&](const auto& w) { return w.first == name; }))
+            << name << " has no table in docs/requests.md";
     }
 }
 
