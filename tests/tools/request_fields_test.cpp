@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/game_names.hpp"
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
@@ -162,6 +163,17 @@ TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
     for (const auto& [name, written] : tables.written)
         EXPECT_EQ(written, requestFieldsMarkdown(name == "(top)" ? "" : name))
             << "docs/requests.md, fields " << name << ": run TARN_UPDATE_DOCS=1 tarn_tool_tests";
+    // The table of names the reader accepts.
+    for (std::size_t i = 0; i < kNatureNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(kNatureNames[i].japanese) + " | " +
+                                std::string(kNatureNames[i].english) + " |\n";
+        EXPECT_NE(text.str().find(row), std::string::npos) << row;
+    }
+    for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(kTypeNames[i].japanese) + " | " +
+                                std::string(kTypeNames[i].english) + " |\n";
+        EXPECT_NE(text.str().find(row), std::string::npos) << row;
+    }
     for (const RequestSection& s : requestSections()) {
         const std::string name = s.name.empty() ? "(top)" : std::string(s.name);
         EXPECT_TRUE(std::any_of(tables.written.begin(), tables.written.end(),
