@@ -13,8 +13,6 @@ namespace {
 using M = RequestMode;
 using T = FieldType;
 
-constexpr std::array<std::string_view, kRequestModeCount> kModeNames = {"iv",      "iv-pid", "window",     "pattern",
-                                                                        "shuffle", "lcg-iv", "inheritance"};
 
 constexpr ModeSet modes(std::initializer_list<RequestMode> list) {
     ModeSet s = 0;
@@ -44,7 +42,6 @@ constexpr std::array<RequestSection, 16> kSections = {{
     {"inheritance", modes({M::Inheritance}), "", "the parents and rules of mode inheritance"},
 }};
 
-constexpr std::array<std::string_view, 10> kKeys = {"A", "B", "Select", "Start", "Right", "Left", "Up", "Down", "R", "L"};
 constexpr std::array<std::string_view, 6> kPrefixes = {"set-0",           "set-1", "words", "base-0x02215F10",
                                                        "base-0x02215F30", "base"};
 constexpr std::array<std::string_view, 5> kThresholds = {"any", "below-5", "below-10", "below-30", "below-60"};
@@ -62,7 +59,7 @@ constexpr int64_t kWordLowest = INT32_MIN, kWordHighest = UINT32_MAX;
 // the Meaning column, so they read as a sentence fragment.
 const RequestField kFields[] = {
     {"", "mode", T::Choice, "", 0, 0, 0, "\"iv\"", "", "", "the search to run (the name in any case: `\"IV\"` is `\"iv\"`)",
-     kModeNames},
+     kRequestModes},
 
     {"dates", "from", T::Date, "a day", 0, 0, 0, "", "required", "", "first day searched"},
     {"dates", "to", T::Date, "a day", 0, 0, 0, "", "same as from", "", "last day searched, included"},
@@ -214,11 +211,11 @@ bool equalFolded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view requestModeName(RequestMode mode) { return kModeNames[static_cast<std::size_t>(mode)]; }
+std::string_view requestModeName(RequestMode mode) { return kRequestModes[static_cast<std::size_t>(mode)]; }
 
 std::optional<RequestMode> requestModeByName(std::string_view name) {
-    for (std::size_t i = 0; i < kModeNames.size(); ++i)
-        if (equalFolded(kModeNames[i], name)) return static_cast<RequestMode>(i);
+    for (std::size_t i = 0; i < kRequestModes.size(); ++i)
+        if (equalFolded(kRequestModes[i], name)) return static_cast<RequestMode>(i);
     return std::nullopt;
 }
 
@@ -262,7 +259,7 @@ std::string RequestField::rangeText() const {
         case T::NumberOrWord: return quotedWords(words, ", ") + ", " + span;
         case T::NatureName: return quotedWords(words, ", ") + ", " + span + " or a nature name";
         case T::TypeName: return quotedWords(words, ", ") + ", " + span + " or a type name";
-        case T::KeyList: return "different key names: " + quotedWords(kKeys, ", ");
+        case T::KeyList: return "different key names: " + quotedWords(kKeyNames, ", ");
         case T::NumberList: return "up to " + std::to_string(count) + " different numbers, " + span;
         case T::NumberArray:
         case T::WordArray: return std::to_string(count) + " numbers, each " + span;
@@ -285,7 +282,6 @@ ModeSet RequestField::modes() const {
 
 std::span<const RequestSection> requestSections() { return kSections; }
 std::span<const RequestField> requestFields() { return kFields; }
-std::span<const std::string_view> requestKeyNames() { return kKeys; }
 
 const RequestSection* findRequestSection(std::string_view name) {
     for (const RequestSection& s : kSections)

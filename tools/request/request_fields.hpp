@@ -5,6 +5,7 @@
 // from it, so none of them can drift from what the reader accepts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,9 @@ namespace tarn_tools {
 // The modes in the order of docs/requests.md (and of `mode = "..."`).
 enum class RequestMode : uint8_t { Iv, IvPid, Window, Pattern, Shuffle, LcgIv, Inheritance };
 inline constexpr std::size_t kRequestModeCount = 7;
+// Their names as `mode = "..."` writes them, by RequestMode.
+inline constexpr std::array<std::string_view, kRequestModeCount> kRequestModes = {
+    "iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"};
 
 // A set of modes, one bit per RequestMode.
 using ModeSet = uint8_t;
@@ -89,7 +93,9 @@ const RequestSection* findRequestSection(std::string_view name);
 const RequestField* findRequestField(std::string_view section, std::string_view name);
 
 // Held keys by name, in the bit order of the key word (bit 0 "A" to bit 9 "L").
-std::span<const std::string_view> requestKeyNames();
+inline constexpr std::array<std::string_view, 10> kKeyNames = {"A",    "B",  "Select", "Start", "Right",
+                                                               "Left", "Up", "Down",   "R",     "L"};
+inline std::span<const std::string_view> requestKeyNames() { return kKeyNames; }
 
 // The fields a mode reads (every field without a mode) as the aligned text
 // table `tarn fields` prints: section, field, type, unit, range, default, help.
@@ -98,8 +104,15 @@ std::string requestFieldsText(std::optional<RequestMode> mode);
 // The markdown table of one section's fields, as docs/requests.md shows it.
 std::string requestFieldsMarkdown(std::string_view section);
 
-// Every section, field and mode (with the values of the mode's example
-// request) as one JSON document, for the web form.
+// Every section, field and mode as one JSON document, for the web form:
+//   {"modes":    [{"name", "sections": [...], "example": {the example request as JSON}}],
+//    "sections": [{"name", "title", "modes": [...], "readWhen"}],
+//    "fields":   [{"section", "name", "path", "type", "unit", "range", "default" (a value or
+//                  null), "defaultText", "required", "readWhen", "help", "modes": [...],
+//                  "words": [...], "lowest", "highest" (numeric types), "count" (arrays),
+//                  "names": [{"number", "japanese", "english"}] (nature, type),
+//                  "keys": [...] (key list)}]}
+// "type" is fieldTypeName(); dates are "YYYY-MM-DD" strings.
 std::string requestFieldsJson();
 
 }  // namespace tarn_tools

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -100,6 +101,18 @@ int32_t wholeNumber(const nlohmann::json& v, const std::string& where, int64_t l
                                                  : v.get<int64_t>() >= lowest && v.get<int64_t>() <= highest;
         if (fits) return static_cast<int32_t>(v.get<int64_t>());
         throw std::runtime_error(where + " = " + v.dump() + ": a value is a whole number from " + range);
+    }
+    if (v.is_number_float()) {
+        // Integers past 64 bits arrive as floating point; 31.0 is whole but
+        // written as a fraction.
+        const double d = v.get<double>();
+        if (std::fabs(d) >= 9.2e18)
+            throw std::runtime_error(where + " = " + v.dump() + ": the number is too large; a value is a whole number from " +
+                                     range);
+        if (std::floor(d) == d)
+            throw std::runtime_error(where + " = " + v.dump() +
+                                     ": a whole number is written without a decimal point, as " +
+                                     std::to_string(static_cast<int64_t>(d)) + " (a value is " + range + ")");
     }
     const std::string kind = v.is_number_float() ? "a fraction"
                              : v.is_boolean()    ? "true or false"

@@ -397,16 +397,7 @@ public:
 
 }  // namespace
 
-std::string_view requestModeName(const TimecalcArgs& a) {
-    const auto on = [](int32_t slot) { return (slot & 0xFF) == 1; };
-    if (on(a.windowMode)) return "window";
-    if (on(a.shuffleMode)) return "shuffle";
-    if (on(a.patternMode)) return "pattern";
-    if (on(a.lcgIvMode)) return "lcg-iv";
-    if (on(a.inheritanceMode)) return "inheritance";
-    if (on(a.ivPidMode)) return "iv-pid";
-    return "iv";
-}
+std::string_view requestModeName(const TimecalcArgs& a) { return requestModeName(requestModeOf(a)); }
 
 bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& error) {
     if (auto problem = requestTextProblem(text)) {
