@@ -137,6 +137,7 @@ const std::vector<BadRequest>& badRequests() {
          false,
          json(R"("timer0Min": 3193.0)"),
          {"timer0Min = 3193.0", "without a decimal point, as 3193"}},
+        {"JSON: a number past any floating point", false, R"({"timer0Max": 1e400})", {"too large", "2147483647"}},
         {"JSON: a number past 64 bits",
          false,
          json(R"("timer0Max": 18446744073709551616)"),

@@ -169,7 +169,7 @@ nlohmann::json parseWithoutDuplicates(const std::string& text) {
 
 // A parse error as a message: a comment is named as one, since JSON takes none.
 std::string parseErrorText(const std::string& text, const nlohmann::json::parse_error& e) {
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
+    const std::size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
     const std::size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
     std::size_t first = lineStart;
     while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
@@ -192,6 +192,10 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
         j = parseWithoutDuplicates(std::string(withoutUtf8Bom(text)));
     } catch (const nlohmann::json::parse_error& e) {
         error = parseErrorText(std::string(withoutUtf8Bom(text)), e);
+        return false;
+    } catch (const nlohmann::json::out_of_range&) {
+        error = "not JSON that can be read: a number is too large for any parameter (a value is a whole number "
+                "from -2147483648 to 2147483647)";
         return false;
     } catch (const std::runtime_error& e) {
         error = e.what();
