@@ -250,7 +250,8 @@ std::string RequestField::unit() const {
 }
 
 std::string RequestField::rangeText() const {
-    const std::string span = number(*this, type == T::Word || type == T::WordArray ? 0 : lowest) + " to " +
+    const int64_t least = type == T::Word || type == T::WordArray ? 0 : lowest;
+    const std::string span = number(*this, least) + (highest == least + 1 ? " or " : " to ") +
                              number(*this, highest) + std::string(rangeNote);
     switch (type) {
         case T::Date: return "2000-01-01 to 2099-12-31";
