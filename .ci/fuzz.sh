@@ -46,14 +46,14 @@ seeds() {
   case "$1" in
     timecalc)
       "$tree/fuzz/tarn-fuzz-seed-corpus" tests/data/vectors.jsonl "$dir" >/dev/null
-      cp fuzz/regressions/* "$dir/" ;;
+      cp fuzz/regressions/timecalc/* "$dir/" ;;
     dispatch_diff)
       # Not the regression inputs: at six levels under the sanitizers the
       # largest takes 20 s; ctest runs them at every level.
       "$tree/fuzz/tarn-fuzz-seed-corpus" tests/data/vectors.jsonl "$dir" >/dev/null ;;
     request_file)
       "$tree/fuzz/tarn-fuzz-seed-corpus" --requests tests/data/vectors.jsonl "$dir" >/dev/null
-      cp examples/*.toml tests/tarn/requests/*.json "$dir/" ;;
+      cp examples/*.toml tests/tarn/requests/*.json fuzz/regressions/request_file/* "$dir/" ;;
   esac
   echo "$dir"
 }
