@@ -7,14 +7,21 @@
 #                  result files and cells compared with the best level's
 #   request_file   request files through the TOML and JSON readers and the
 #                  checker
+# On a CPU with AVX2 but no AVX-512, dispatch_diff runs a second time in a
+# tree whose AVX-512 kernels are built with SIMDe's portable intrinsics
+# (-DTARN_EMULATED_AVX512=ON), so that they are compared too.
 # Fails on any finding (crash, sanitizer report, hang, leak, mismatch).
 # Idempotent; needs no standard input.
 #
 #   TARN_FUZZ_SECONDS  fuzzing time of each target (default 25, 30 and 20 s:
-#                      75 s in all, on one core)
+#                      75 s in all, on one core; 85 s with the emulated tree,
+#                      whose run and the other dispatch_diff run take 20 s each)
 #   TARN_FUZZ_TARGETS  the targets to run, default all three
 #   TARN_FUZZ_JOBS     parallel fuzzing processes per target, default 1
-#   TARN_FUZZ_DIR      build tree, default build-fuzz
+#   TARN_FUZZ_DIR      build tree, default build-fuzz (the emulated one gets
+#                      -emulated after it)
+#   TARN_FUZZ_EMULATED 1 or 0: run the emulated AVX-512 tree or not, whatever
+#                      the CPU (default: only without AVX-512)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$(pwd)
@@ -31,12 +38,33 @@ if ! command -v clang++-14 >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev
   apt-get install -y -qq clang-14 libclang-rt-14-dev </dev/null >/dev/null
 fi
 
-cmake -S . -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON "-DTARN_SANITIZE=address;undefined" \
-  -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF >/dev/null
-build=()
-for t in $targets; do build+=("tarn_fuzz_$t"); done
-cmake --build "$tree" -j"$(nproc 2>/dev/null || echo 2)" --target "${build[@]}" tarn-fuzz-seed-corpus
+flags_of_cpu=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || true)
+emulated="${TARN_FUZZ_EMULATED:-}"
+if [ -z "$emulated" ]; then
+  emulated=0
+  if [[ " $flags_of_cpu " == *" avx2 "* && " $flags_of_cpu " != *" avx512f "* ]]; then emulated=1; fi
+fi
+[[ " $targets " == *" dispatch_diff "* ]] || emulated=0
+if [ "$emulated" = 1 ] && [ ! -f /usr/include/simde/x86/avx512.h ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq </dev/null
+  apt-get install -y -qq libsimde-dev </dev/null >/dev/null
+fi
+
+# build_tree TREE TARGET... [-- CMAKE_OPTION...]
+build_tree() {
+  local dir="$1"; shift
+  local wanted=() options=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do wanted+=("tarn_fuzz_$1"); shift; done
+  [ $# -gt 0 ] && shift && options=("$@")
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON "-DTARN_SANITIZE=address;undefined" \
+    -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF "${options[@]}" >/dev/null
+  cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" --target "${wanted[@]}" tarn-fuzz-seed-corpus
+}
+# shellcheck disable=SC2086
+build_tree "$tree" $targets
+if [ "$emulated" = 1 ]; then build_tree "$tree-emulated" dispatch_diff -- -DTARN_EMULATED_AVX512=ON; fi
 
 # Seeds: the conformance vectors as fuzz inputs and as JSON requests, the
 # regression inputs, the example and test requests.
@@ -58,8 +86,9 @@ seeds() {
   echo "$dir"
 }
 
+# With the emulated tree, its two runs share the differential target's time.
 default_seconds() {
-  case "$1" in timecalc) echo 25 ;; dispatch_diff) echo 30 ;; *) echo 20 ;; esac
+  case "$1" in timecalc) echo 25 ;; dispatch_diff) if [ "$emulated" = 1 ]; then echo 20; else echo 30; fi ;; *) echo 20 ;; esac
 }
 # -timeout: one call of a few seeds takes milliseconds and the harness stops
 # a call after 3 s, so this is a hang. The differential target makes one
@@ -74,26 +103,32 @@ parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
 dictionary() { if [ -f "fuzz/$1.dict" ]; then echo "-dict=$source/fuzz/$1.dict"; fi; }
 
+# fuzz_target TREE TARGET NAME: fuzzes one target, its corpus and findings
+# under NAME.
 failed=0
-for t in $targets; do
-  seconds="${TARN_FUZZ_SECONDS:-$(default_seconds "$t")}"
-  corpus="$tree/corpus/$t" findings="$tree/findings/$t" log="$tree/fuzz-$t.log"
+fuzz_target() {
+  local dir="$1" t="$2" name="$3"
+  local seconds="${TARN_FUZZ_SECONDS:-$(default_seconds "$t")}"
+  local corpus="$tree/corpus/$name" findings="$tree/findings/$name" log="$tree/fuzz-$name.log"
   rm -rf "$findings" && mkdir -p "$corpus" "$findings"
+  local seed_dir
   seed_dir=$(seeds "$t")
   # libFuzzer's progress goes to a log; its final statistics, or on a
   # finding the end of the log, are shown.
-  status=0
-  "$tree/fuzz/tarn_fuzz_$t" "$corpus" "$seed_dir" "${parallel[@]}" $(dictionary "$t") \
+  local status=0
+  # shellcheck disable=SC2046
+  "$dir/fuzz/tarn_fuzz_$t" "$corpus" "$seed_dir" "${parallel[@]}" $(dictionary "$t") \
     -max_total_time="$seconds" -timeout="$(hang_seconds "$t")" -report_slow_units="$(hang_seconds "$t")" \
-    -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/" -print_final_stats=1 </dev/null >"$log" 2>&1 || status=$?
+    -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 </dev/null >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || compgen -G "$findings/*" >/dev/null; then
     tail -n 60 "$log" >&2
-    echo "fuzz $t: findings in $findings (exit $status; whole log in $log)" >&2
+    echo "fuzz $name: findings in $findings (exit $status; whole log in $log)" >&2
     failed=1
-    continue
+    return
   fi
   grep -E '^(stat::|#[0-9]+.*DONE)' "$log" || true
-  echo "fuzz $t: no finding in ${seconds} s ($(ls "$corpus" | wc -l) inputs in the corpus)"
-done
+  echo "fuzz $name: no finding in ${seconds} s ($(find "$corpus" -type f | wc -l) inputs in the corpus)"
+}
+for t in $targets; do fuzz_target "$tree" "$t" "$t"; done
+if [ "$emulated" = 1 ]; then fuzz_target "$tree-emulated" dispatch_diff dispatch_diff_emulated; fi
 exit "$failed"
