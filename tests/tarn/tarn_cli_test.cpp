@@ -326,7 +326,7 @@ TEST(Show, TableAlignsColumnsAndCsvMatchesTheSearchsCsv) {
 
     const Outcome csv = runTarn(dir, {"show", "--csv", "result.txt"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(readFile(dir / "result.csv"), csv.out);
+    EXPECT_EQ(readFile(dir / "result.csv"), "\xEF\xBB\xBF" + csv.out) << "the file starts with a byte order mark";
     EXPECT_TRUE(startsWith(csv.out, "年,月,日,時,分,秒,Timer0,性格値乱数消費,初期seed\r\n13,1,30,15,")) << csv.out.substr(0, 120);
     EXPECT_EQ(lineCount(csv.out), lineCount(readFile(dir / "result.txt")));
 

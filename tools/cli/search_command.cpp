@@ -109,17 +109,34 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
 
 namespace {
 
-// Prints around the job: the estimate line, the live progress, and clears
-// the status line before the summary.
+const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
+
+std::string plural(uint64_t n, const char* one, const char* many) { return formatCount(n) + " " + (n == 1 ? one : many); }
+
+// Prints around the job: warnings, the estimate line, "resuming after",
+// the live progress; clears the status line before the summary.
 class SearchPrinter final : public SearchJobObserver {
 public:
-    explicit SearchPrinter(bool quiet) : quiet_(quiet) {}
+    SearchPrinter(const SearchOptions& options) : o_(options) {}
 
     void planned(const JobPlan& plan) override {
-        if (!quiet_ && plan.overLimit.empty()) printEstimateLine(plan.estimate);
+        if (o_.quiet) return;
+        for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", w.c_str());
+        if (plan.overLimit.empty() && !o_.dryRun) printEstimateLine(plan.estimate);
     }
     void started(const JobPlan& plan) override {
-        progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, quiet_), plan.range.size(),
+        // What a second Ctrl-C leaves: whole units up to the last
+        // checkpoint, perhaps part of the unit after it.
+        setStopAtOnceMessage(o_.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
+                             "part of one; --resume cuts that off and goes on");
+        if (plan.resuming && !o_.quiet) {
+            const std::string where = plan.start.nextUnit > plan.range.first
+                                          ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
+                                          : std::string("from its first work unit");
+            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.outputPath.c_str(), where.c_str(),
+                         plural(plan.start.lines, "line", "lines").c_str());
+        }
+        progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), plan.range.size(),
                                                       static_cast<uint64_t>(plan.units->seedsPerUnit()),
                                                       plan.start.nextUnit - plan.range.first);
     }
@@ -131,21 +148,24 @@ public:
     }
 
 private:
-    bool quiet_;
+    const SearchOptions& o_;
     std::unique_ptr<ProgressDisplay> progress_;
 };
 
-const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
-
-// The summary line of a finished or stopped search.
+// The summary line of a finished or stopped search. Seeds and lines are
+// those of the whole file (a resume's earlier runs included).
 void printEnd(const SearchOptions& o, const SearchJobResult& r) {
     const int threads = r.plan ? r.plan->threads : 1;
+    const std::string csv = r.csvPath.empty() ? "" : ", " + r.csvPath;
     if (r.end == JobEnd::Complete) {
-        if (!o.quiet)
-            std::fprintf(stderr, "tarn: done: %s seeds, %s lines in %s on %d thread%s; %s (%s)\n",
-                         formatCount(r.seedsThisRun).c_str(), formatCount(r.last.lines).c_str(),
-                         formatDuration(r.seconds).c_str(), threads, threads == 1 ? "" : "s", r.outputPath.c_str(),
-                         formatBytes(static_cast<double>(r.fileBytes)).c_str());
+        if (o.quiet) return;
+        const std::string run = "in " + formatDuration(r.seconds) + " on " + plural(threads, "thread", "threads");
+        const bool resumed = r.plan && r.plan->resuming;
+        std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", plural(r.seeds, "seed", "seeds").c_str(),
+                     plural(r.last.lines, "line", "lines").c_str(),
+                     resumed ? ("(this run: " + plural(r.seedsThisRun, "seed", "seeds") + " " + run + ")").c_str()
+                             : run.c_str(),
+                     r.outputPath.c_str(), formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
     }
     const std::string by = r.stopSignal != 0 ? std::string("by ") + signalName(r.stopSignal) : "on request";
@@ -154,8 +174,9 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
         return;
     }
     const std::string where = r.lastUnit ? "after " + pointText(*r.lastUnit) : std::string("before its first work unit");
-    std::fprintf(stderr, "tarn: stopped %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n", by.c_str(),
-                 where.c_str(), r.percentDone, formatCount(r.last.lines).c_str(), r.outputPath.c_str());
+    std::fprintf(stderr, "tarn: stopped %s %s (%.1f%% of seeds): %s in %s%s; continue with --resume\n", by.c_str(),
+                 where.c_str(), r.percentDone, plural(r.last.lines, "line", "lines").c_str(), r.outputPath.c_str(),
+                 csv.c_str());
 }
 
 }  // namespace
@@ -183,7 +204,8 @@ int searchCommand(const SearchOptions& o) {
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
-    SearchPrinter printer(o.quiet);
+    SearchPrinter printer(o);
+    setStopAtOnceMessage(o.outputPath + " is as it was");
     const SearchJobResult r = job.run(printer);
     for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", m.c_str());
     switch (r.end) {

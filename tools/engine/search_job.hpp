@@ -15,6 +15,7 @@
 #include "common/timecalc_args.hpp"
 #include "engine/estimate.hpp"
 #include "engine/journal.hpp"
+#include "engine/running_checksum.hpp"
 #include "engine/size_limits.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "engine/work_units.hpp"
@@ -50,7 +51,9 @@ struct JobPlan {
     Estimate estimate;      // of the units still to run
     std::string overLimit;  // why the estimate is over the limits; empty when within
     int threads = 1;
-    std::string csvPath;    // empty when no CSV is written
+    std::string csvPath;    // empty when no CSV is written (a resume writes one when its journal says so)
+    bool csvBom = true;
+    std::vector<std::string> warnings;  // worth telling, not worth refusing (empty shards)
 };
 
 // Every call is made on the thread that called run().
@@ -106,8 +109,8 @@ public:
     const std::string& digest() const { return digest_; }
 
 private:
-    std::optional<std::string> refusal();  // before the journal is read
-    std::optional<SearchJobResult> resumePoint(Checkpoint& start);
+    std::optional<std::string> refusal();
+    std::optional<SearchJobResult> resumePoint(JobPlan& plan);
     SearchJobResult runUnitsInto(JobPlan& plan, SearchJobObserver& observer);
     int pendingStop() const;  // the signal or -1 for a request; 0: none
 
@@ -117,6 +120,8 @@ private:
     WorkUnits units_;
     UnitRange range_;
     std::atomic<bool> stop_{false};
+    RunningChecksum resumePrefix_;  // of the bytes a resume keeps, read once when checked
+    bool journalHasCsv_ = false;
 };
 
 // The CPUs this process may run on.

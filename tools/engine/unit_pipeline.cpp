@@ -254,6 +254,7 @@ private:
         committed_.lines += slot.lines;
         committed_.nextUnit = ++head_;
         committed_.fileLength = out_.length();
+        committed_.checksum = out_.mark();
         ++unitsWrittenHere_;
         workerCv_.notify_all();
         if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits) {
