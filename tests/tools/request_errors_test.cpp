@@ -137,7 +137,6 @@ const std::vector<BadRequest>& badRequests() {
          false,
          json(R"("timer0Min": 3193.0)"),
          {"timer0Min = 3193.0", "without a decimal point, as 3193"}},
-        {"JSON: a number past any floating point", false, R"({"timer0Max": 1e400})", {"too large", "2147483647"}},
         {"JSON: a number past 64 bits",
          false,
          json(R"("timer0Max": 18446744073709551616)"),
@@ -326,6 +325,7 @@ const std::vector<BadRequest>& badRequests() {
          false,
          R"({"timer0Min": 3193, "timer0Max": 3195, "timer0Min": 3194})",
          {"timer0Min", "given twice"}},
+        {"JSON: a number beyond a double", false, R"({"advanceMin": 1e990})", {"too large", "1e990", "2147483647"}},
     };
     return cases;
 }

@@ -193,9 +193,12 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
     } catch (const nlohmann::json::parse_error& e) {
         error = parseErrorText(std::string(withoutUtf8Bom(text)), e);
         return false;
-    } catch (const nlohmann::json::out_of_range&) {
-        error = "not JSON that can be read: a number is too large for any parameter (a value is a whole number "
-                "from -2147483648 to 2147483647)";
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond a double's range (1e990): refused like any text
+        // that is not a request, never thrown past the reader.
+        error = std::string("a number too large for any parameter (a value is a whole number from -2147483648 to "
+                            "2147483647): ") +
+                e.what();
         return false;
     } catch (const std::runtime_error& e) {
         error = e.what();
