@@ -110,6 +110,9 @@ private:
             if (std::find(topFields.begin(), topFields.end(), key) != topFields.end()) continue;
             const RequestSection* s = findRequestSection(key);
             if (s) {
+                if (node.is_array_of_tables())
+                    throw RequestError("[[" + std::string(key) + "]]: a section is written with single brackets, [" +
+                                       std::string(key) + "], and only once");
                 if (!node.is_table())
                     throw RequestError(std::string(key) + " = " + source_.quote(node) + ": needs a table, written [" +
                                        std::string(key) + "] on a line of its own with its fields below it");

@@ -164,6 +164,9 @@ std::pair<int64_t, int64_t> TomlSection::range(std::string_view name) {
     const toml::node* n = node(f);
     if (!n) return {0, 0};
     if (!n->is_array()) {
+        if (!n->is_integer() && !n->is_floating_point())
+            fail(f.name, *n, "needs [first, last] (two whole numbers) or one whole number, not " + tomlKindOf(*n) +
+                                 " (" + f.allowedText() + ")");
         const int64_t v = whole(f, *n, nullptr);
         return {v, v};
     }
