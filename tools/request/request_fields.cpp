@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
+#include "common/nearest_name.hpp"
 #include "request/request_check.hpp"
 
 namespace tarn_tools {
@@ -194,19 +194,11 @@ bool isHex(FieldType t) { return t == T::HexInteger || t == T::HexRange || t == 
 
 std::string number(const RequestField& f, int64_t v) { return isHex(f.type) && v > 0 ? hexText(v) : std::to_string(v); }
 
-std::string quotedWords(std::span<const std::string_view> words, const char* last) {
+// "a", "b", "c" for messages and tables.
+std::string quotedWords(std::span<const std::string_view> words) {
     std::string s;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) s += i + 1 == words.size() ? last : ", ";
-        s.append("\"").append(words[i]).append("\"");
-    }
+    for (std::string_view w : words) s.append(s.empty() ? "\"" : ", \"").append(w).append("\"");
     return s;
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -215,7 +207,7 @@ std::string_view requestModeName(RequestMode mode) { return kRequestModes[static
 
 std::optional<RequestMode> requestModeByName(std::string_view name) {
     for (std::size_t i = 0; i < kRequestModes.size(); ++i)
-        if (equalFolded(kRequestModes[i], name)) return static_cast<RequestMode>(i);
+        if (equalIgnoringCase(kRequestModes[i], name)) return static_cast<RequestMode>(i);
     return std::nullopt;
 }
 
@@ -256,11 +248,11 @@ std::string RequestField::rangeText() const {
     switch (type) {
         case T::Date: return "2000-01-01 to 2099-12-31";
         case T::Bool: return "true, false";
-        case T::Choice: return quotedWords(words, ", ");
-        case T::NumberOrWord: return quotedWords(words, ", ") + ", " + span;
-        case T::NatureName: return quotedWords(words, ", ") + ", " + span + " or a nature name";
-        case T::TypeName: return quotedWords(words, ", ") + ", " + span + " or a type name";
-        case T::KeyList: return "different key names: " + quotedWords(kKeyNames, ", ");
+        case T::Choice: return quotedWords(words);
+        case T::NumberOrWord: return quotedWords(words) + ", " + span;
+        case T::NatureName: return quotedWords(words) + ", " + span + " or a nature name";
+        case T::TypeName: return quotedWords(words) + ", " + span + " or a type name";
+        case T::KeyList: return "different key names: " + quotedWords(kKeyNames);
         case T::NumberList: return "up to " + std::to_string(count) + " different numbers, " + span;
         case T::NumberArray:
         case T::WordArray: return std::to_string(count) + " numbers, each " + span;

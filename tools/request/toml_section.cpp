@@ -1,7 +1,6 @@
 #include "request/toml_section.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "common/game_names.hpp"
@@ -28,22 +27,10 @@ const toml::table& defaults() {
     return table;
 }
 
-bool equalFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::optional<std::size_t> wordIndex(std::span<const std::string_view> words, std::string_view text) {
     for (std::size_t i = 0; i < words.size(); ++i)
-        if (equalFolded(words[i], text)) return i;
+        if (equalIgnoringCase(words[i], text)) return i;
     return std::nullopt;
-}
-
-std::string quotedList(std::span<const std::string_view> words) {
-    std::string s;
-    for (std::string_view w : words) s.append(s.empty() ? "\"" : ", \"").append(w).append("\"");
-    return s;
 }
 
 std::string didYouMean(std::string_view text, std::span<const std::string_view> known) {
@@ -64,7 +51,7 @@ std::string nameList(const std::array<GameName, N>& names) {
 template <std::size_t N>
 std::optional<std::size_t> gameNameIndex(const std::array<GameName, N>& names, std::string_view text) {
     for (std::size_t i = 0; i < N; ++i)
-        if (names[i].japanese == text || equalFolded(names[i].english, text)) return i;
+        if (names[i].japanese == text || equalIgnoringCase(names[i].english, text)) return i;
     return std::nullopt;
 }
 
@@ -195,7 +182,7 @@ std::size_t TomlSection::choice(std::string_view name) {
     const RequestField& f = field(name);
     const toml::node* n = node(f);
     if (!n) return 0;
-    const std::string allowed = "needs one of " + quotedList(f.words);
+    const std::string allowed = "needs one of " + f.rangeText();
     if (!n->is_string()) fail(f.name, *n, allowed + ", not " + tomlKindOf(*n));
     const std::string& text = n->as_string()->get();
     if (const auto i = wordIndex(f.words, text)) return *i;
