@@ -120,23 +120,23 @@ void TomlSection::fail(std::string_view field, const toml::node& value, const st
     throw RequestError(path + " = " + source_.quote(value) + ": " + why);
 }
 
-// A whole number of the field's range; `whole` is the array it is an element
+// A whole number of the field's range; `array` is the array it is an element
 // of, if any, which the message quotes.
-int64_t TomlSection::whole(const RequestField& f, const toml::node& n, const toml::node* whole) const {
-    const toml::node& shown = whole ? *whole : n;
-    const std::string element = whole ? source_.quote(n) : "";
+int64_t TomlSection::whole(const RequestField& f, const toml::node& n, const toml::node* array) const {
+    const toml::node& shown = array ? *array : n;
+    const std::string element = array ? source_.quote(n) : "";
     if (const auto* d = n.as_floating_point(); d && std::isfinite(d->get()) && std::floor(d->get()) == d->get() &&
                                                std::fabs(d->get()) < 1e18) {
         fail(f.name, shown,
-             (whole ? element + ": " : "") + "a whole number is written without a decimal point, as " +
+             (array ? element + ": " : "") + "a whole number is written without a decimal point, as " +
                  std::to_string(static_cast<int64_t>(d->get())) + " (" + f.allowedText() + ")");
     }
     if (!n.is_integer())
         fail(f.name, shown,
-             (whole ? element + " is " : "") + tomlKindOf(n) + " where a whole number is needed (" + f.allowedText() +
+             (array ? element + " is " : "") + tomlKindOf(n) + " where a whole number is needed (" + f.allowedText() +
                  ")");
     const int64_t v = n.as_integer()->get();
-    if (v < f.lowest || v > f.highest) fail(f.name, shown, (whole ? element + " is out of range: " : "") + f.allowedText());
+    if (v < f.lowest || v > f.highest) fail(f.name, shown, (array ? element + " is out of range: " : "") + f.allowedText());
     return v;
 }
 
@@ -166,7 +166,7 @@ std::pair<int64_t, int64_t> TomlSection::range(std::string_view name) {
     if (a.size() != 2)
         fail(f.name, *n,
              "needs [first, last] (two whole numbers) or one whole number, got " + std::to_string(a.size()) +
-                 (a.size() == 1 ? " value" : " values"));
+                 " values");
     return {whole(f, *a.get(0), n), whole(f, *a.get(1), n)};
 }
 

@@ -54,7 +54,7 @@ public:
 private:
     const RequestField& field(std::string_view name) const;
     const toml::node* node(const RequestField& f) const;  // the user's, or the default
-    int64_t whole(const RequestField& f, const toml::node& n, const toml::node* whole) const;
+    int64_t whole(const RequestField& f, const toml::node& n, const toml::node* array) const;
 
     const toml::table* table_;
     std::string name_;
