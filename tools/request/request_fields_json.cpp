@@ -93,9 +93,7 @@ json exampleOf(RequestMode mode) {
     return json::object();
 }
 
-}  // namespace
-
-std::string requestFieldsJson() {
+json fieldsDocument() {
     json sections = json::array();
     for (const RequestSection& s : requestSections())
         sections.push_back(
@@ -110,7 +108,15 @@ std::string requestFieldsJson() {
             if (!s.name.empty() && readsIn(s.modes, m)) readSections.push_back(s.name);
         modes.push_back({{"name", requestModeName(m)}, {"sections", readSections}, {"example", exampleOf(m)}});
     }
-    return json{{"modes", modes}, {"sections", sections}, {"fields", fields}}.dump(1);
+    return json{{"modes", modes}, {"sections", sections}, {"fields", fields}};
+}
+
+}  // namespace
+
+// Built once: the table and the examples are fixed at build time.
+std::string requestFieldsJson() {
+    static const std::string text = fieldsDocument().dump(1);
+    return text;
 }
 
 }  // namespace tarn_tools
