@@ -108,7 +108,7 @@ private:
         for (const auto& [k, node] : root_) {
             const std::string_view key = k.str();
             if (std::find(topFields.begin(), topFields.end(), key) != topFields.end()) continue;
-            const RequestSection* s = findRequestSection(key);
+            const RequestSection* s = key.empty() ? nullptr : findRequestSection(key);
             if (s) {
                 if (node.is_array_of_tables())
                     throw RequestError("[[" + std::string(key) + "]]: a section is written with single brackets, [" +
