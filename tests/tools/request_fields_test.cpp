@@ -115,6 +115,10 @@ TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
     EXPECT_EQ(hours["path"], "time.hours");
     EXPECT_EQ(hours["default"], nlohmann::json::array({0, 23}));
     EXPECT_EQ(hours["highest"], 23);
+    EXPECT_EQ(hours["hex"], false);
+    EXPECT_EQ(j["fields"][10]["path"], "timer0.range");
+    EXPECT_EQ(j["fields"][10]["hex"], true);
+    EXPECT_EQ(j["fields"][10]["required"], true);
     for (const auto& m : j["modes"]) {
         SCOPED_TRACE(m["name"].get<std::string>());
         EXPECT_EQ(m["example"]["mode"], m["name"]);

@@ -190,9 +190,7 @@ std::string hexText(int64_t v) {
     return text;
 }
 
-bool isHex(FieldType t) { return t == T::HexInteger || t == T::HexRange || t == T::Word || t == T::WordArray; }
-
-std::string number(const RequestField& f, int64_t v) { return isHex(f.type) && v > 0 ? hexText(v) : std::to_string(v); }
+std::string number(const RequestField& f, int64_t v) { return f.hex() && v > 0 ? hexText(v) : std::to_string(v); }
 
 // "a", "b", "c" for messages and tables.
 std::string quotedWords(std::span<const std::string_view> words) {

@@ -78,6 +78,10 @@ struct RequestField {
     std::string_view rangeNote = {};               // said after the range, e.g. " (617 with shifted_order)"
 
     bool required() const { return defaultValue.empty() && defaultNote == "required"; }
+    bool hex() const {  // usually written in hexadecimal
+        return type == FieldType::HexInteger || type == FieldType::HexRange || type == FieldType::Word ||
+               type == FieldType::WordArray;
+    }
     std::string path() const;        // "time.hours"
     std::string unit() const;        // "hour"
     std::string rangeText() const;   // "0 to 23", "\"any\", 0 to 15 or a type name", ...
@@ -109,7 +113,7 @@ std::string requestFieldsMarkdown(std::string_view section);
 //    "sections": [{"name", "title", "modes": [...], "readWhen"}],
 //    "fields":   [{"section", "name", "path", "type", "unit", "range", "default" (a value or
 //                  null), "defaultText", "required", "readWhen", "help", "modes": [...],
-//                  "words": [...], "lowest", "highest" (numeric types), "count" (arrays),
+//                  "words": [...], "lowest", "highest", "hex" (numeric types), "count" (arrays),
 //                  "names": [{"number", "japanese", "english"}] (nature, type),
 //                  "keys": [...] (key list)}]}
 // "type" is fieldTypeName(); dates are "YYYY-MM-DD" strings.

@@ -76,6 +76,7 @@ json field(const RequestField& f) {
     if (numeric) {
         j["lowest"] = f.lowest;
         j["highest"] = f.highest;
+        j["hex"] = f.hex();
     }
     if (f.count > 0) j["count"] = f.count;
     if (f.type == FieldType::NatureName) j["names"] = names(kNatureNames);
