@@ -22,7 +22,9 @@
 #include "engine/human_units.hpp"
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
+#include "cli/kernel_choice.hpp"
 #include "cli/progress_display.hpp"
+#include "common/terminal_text.hpp"
 #include "engine/request_digest.hpp"
 #include "engine/result_table.hpp"
 #include "search/request_decode.hpp"
@@ -49,7 +51,7 @@ struct LoadedRequest {
 bool loadRequest(const std::string& path, LoadedRequest& out) {
     std::string error;
     if (!tarn_tools::loadRequestFile(path, out.args, error)) {
-        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(error, true).c_str());
         return false;
     }
     out.request = tarn::decodeRequest(tarn_tools::rawArguments(out.args));
@@ -111,8 +113,7 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
     if (limits.force) return {};
     const bool tooLong = e.seconds > limits.maxSeconds, tooLarge = e.outputBytes > limits.maxBytes;
     if (!tooLong && !tooLarge) return {};
-    const std::string time = "take about " + formatDuration(e.seconds) + " on " + std::to_string(e.threads) +
-                             (e.threads == 1 ? " thread" : " threads");
+    const std::string time = "take about " + formatDuration(e.seconds) + " on " + countOf(e.threads, "thread");
     const std::string size = "write about " + formatBytes(e.outputBytes);
     std::string what = "this search would ";
     if (tooLong) what += time + ", over the limit of " + formatDuration(limits.maxSeconds);
@@ -125,12 +126,11 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
 }
 
 void printEstimateLine(const Estimate& e) {
-    std::fprintf(stderr, "tarn: %s seeds in %s work unit%s on %d %s: %s%s lines, %s, %s%s\n",
-                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.size.units == 1 ? "" : "s", e.threads,
-                 e.threads == 1 ? "thread" : "threads", e.exact ? "" : "about ",
-                 formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str(),
-                 formatBytes(e.outputBytes).c_str(), formatDuration(e.seconds).c_str(),
-                 e.exact ? " (measured on the whole search)" : "");
+    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s\n", countOf(e.size.seeds, "seed").c_str(),
+                 countOf(e.size.units, "work unit").c_str(), countOf(e.threads, "thread").c_str(),
+                 dispatchLevel().c_str(), e.exact ? "" : "about ",
+                 countOf(static_cast<uint64_t>(e.lines + 0.5), "line").c_str(), formatBytes(e.outputBytes).c_str(),
+                 formatDuration(e.seconds).c_str(), e.exact ? " (measured on the whole search)" : "");
 }
 
 void printEstimate(const std::string& requestPath, const LoadedRequest& r, const WorkUnits& units, const Estimate& e) {
@@ -141,30 +141,29 @@ void printEstimate(const std::string& requestPath, const LoadedRequest& r, const
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
                     formatDate(walkDays(r.request).front()).c_str(), formatDate(walkDays(r.request).back()).c_str());
     std::printf("seconds   %s a day\n", formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
-    std::printf("keys      %s key combination%s a second\n", formatCount(static_cast<uint64_t>(s.keyCombinations)).c_str(),
-                s.keyCombinations == 1 ? "" : "s");
-    std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
-                s.timer0Values == 1 ? "" : "s");
-    std::printf("seeds     %s in %s work unit%s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
-                formatCount(s.units).c_str(), s.units == 1 ? "" : "s", units.unitsAreSeconds() ? "second" : "minute");
-    std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
-                formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
-                e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
+    std::printf("keys      %s a second\n", countOf(static_cast<uint64_t>(s.keyCombinations), "key combination").c_str());
+    std::printf("Timer0    %s\n", countOf(static_cast<uint64_t>(s.timer0Values), "value").c_str());
+    std::printf("seeds     %s in %s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
+                countOf(s.units, "work unit").c_str(), units.unitsAreSeconds() ? "second" : "minute");
+    std::printf("sample    %s, %s in %s on %s%s\n", countOf(e.sampleSeeds, "seed").c_str(),
+                countOf(e.sampleLines, "line").c_str(), formatDuration(e.sampleSeconds).c_str(),
+                countOf(e.threads, "thread").c_str(), e.exact ? " (the whole search)" : "");
     std::printf("lines     %s%s\n", e.exact ? "" : "about ", formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
-    std::printf("time      %s%s on %d thread%s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
-                e.threads, e.threads == 1 ? "" : "s", formatRate(e.seedsPerSecond).c_str());
+    std::printf("time      %s%s on %s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
+                countOf(e.threads, "thread").c_str(), formatRate(e.seedsPerSecond).c_str());
+    std::printf("kernels   %s: %s\n", dispatchLevel().c_str(), chosenKernels().c_str());
     std::printf("output    %s%s\n", e.exact ? "" : "about ", formatBytes(e.outputBytes).c_str());
 }
 
 // Converts the finished (or stopped) result file into UTF-8 CSV beside it.
-bool writeCsvBeside(const std::string& outputPath) {
+bool writeCsvBeside(const std::string& outputPath, bool english) {
     const std::string csvPath = csvPathFor(outputPath);
     std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
     if (!csv) {
         std::fprintf(stderr, "tarn: cannot create %s: %s\n", csvPath.c_str(), describeOpenFailure(csvPath, errno).c_str());
         return false;
     }
-    writeCsv(outputPath, csv);
+    writeCsv(outputPath, csv, CsvOptions{RowSelection{english}});
     csv.flush();
     if (!csv) {
         std::fprintf(stderr, "tarn: cannot write %s\n", csvPath.c_str());
@@ -255,8 +254,8 @@ std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest
     }
     if (journal->finished) {
         if (!o.quiet)
-            std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
-                         formatCount(journal->last.lines).c_str());
+            std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.outputPath.c_str(),
+                         countOf(journal->last.lines, "line").c_str());
         return kDone;
     }
     start = journal->last;
@@ -315,9 +314,9 @@ int reportEnd(const SearchOptions& o, const WorkUnits& units, UnitRange range, c
     if (result.complete) {
         const uint64_t seeds = (result.last.nextUnit - start.nextUnit) * static_cast<uint64_t>(units.seedsPerUnit());
         if (!o.quiet)
-            std::fprintf(stderr, "tarn: done: %s seeds, %s lines in %s on %d thread%s; %s (%s)\n",
-                         formatCount(seeds).c_str(), formatCount(result.last.lines).c_str(),
-                         formatDuration(elapsed).c_str(), threads, threads == 1 ? "" : "s", o.outputPath.c_str(),
+            std::fprintf(stderr, "tarn: done: %s, %s in %s on %s; %s (%s)\n", countOf(seeds, "seed").c_str(),
+                         countOf(result.last.lines, "line").c_str(), formatDuration(elapsed).c_str(),
+                         countOf(threads, "thread").c_str(), o.outputPath.c_str(),
                          formatBytes(static_cast<double>(fileLength)).c_str());
         return kDone;
     }
@@ -328,9 +327,9 @@ int reportEnd(const SearchOptions& o, const WorkUnits& units, UnitRange range, c
                                              : 100.0 * static_cast<double>(result.last.nextUnit - range.first) /
                                                    static_cast<double>(range.size());
     const int signal = result.signal != 0 ? result.signal : SIGINT;
-    std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n",
+    std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s in %s; continue with --resume\n",
                  signal == SIGTERM ? "SIGTERM" : "SIGINT", where.c_str(), percent,
-                 formatCount(result.last.lines).c_str(), o.outputPath.c_str());
+                 countOf(result.last.lines, "line").c_str(), o.outputPath.c_str());
     return exitStatusFor(signal);
 }
 
@@ -381,8 +380,8 @@ int searchCommand(const SearchOptions& o) {
         OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Replace);
         const std::unique_ptr<JournalWriter> journal = startOutput(o, r, range, out, start);
         journalStarted = journal != nullptr;
-        ProgressDisplay progress(ProgressDisplay::styleFor(stderr, o.quiet), range.size(),
-                                 static_cast<uint64_t>(units.seedsPerUnit()), start.nextUnit - range.first);
+        ProgressDisplay progress(ProgressDisplay::styleFor(stderr, o.quiet), units, range,
+                                 start.nextUnit - range.first);
         PipelineOptions options;
         options.threads = threads;
         if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
@@ -405,7 +404,7 @@ int searchCommand(const SearchOptions& o) {
         return kFailed;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    if (o.csv && !writeCsvBeside(o.outputPath)) return kFailed;
+    if (o.csv && !writeCsvBeside(o.outputPath, o.englishCsv)) return kFailed;
     return reportEnd(o, units, range, start, result, threads, elapsed, fileLength);
 }
 
