@@ -98,12 +98,13 @@ std::string bashCase(const Command& c) {
     return text;
 }
 
-// Text inside a single-quoted zsh word and inside _arguments' brackets.
-std::string zshText(const std::string& s) {
+// Text inside a single-quoted zsh word, with a backslash before each of
+// `special` (brackets in an option's explanation, colons in a message).
+std::string zshText(const std::string& s, const char* special = "[]:") {
     std::string out;
     for (const char c : s) {
         if (c == '\'') out += "'\\''";
-        else if (c == '[' || c == ']' || c == ':' || c == '\\') out += std::string("\\") + c;
+        else if (c == '\\' || std::string_view(special).find(c) != std::string_view::npos) out += std::string("\\") + c;
         else out += c;
     }
     return out;
@@ -117,7 +118,7 @@ std::string zshAction(const Argument& a) {
 std::string zshCase(const Command& c) {
     std::string text = "        " + c.name + ")\n            _arguments -s";
     for (const Argument& o : c.options) {
-        const std::string spec = "[" + zshText(o.description) + "]" +
+        const std::string spec = "[" + zshText(o.description, "[]") + "]" +
                                  (o.takesValue ? ":" + zshText(o.names.back().substr(2)) + ":" + zshAction(o) : "");
         if (o.names.size() == 1) {
             text += " \\\n                '" + o.names[0] + spec + "'";
@@ -164,7 +165,7 @@ std::string zshCompletion(const CLI::App& app, const PositionalWords& words) {
         "    local curcontext=$curcontext state line\n"
         "    local -a commands\n"
         "    commands=(\n";
-    for (const Command& c : commands) text += "        '" + c.name + ":" + zshText(c.description) + "'\n";
+    for (const Command& c : commands) text += "        '" + c.name + ":" + zshText(c.description, "") + "'\n";
     text +=
         "    )\n"
         "    _arguments -C '(- *)--version[print the version]' '(- *)--help[print help]' '1: :->command' '*:: :->argument'\n"

@@ -83,19 +83,24 @@ std::vector<std::string> csvFields(const std::string& line) {
 
 ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std::ios::binary) {
     if (!in_) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    std::string first(kHeaderLimit, '\0');
-    in_.read(first.data(), static_cast<std::streamsize>(first.size()));
-    first.resize(static_cast<std::size_t>(in_.gcount()));
+    // The first line only, read as a stream is (a pipe or a FIFO works too):
+    // at most kHeaderLimit bytes.
+    std::string first;
+    for (int c; first.size() < kHeaderLimit && (c = in_.get()) != std::char_traits<char>::eof();) {
+        first += static_cast<char>(c);
+        if (c == '\n') break;
+    }
     if (in_.bad()) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    in_.clear();
     const auto refuse = [&](const std::string& what) {
         throw NotAResultFile(path + ": " + what + "; tarn show reads the result files of tarn search (Shift-JIS) "
-                                                      "and the UTF-8 CSV of --format csv");
+                                                  "and the UTF-8 CSV of --format csv");
     };
     if (first.empty()) refuse("the file is empty");
     if (first.rfind("\xFF\xFE", 0) == 0 || first.rfind("\xFE\xFF", 0) == 0) refuse("UTF-16 text, not a result file");
     if (first.rfind(kJournalMagic, 0) == 0) refuse("the journal of a search, not its result file");
+    if (first.find('\0') != std::string::npos) refuse("binary data, not a result file");
     const std::size_t end = first.find('\n');
-    if (first.find('\0') < end) refuse("binary data, not a result file");
     if (end == std::string::npos)
         refuse(first.size() == kHeaderLimit ? "no line end in its first 4 KB: not a result file"
                                             : "one line without a line end: not a result file");
@@ -117,9 +122,6 @@ ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std
     if (!known) refuse("its first line " + quoted(line) + " is not the header of a result file");
     if (!crlf)
         refuse("its lines end in LF, not CR LF: not a file as tarn search writes it");
-    // Go on right after the header.
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(end + 1));
 }
 
 bool ResultReader::next(std::vector<std::string>& fields) {
