@@ -119,7 +119,8 @@ inline Outcome runTarn(const Scratch& dir, const std::vector<std::string>& args,
 
 // Runs tarn with standard output on a terminal of `rows` by `columns` (a
 // pseudo-terminal; stderr still goes to a file): `out` is what the terminal
-// received, its line ends as CR LF.
+// received, its line ends as CR LF. Status -1 when no pseudo-terminal can
+// be opened.
 inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::string>& args,
                                  std::vector<std::pair<std::string, std::string>> env, unsigned short rows,
                                  unsigned short columns) {
