@@ -98,7 +98,12 @@ ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std
     };
     if (first.empty()) refuse("the file is empty");
     if (first.rfind("\xFF\xFE", 0) == 0 || first.rfind("\xFE\xFF", 0) == 0) refuse("UTF-16 text, not a result file");
-    if (first.rfind(kJournalMagic, 0) == 0) refuse("the journal of a search, not its result file");
+    if (first.rfind(kJournalMagic, 0) == 0) {
+        const std::string suffix = ".journal";
+        const bool named = path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+        refuse("the journal of a search, not its result file" +
+               (named ? " (show " + path.substr(0, path.size() - suffix.size()) + ")" : std::string()));
+    }
     if (first.find('\0') != std::string::npos) refuse("binary data, not a result file");
     const std::size_t end = first.find('\n');
     if (end == std::string::npos)
