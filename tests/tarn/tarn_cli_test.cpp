@@ -522,6 +522,16 @@ TEST(Show, PagesTablesLongerThanTheTerminal) {
             EXPECT_NE(o.out.find("年  月"), std::string::npos) << c.name;
         }
     }
+    // A pager quit long before the end of a table far larger than a pipe
+    // holds: tarn stops writing and ends normally.
+    const std::string txt = readFile(dir / "result.txt");
+    std::string big = txt;
+    for (int i = 0; i < 200; ++i) big += txt.substr(txt.find('\n') + 1);
+    writeFile(dir / "big.txt", big);
+    ASSERT_GT(big.size(), 200000u);
+    const Outcome quit = runTarnOnTerminal(dir, {"show", "big.txt"}, {{"PAGER", "head -1 > paged.txt"}}, 10, 80);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(lineCount(readFile(dir / "paged.txt")), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -28,13 +28,14 @@ std::unique_ptr<Pager> Pager::start() {
     const char* setting = std::getenv("PAGER");
     const std::string command = setting == nullptr ? kDefaultPager : setting;
     if (command.find_first_not_of(" \t") == std::string::npos) return nullptr;
-    // A pager that quits before the end closes the pipe: writes then fail
-    // with EPIPE and the table stops, rather than SIGPIPE ending tarn. Ctrl-C
+    std::FILE* pipe = ::popen(command.c_str(), "w");
+    if (pipe == nullptr) return nullptr;
+    // Set after the pager started, which keeps the default dispositions. A
+    // pager that quits before the end closes the pipe: writes then fail with
+    // EPIPE and the table stops, rather than SIGPIPE ending tarn. Ctrl-C
     // belongs to the pager while it runs (less uses it to stop a search).
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, SIG_IGN);
-    std::FILE* pipe = ::popen(command.c_str(), "w");
-    if (pipe == nullptr) return nullptr;
     return std::unique_ptr<Pager>(new Pager(pipe));
 }
 
