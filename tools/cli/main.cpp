@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
     std::string shardText, format = "txt", maxTime, maxSize;
     auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
     searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")
-        ->required()
-        ->type_name("FILE");
+        ->required();
     searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)")->type_name("FILE");
     searchCmd->add_option("-j,--threads", search.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
@@ -151,7 +150,7 @@ int main(int argc, char** argv) {
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
-    checkCmd->add_option("REQUEST", checkRequest, "request file")->required()->type_name("FILE");
+    checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
     addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
@@ -165,8 +164,7 @@ int main(int argc, char** argv) {
     ShowOptions show;
     auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table (through $PAGER on a terminal)");
     showCmd->add_option("FILE", show.path, "result file (Shift-JIS, as tarn search writes it, or its UTF-8 CSV)")
-        ->required()
-        ->type_name("FILE");
+        ->required();
     showCmd->add_flag("--csv", show.csv, "print UTF-8 CSV instead, for spreadsheets");
     showCmd->add_flag("--english", show.rows.english, "English column names, natures and types");
     showCmd->add_option("--offset", show.rows.offset, "skip the first N lines after the header")->type_name("N");
@@ -176,11 +174,10 @@ int main(int argc, char** argv) {
     std::string mergeOutput;
     std::vector<std::string> mergeShardsList;
     auto* mergeCmd = app.add_subcommand("merge", "join shard files into the file of the whole search");
-    mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required()->type_name("FILE");
+    mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required();
     mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")
         ->required()
-        ->check(CLI::ExistingFile)
-        ->type_name("FILE");
+        ->check(CLI::ExistingFile);
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     std::string shell;
