@@ -7,7 +7,6 @@
 #include "common/shift_jis.hpp"
 #include "common/terminal_text.hpp"
 #include "engine/english_names.hpp"
-#include "engine/result_table.hpp"
 #include "search/request.hpp"
 #include "search/result_file.hpp"
 
@@ -60,6 +59,20 @@ std::string quoted(std::string_view line) {
 }
 
 }  // namespace
+
+std::vector<std::string> decodedFields(const std::string& line) {
+    // Split the bytes first: in Shift-JIS a comma byte (0x2C) is never the
+    // second byte of a character, so splitting before decoding is exact.
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(tarn_tools::shiftJisToUtf8(line.substr(start, comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
 
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields(1);

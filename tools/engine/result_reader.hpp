@@ -41,6 +41,9 @@ private:
     std::string line_;
 };
 
+// The fields of one line of a result file (line end removed), decoded.
+std::vector<std::string> decodedFields(const std::string& shiftJisLine);
+
 // The fields of one CSV record (RFC 4180 quoting) without its line end.
 std::vector<std::string> csvFields(const std::string& line);
 

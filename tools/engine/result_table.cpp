@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ostream>
 
-#include "common/shift_jis.hpp"
 #include "common/terminal_text.hpp"
 #include "engine/english_names.hpp"
 
@@ -90,20 +89,6 @@ void escapeCells(std::vector<std::string>& row) {
 }
 
 }  // namespace
-
-std::vector<std::string> decodedFields(const std::string& line) {
-    // Split the bytes first: in Shift-JIS a comma byte (0x2C) is never the
-    // second byte of a character, so splitting before decoding is exact.
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(tarn_tools::shiftJisToUtf8(line.substr(start, comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
 
 ResultTable::ResultTable(const std::string& path, const RowSelection& selection, std::size_t lookAhead)
     : reader_(path), selection_(selection) {

@@ -13,9 +13,6 @@
 
 namespace tarn_cli {
 
-// The fields of one line of a result file (line end removed), decoded.
-std::vector<std::string> decodedFields(const std::string& shiftJisLine);
-
 struct RowSelection {
     bool english = false;  // English column, nature, type and parent names
     std::size_t offset = 0;  // lines after the header skipped
