@@ -17,6 +17,7 @@
 #include "engine/output_file.hpp"
 #include "engine/shard_merge.hpp"
 #include "request/request_file.hpp"
+#include "engine/stop_signals.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -116,6 +117,29 @@ int usageError(const CLI::App& app, const CLI::ParseError& e) {
     return kUsage;
 }
 
+int mergeCommand(const std::string& output, const std::vector<std::string>& shards, const std::string& format,
+                 MergeOptions options) {
+    installStopHandlers();
+    options.csv = format == "csv";
+    try {
+        const MergeSummary m = mergeShards(output, shards, options);
+        const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
+        std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", countOf(m.shards, "shard").c_str(),
+                     countOf(m.lines, "line").c_str(), formatBytes(static_cast<double>(m.bytes)).c_str(),
+                     output.c_str(), csv.c_str());
+        return 0;
+    } catch (const MergeStopped& e) {
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
+        return exitStatusFor(e.signal());
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
+        return 1;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "tarn: merge refused: %s\n", tarn_tools::terminalText(e.what()).c_str());
+        return kUsage;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +165,8 @@ int main(int argc, char** argv) {
         ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));  // "CSV" becomes "csv"
     searchCmd->add_flag("--english", search.englishCsv,
                         "with --format csv: English column names, natures and types in the CSV");
+    searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.csvBom,
+                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
     searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
 
@@ -175,9 +201,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> mergeShardsList;
     auto* mergeCmd = app.add_subcommand("merge", "join shard files into the file of the whole search");
     mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required();
-    mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")
-        ->required()
-        ->check(CLI::ExistingFile);
+    mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")->required();
+    std::string mergeFormat = "txt";
+    MergeOptions mergeOptions;
+    mergeOptions.watchSignals = true;
+    mergeCmd->add_option("--format", mergeFormat, "csv: also write UTF-8 CSV beside the merged file (OUTPUT.csv)")
+        ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));
+    mergeCmd->add_flag("--csv-bom,!--no-csv-bom", mergeOptions.csvBom,
+                       "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     std::string shell;
@@ -218,17 +249,7 @@ int main(int argc, char** argv) {
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
         if (*showCmd) return showCommand(show);
-        if (*mergeCmd) {
-            try {
-                mergeShards(mergeOutput, mergeShardsList);
-            } catch (const OutputError&) {
-                throw;
-            } catch (const std::runtime_error& e) {
-                std::fprintf(stderr, "tarn: merge refused: %s\n", tarn_tools::terminalText(e.what()).c_str());
-                return kUsage;
-            }
-            return 0;
-        }
+        if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {
             const PositionalWords words{{"example", exampleNames()}, {"completion", {"bash", "zsh"}}};
             std::cout << (shell == "bash" ? bashCompletion(app, words) : zshCompletion(app, words));

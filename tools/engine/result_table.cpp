@@ -1,6 +1,7 @@
 #include "engine/result_table.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "common/terminal_text.hpp"
@@ -154,8 +155,16 @@ void ResultTable::write(std::ostream& out) {
     }
 }
 
+std::string csvPathFor(const std::string& outputPath) {
+    const std::filesystem::path p(outputPath);
+    if (p.extension() == ".txt" || p.extension() == ".csv")
+        return std::filesystem::path(p).replace_extension(".csv").string();
+    return outputPath + ".csv";
+}
+
 void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
     ResultReader reader(path);
+    if (options.bom) out << "\xEF\xBB\xBF";
     SelectedRows rows(reader, options.rows);
     const auto writeRow = [&](std::vector<std::string> row) {
         if (options.terminal) escapeCells(row);

@@ -56,11 +56,17 @@ private:
 struct CsvOptions {
     RowSelection rows;
     bool terminal = false;  // escape every cell: the CSV goes to a terminal, not a file
+    // A byte order mark first: spreadsheets on Windows take a CSV without
+    // one for the local code page and garble the Japanese header.
+    bool bom = false;
 };
 
 // The result file (either form) as CSV: RFC 4180 (fields quoted when they
-// hold a comma, a quote or a line break), CR LF line ends, UTF-8 without a
-// byte order mark.
+// hold a comma, a quote or a line break), CR LF line ends, UTF-8.
 void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
+
+// "result.csv" beside "result.txt" (any other name gets ".csv" added; a
+// result file named "x.csv" gets itself back, a clash callers refuse).
+std::string csvPathFor(const std::string& outputPath);
 
 }  // namespace tarn_cli
