@@ -68,7 +68,7 @@ void printEstimateLine(const Estimate& e) {
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
                    const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(request.mode()),
+    std::printf("request   %s: mode %s%s\n", tarn_tools::requestDisplayName(requestPath).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
@@ -185,7 +185,7 @@ int searchCommand(const SearchOptions& o) {
 
     SearchJobOptions options;
     options.outputPath = o.outputPath;
-    options.requestPath = o.requestPath;
+    options.requestPath = o.requestPath == tarn_tools::kStandardInput ? std::string() : o.requestPath;
     options.threads = o.threads;
     options.shard = o.shard;
     options.shards = o.shards;
