@@ -1,5 +1,6 @@
 // End-to-end tests of the tarn program: the binary run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <csignal>
@@ -326,6 +327,16 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".merging-"), std::string::npos) << "left behind: " << entry.path();
+
+    // An output that a search holds (its lock) is not replaced under it.
+    writeFile(dir / "busy.txt", "in use\r\n");
+    const int held = ::open((dir / "busy.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Outcome busy = runTarn(dir, {"merge", "busy.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"});
+    ::close(held);
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
+    EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
 }
 
 // A merge names what it wrote, and --format csv writes the CSV beside it.
@@ -531,6 +542,11 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
          3},
         {{"search", iv, "-o", "r.txt", "--resume", "-q"}, {}, 0, {}, 0},
         {{"search", iv, "-o", "q.txt", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "1/12"}, {}, 0,
+         {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
+          "tarn: done: 0 seeds, 0 lines in"},
+         3},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
     };
     for (const auto& step : steps) {
         const Outcome o = runTarn(dir, step.args, step.env);

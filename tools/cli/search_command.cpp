@@ -122,18 +122,18 @@ public:
     void planned(const JobPlan& plan) override {
         if (o_.quiet) return;
         for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", w.c_str());
-        if (plan.overLimit.empty() && !o_.dryRun) printEstimateLine(plan.estimate);
+        if (plan.overLimit.empty() && !o_.job.dryRun) printEstimateLine(plan.estimate);
     }
     void started(const JobPlan& plan) override {
         // What a second Ctrl-C leaves: whole units up to the last
         // checkpoint, perhaps part of the unit after it.
-        setStopAtOnceMessage(o_.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
+        setStopAtOnceMessage(o_.job.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
                              "part of one; --resume cuts that off and goes on");
         if (plan.resuming && !o_.quiet) {
             const std::string where = plan.start.nextUnit > plan.range.first
                                           ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
                                           : std::string("from its first work unit");
-            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.outputPath.c_str(), where.c_str(),
+            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.job.outputPath.c_str(), where.c_str(),
                          plural(plan.start.lines, "line", "lines").c_str());
         }
         progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), plan.range.size(),
@@ -184,38 +184,27 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
 int searchCommand(const SearchOptions& o) {
     installStopHandlers();
     tarn_tools::TimecalcArgs args;
-    if (!loadRequest(o.requestPath, args)) return kRefused;
+    if (!loadRequest(o.job.requestPath, args)) return kRefused;
 
-    SearchJobOptions options;
-    options.outputPath = o.outputPath;
-    options.requestPath = o.requestPath;
-    options.threads = o.threads;
-    options.shard = o.shard;
-    options.shards = o.shards;
-    options.sharded = o.sharded;
-    options.resume = o.resume;
-    options.csv = o.csv;
-    options.csvBom = o.csvBom;
-    options.dryRun = o.dryRun;
-    options.limits = o.limits;
+    SearchJobOptions options = o.job;
     options.watchSignals = true;
-    options.sampleBudget = o.dryRun ? kCheckSample : kSearchSample;
+    options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
     SearchPrinter printer(o);
-    setStopAtOnceMessage(o.outputPath + " is as it was");
+    setStopAtOnceMessage(o.job.outputPath + " is as it was");
     const SearchJobResult r = job.run(printer);
     for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", m.c_str());
     switch (r.end) {
         case JobEnd::Estimated:
-            printEstimate(o.requestPath, job.request(), job.units(), r.plan->estimate);
+            printEstimate(o.job.requestPath, job.request(), job.units(), r.plan->estimate);
             if (!r.plan->overLimit.empty()) std::printf("limits    over: %s\n", r.plan->overLimit.c_str());
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
+                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.job.outputPath.c_str(),
                              formatCount(r.last.lines).c_str());
             break;
         case JobEnd::Complete:
