@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/output_file.hpp"
+
 #include "common/shift_jis.hpp"
 
 namespace tarn_cli {
@@ -96,6 +98,14 @@ void writeTable(const std::string& path, std::ostream& out) {
         }
         out << text << '\n';
     });
+}
+
+void writeCsvFile(const std::string& resultPath, const std::string& csvPath, bool bom) {
+    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
+    if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
+    writeCsv(resultPath, out, bom);
+    out.flush();
+    if (!out) throw OutputError("cannot write " + csvPath);
 }
 
 std::string csvPathFor(const std::string& outputPath) {

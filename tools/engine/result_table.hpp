@@ -25,6 +25,10 @@ void writeTable(const std::string& path, std::ostream& out);
 // code page and garble the Japanese header).
 void writeCsv(const std::string& path, std::ostream& out, bool bom = false);
 
+// The CSV of the result file at `resultPath` written to `csvPath`. Throws
+// OutputError when it cannot be written.
+void writeCsvFile(const std::string& resultPath, const std::string& csvPath, bool bom);
+
 // "result.csv" beside "result.txt" (any other name gets ".csv" added; a
 // result file named "x.csv" gets itself back, a clash callers refuse).
 std::string csvPathFor(const std::string& outputPath);

@@ -15,6 +15,7 @@
 #include "common/timecalc_args.hpp"
 #include "engine/estimate.hpp"
 #include "engine/journal.hpp"
+#include "engine/output_file.hpp"
 #include "engine/running_checksum.hpp"
 #include "engine/size_limits.hpp"
 #include "engine/unit_pipeline.hpp"
@@ -111,7 +112,10 @@ public:
 private:
     std::optional<std::string> refusal();
     std::optional<SearchJobResult> resumePoint(JobPlan& plan);
+    std::optional<JournalWriter> openBeside(const JobPlan& plan, const OutputFile& out);
+    void startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal);
     SearchJobResult runUnitsInto(JobPlan& plan, SearchJobObserver& observer);
+    SearchJobResult endState(const JobPlan& plan, const PipelineResult& result, uint64_t fileLength) const;
     int pendingStop() const;  // the signal or -1 for a request; 0: none
 
     SearchJobOptions options_;
