@@ -255,6 +255,22 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
     }
+
+    // A file a running search holds (its lock), with its unfinished journal.
+    Scratch dir;
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string held = readFile(dir / "result.txt");
+    const int fd = ::open((dir / "result.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    for (const bool resume : {false, true}) {
+        std::vector<std::string> args = {"search", iv};
+        if (resume) args.push_back("--resume");
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.err, "tarn: result.txt is in use by another search\n");
+    }
+    ::close(fd);
+    EXPECT_EQ(readFile(dir / "result.txt"), held);
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {

@@ -231,6 +231,10 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
 SearchJobResult SearchJob::run(SearchJobObserver& observer) {
     const SearchJobOptions& o = options_;
     try {
+        // A search writing the file has an unfinished journal beside it: it
+        // is named as running, not as interrupted.
+        if (inUseByAnother(o.outputPath))
+            return ended(JobEnd::Failed, kFailed, {o.outputPath + " is in use by another search"});
         if (const auto why = refusal()) return ended(JobEnd::Refused, kRefused, {*why});
         JobPlan plan;
         plan.units = &units_;

@@ -2,7 +2,10 @@
 // output checked, refused or resumed from its journal, locked and started,
 // the units run on a pool of threads, the CSV written, and the end state
 // reported. `tarn search` prints around it; a server runs it on a thread of
-// its own and stops it with requestStop().
+// its own and stops it with requestStop(). Jobs on different outputs may
+// run at once in one process: they share nothing but the signal flag, and
+// only those with watchSignals read it. Two jobs on one output: the second
+// is refused by the output's lock (JobEnd::Failed, "in use").
 #pragma once
 
 #include <atomic>
