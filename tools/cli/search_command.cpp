@@ -117,7 +117,7 @@ std::string plural(uint64_t n, const char* one, const char* many) { return forma
 // the live progress; clears the status line before the summary.
 class SearchPrinter final : public SearchJobObserver {
 public:
-    SearchPrinter(const SearchOptions& options) : o_(options) {}
+    explicit SearchPrinter(const SearchOptions& options) : o_(options) {}
 
     void planned(const JobPlan& plan) override {
         if (o_.quiet) return;
@@ -160,12 +160,11 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
     if (r.end == JobEnd::Complete) {
         if (o.quiet) return;
         const std::string run = "in " + formatDuration(r.seconds) + " on " + plural(threads, "thread", "threads");
-        const bool resumed = r.plan && r.plan->resuming;
+        const std::string how =
+            r.plan && r.plan->resuming ? "(this run: " + plural(r.seedsThisRun, "seed", "seeds") + " " + run + ")" : run;
         std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", plural(r.seeds, "seed", "seeds").c_str(),
-                     plural(r.last.lines, "line", "lines").c_str(),
-                     resumed ? ("(this run: " + plural(r.seedsThisRun, "seed", "seeds") + " " + run + ")").c_str()
-                             : run.c_str(),
-                     r.outputPath.c_str(), formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
+                     plural(r.last.lines, "line", "lines").c_str(), how.c_str(), r.outputPath.c_str(),
+                     formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
     }
     const std::string by = r.stopSignal != 0 ? std::string("by ") + signalName(r.stopSignal) : "on request";
@@ -194,7 +193,7 @@ int searchCommand(const SearchOptions& o) {
 
     SearchJob job(args, options);
     SearchPrinter printer(o);
-    setStopAtOnceMessage(o.job.outputPath + " is as it was");
+    setStopAtOnceMessage("nothing written yet; " + o.job.outputPath + " is as it was");
     const SearchJobResult r = job.run(printer);
     for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", m.c_str());
     switch (r.end) {
@@ -204,8 +203,8 @@ int searchCommand(const SearchOptions& o) {
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.job.outputPath.c_str(),
-                             formatCount(r.last.lines).c_str());
+                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.job.outputPath.c_str(),
+                             plural(r.last.lines, "line", "lines").c_str());
             break;
         case JobEnd::Complete:
         case JobEnd::Stopped: printEnd(o, r); break;
