@@ -90,9 +90,8 @@ private:
 // More shards than units: as many shards as that are empty.
 std::string emptyShardsWarning(int shards, std::size_t units, bool thisOne) {
     const std::size_t empty = static_cast<std::size_t>(shards) - units;
-    return std::to_string(shards) + " shards of " + formatCount(units) + (units == 1 ? " work unit" : " work units") +
-           ": " + formatCount(empty) + (empty == 1 ? " shard will be empty" : " shards will be empty") +
-           (thisOne ? ", this one among them" : "");
+    return std::to_string(shards) + " shards of " + countOf(units, "work unit") + ": " + countOf(empty, "shard") +
+           " will be empty" + (thisOne ? ", this one among them" : "");
 }
 
 // Where a resumed search starts, after the journal has been matched against
@@ -224,6 +223,7 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (!o.csv && journal->csv) {
         plan.csvPath = csvPathFor(o.outputPath);
         plan.csvBom = journal->csvBom;
+        plan.csvEnglish = journal->csvEnglish;
     }
     return std::nullopt;
 }
@@ -244,6 +244,7 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
         plan.threads = o.threads;
         if (o.csv) plan.csvPath = csvPathFor(o.outputPath);
         plan.csvBom = o.csvBom;
+        plan.csvEnglish = o.csvEnglish;
         if (o.resume)
             if (auto stop = resumePoint(plan)) return *stop;
         if (o.shards > 1 && static_cast<std::size_t>(o.shards) > units_.count())
@@ -301,7 +302,7 @@ std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const Ou
 void SearchJob::startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal) {
     const SearchJobOptions& o = options_;
     const std::optional<CsvChoice> csv =
-        plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom});
+        plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom, plan.csvEnglish});
     if (o.resume) {
         out.resumeAt(plan.start.fileLength, resumePrefix_);
         if (csv && !journalHasCsv_) journal->noteCsv(*csv);
@@ -356,7 +357,7 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!plan.csvPath.empty()) {
         try {
-            writeCsvFile(o.outputPath, plan.csvPath, plan.csvBom);
+            writeCsvFile(o.outputPath, plan.csvPath, CsvOptions{RowSelection{plan.csvEnglish}, false, plan.csvBom});
         } catch (const OutputError& error) {
             return ended(JobEnd::Failed, kFailed, {error.what()});
         }

@@ -285,7 +285,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     }
 
     if (options.csv) {
-        writeCsvFile(outputPath, csvPath, options.csvBom);
+        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
         summary.csvPath = csvPath;
     }
     return summary;
