@@ -1,5 +1,5 @@
 // tarn: the command-line front end. Subcommands search, check, example,
-// show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
+// fields, show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cli/build_commit.hpp"
+#include "cli/fields_command.hpp"
 #include "cli/kernel_choice.hpp"
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
@@ -151,7 +152,9 @@ int main(int argc, char** argv) {
     SearchOptions search;
     std::string shardText, format = "txt", maxTime, maxSize;
     auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
-    searchCmd->add_option("REQUEST", search.job.requestPath, "request file (.toml, or .json with timecalc's names)")
+    searchCmd
+        ->add_option("REQUEST", search.job.requestPath,
+                     "request file (.toml, or .json with timecalc's names; - reads standard input)")
         ->required();
     searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt)")->type_name("FILE");
     searchCmd->add_option("-j,--threads", search.job.threads, "threads (default: every CPU this process may use)")
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
-    checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
+    checkCmd->add_option("REQUEST", checkRequest, "request file (- reads standard input)")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
     addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
@@ -186,6 +189,12 @@ int main(int argc, char** argv) {
     auto* exampleCmd = app.add_subcommand("example", "print a commented request file for a mode");
     exampleCmd->add_option("MODE", exampleMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance, ...");
     exampleCmd->footer("Example: tarn example iv > my-search.toml");
+
+    std::string fieldsMode;
+    auto* fieldsCmd = app.add_subcommand(
+        "fields", "list the request fields a mode reads: section, type, unit, range, default and help");
+    fieldsCmd->add_option("MODE", fieldsMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance (default: all)");
+    fieldsCmd->footer("Example: tarn fields window");
 
     ShowOptions show;
     auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table (through $PAGER on a terminal)");
@@ -248,6 +257,7 @@ int main(int argc, char** argv) {
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
+        if (*fieldsCmd) return fieldsCommand(fieldsMode);
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {

@@ -68,7 +68,7 @@ void printEstimateLine(const Estimate& e) {
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
                    const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(request.mode()),
+    std::printf("request   %s: mode %s%s\n", tarn_tools::requestDisplayName(requestPath).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
@@ -183,6 +183,8 @@ int searchCommand(const SearchOptions& o) {
     if (!loadRequest(o.job.requestPath, args)) return kRefused;
 
     SearchJobOptions options = o.job;
+    // Standard input is no file the output could be written over.
+    if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
     options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
