@@ -616,6 +616,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
 
     ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "plain.txt", "-q", "--format", "csv", "--no-csv-bom"}).status, 0);
     EXPECT_EQ(readFile(dir / "plain.csv"), csv.out);
+
+    // A resume that adds the CSV notes it in the journal, which stays readable.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "2"}}).status, 130);
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q", "--resume", "--format", "csv"}).status, 0);
+    EXPECT_EQ(readFile(dir / "late.csv"), "\xEF\xBB\xBF" + csv.out);
+    const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
