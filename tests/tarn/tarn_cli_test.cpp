@@ -1,5 +1,6 @@
 // End-to-end tests of the tarn program: the binary run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <csignal>
@@ -265,6 +266,22 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
     }
+
+    // A file a running search holds (its lock), with its unfinished journal.
+    Scratch dir;
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string held = readFile(dir / "result.txt");
+    const int fd = ::open((dir / "result.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    for (const bool resume : {false, true}) {
+        std::vector<std::string> args = {"search", iv};
+        if (resume) args.push_back("--resume");
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.err, "tarn: result.txt is in use by another search\n");
+    }
+    ::close(fd);
+    EXPECT_EQ(readFile(dir / "result.txt"), held);
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
@@ -358,6 +375,16 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".merging-"), std::string::npos) << "left behind: " << entry.path();
+
+    // An output that a search holds (its lock) is not replaced under it.
+    writeFile(dir / "busy.txt", "in use\r\n");
+    const int held = ::open((dir / "busy.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Outcome busy = runTarn(dir, {"merge", "busy.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"});
+    ::close(held);
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
+    EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
 }
 
 // A merge names what it wrote, and --format csv writes the CSV beside it.
@@ -526,12 +553,16 @@ TEST(Signals, ASecondStopEndsAtOnceSayingWhatTheFileHolds) {
     ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
     TarnProcess search(dir, {"search", "long.json", "-j", "1", "-o", "r.txt"});
     ASSERT_TRUE(waitFor([&] { return lineCount(readFile(dir / "r.txt.journal")) >= 6; }));
+    // Two kinds, so that the two are not merged into one; pending together,
+    // either may be taken first.
     search.signal(SIGINT);
-    search.signal(SIGTERM);  // another kind, so the two are not merged into one
+    search.signal(SIGTERM);
     const Outcome o = search.wait();
-    EXPECT_EQ(o.status, 143) << o.err;
-    EXPECT_NE(o.err.find("tarn: stopped at once by a second SIGTERM: r.txt holds the whole work units of its last "
-                         "checkpoint, perhaps followed by part of one; --resume cuts that off and goes on\n"),
+    EXPECT_TRUE(o.status == 130 || o.status == 143) << o.status << "\n" << o.err;
+    const std::string second = o.status == 130 ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(o.err.find("tarn: stopped at once by a second " + second +
+                         ": r.txt holds the whole work units of its last checkpoint, perhaps followed by part of one; "
+                         "--resume cuts that off and goes on\n"),
               std::string::npos)
         << o.err;
     const Outcome resumed = runTarn(dir, {"search", "long.json", "-o", "r.txt", "-q", "--resume"});
@@ -563,6 +594,11 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
          3},
         {{"search", iv, "-o", "r.txt", "--resume", "-q"}, {}, 0, {}, 0},
         {{"search", iv, "-o", "q.txt", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "1/12"}, {}, 0,
+         {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
+          "tarn: done: 0 seeds, 0 lines in"},
+         3},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
     };
     for (const auto& step : steps) {
         const Outcome o = runTarn(dir, step.args, step.env);
@@ -580,6 +616,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
 
     ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "plain.txt", "-q", "--format", "csv", "--no-csv-bom"}).status, 0);
     EXPECT_EQ(readFile(dir / "plain.csv"), csv.out);
+
+    // A resume that adds the CSV notes it in the journal, which stays readable.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "2"}}).status, 130);
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q", "--resume", "--format", "csv"}).status, 0);
+    EXPECT_EQ(readFile(dir / "late.csv"), "\xEF\xBB\xBF" + csv.out);
+    const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
