@@ -12,6 +12,7 @@
 #include "engine/result_table.hpp"
 #include "cli/search_command.hpp"
 #include "engine/shard_merge.hpp"
+#include "web/serve_command.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -130,6 +131,16 @@ int main(int argc, char** argv) {
     mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")->required();
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
+    tarn_web::ServeOptions serve;
+    auto* serveCmd = app.add_subcommand("serve", "serve the whole search as a page in the browser, on this machine");
+    serveCmd->add_option("--port", serve.port, "port (default 8421, or the next free one)")->check(CLI::Range(1, 65535));
+    serveCmd->add_option("--data", serve.dataDir, "folder of the jobs (default ./tarn-data)");
+    serveCmd->add_option("-j,--threads", serve.threads, "threads of a search (default: every CPU)")
+        ->check(CLI::Range(1, 4096));
+    serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
+    serveCmd->add_flag("--open", serve.open, "open the page in the default browser (xdg-open)");
+    serveCmd->footer("Example: tarn serve --open");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -155,6 +166,10 @@ int main(int argc, char** argv) {
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
+        if (*serveCmd) {
+            serve.portGiven = serveCmd->count("--port") > 0;
+            return tarn_web::serveCommand(serve);
+        }
         if (*showCmd) {
             if (showCsv)
                 writeCsv(showFile, std::cout);
