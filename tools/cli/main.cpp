@@ -1,5 +1,5 @@
 // tarn: the command-line front end. Subcommands search, check, example,
-// show and merge; see `tarn --help` and `tarn SUBCOMMAND --help`.
+// fields, show and merge; see `tarn --help` and `tarn SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/result_table.hpp"
+#include "cli/fields_command.hpp"
 #include "cli/search_command.hpp"
 #include "engine/shard_merge.hpp"
 #include "web/serve_command.hpp"
@@ -117,6 +118,12 @@ int main(int argc, char** argv) {
     exampleCmd->add_option("MODE", exampleMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance, ...");
     exampleCmd->footer("Example: tarn example iv > my-search.toml");
 
+    std::string fieldsMode;
+    auto* fieldsCmd = app.add_subcommand(
+        "fields", "list the request fields a mode reads: section, type, unit, range, default and help");
+    fieldsCmd->add_option("MODE", fieldsMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance (default: all)");
+    fieldsCmd->footer("Example: tarn fields window");
+
     std::string showFile;
     bool showCsv = false;
     auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table");
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
+        if (*fieldsCmd) return fieldsCommand(fieldsMode);
         if (*serveCmd) {
             serve.portGiven = serveCmd->count("--port") > 0;
             return tarn_web::serveCommand(serve);
