@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -95,6 +96,12 @@ void writeTable(const std::string& path, std::ostream& out) {
         }
         out << text << '\n';
     });
+}
+
+std::string csvPathFor(const std::string& outputPath) {
+    const std::filesystem::path p(outputPath);
+    if (p.extension() == ".txt") return std::filesystem::path(p).replace_extension(".csv").string();
+    return outputPath + ".csv";
 }
 
 void writeCsv(const std::string& path, std::ostream& out) {

@@ -23,4 +23,7 @@ void writeTable(const std::string& path, std::ostream& out);
 // quote or a line break; CR LF line ends; UTF-8 without a byte order mark).
 void writeCsv(const std::string& path, std::ostream& out);
 
+// "result.csv" beside "result.txt" (any other name gets ".csv" added).
+std::string csvPathFor(const std::string& outputPath);
+
 }  // namespace tarn_cli
