@@ -13,6 +13,7 @@
 
 #include "engine/journal.hpp"
 #include "engine/result_table.hpp"
+#include "request/request_fields.hpp"
 #include "web/page_assets.hpp"
 #include "web/result_query.hpp"
 
@@ -245,6 +246,11 @@ void addPage(httplib::Server& server, ApiContext& c) {
 }
 
 void addRequestRoutes(httplib::Server& server, ApiContext& c) {
+    server.Get("/api/fields", [](const httplib::Request&, httplib::Response& res) {
+        static const std::string fields = tarn_tools::requestFieldsJson();
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(fields, "application/json; charset=utf-8");
+    });
     server.Get("/api/examples", [](const httplib::Request&, httplib::Response& res) { sendJson(res, examplesJson()); });
     server.Post("/api/check", [&c](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
