@@ -43,7 +43,7 @@ void ApiContext::dropIndex(const std::string& id) {
 namespace {
 
 constexpr std::chrono::milliseconds kEventSpacing{250};  // at most four updates a second
-constexpr std::chrono::seconds kKeepAlive{15};
+constexpr std::chrono::milliseconds kKeepAlive{5000};
 constexpr int kCheckSampleMs = 300;
 
 void sendJson(httplib::Response& res, const json& value, int status = 200) {
@@ -394,18 +394,16 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
 }
 
 void addEvents(httplib::Server& server, ApiContext& c) {
-    static std::atomic<int> streams{0};
     server.Get("/api/events", [&c](const httplib::Request&, httplib::Response& res) {
-        if (streams.fetch_add(1) >= kMaxEventStreams) {
-            streams.fetch_sub(1);
-            return sendError(res, 503, "too many open pages");
-        }
         res.set_header("Cache-Control", "no-store");
         struct Stream {
+            std::shared_ptr<std::atomic<bool>> evicted;
             uint64_t seen = 0;
             std::chrono::steady_clock::time_point last{};
         };
         auto state = std::make_shared<Stream>();
+        state->evicted = c.streams.open();
+        c.feed.wakeAll();  // the stream it displaced notices at once
         res.set_chunked_content_provider(
             "text/event-stream",
             [&c, state](size_t, httplib::DataSink& sink) {
@@ -414,15 +412,15 @@ void addEvents(httplib::Server& server, ApiContext& c) {
                 if (state->seen != 0 && wait > std::chrono::steady_clock::duration::zero())
                     std::this_thread::sleep_for(wait);
                 const uint64_t before = state->seen;
-                const std::string snapshot = c.feed.waitNewer(state->seen, before == 0 ? std::chrono::milliseconds(0)
-                                                                                       : std::chrono::milliseconds(kKeepAlive));
-                if (c.feed.closed()) return false;
+                const std::string snapshot =
+                    c.feed.waitNewer(state->seen, before == 0 ? std::chrono::milliseconds(0) : kKeepAlive, *state->evicted);
+                if (c.feed.closed() || state->evicted->load()) return false;
                 state->last = std::chrono::steady_clock::now();
                 const std::string event =
                     state->seen == before && before != 0 ? ": keep-alive\n\n" : "event: jobs\ndata: " + snapshot + "\n\n";
                 return sink.write(event.data(), event.size());
             },
-            [](bool) { streams.fetch_sub(1); });
+            [&c, state](bool) { c.streams.close(state->evicted); });
     });
 }
 

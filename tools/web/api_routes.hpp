@@ -9,11 +9,17 @@
 #include <string>
 
 #include "web/access_guard.hpp"
+#include "web/event_streams.hpp"
 #include "web/job_queue.hpp"
 #include "web/request_api.hpp"
 #include "web/result_index.hpp"
 
 namespace tarn_web {
+
+// Limits on what a client may send.
+inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
+inline constexpr std::size_t kMaxTargetBytes = 4096;
+inline constexpr std::size_t kMaxEventStreams = 32;
 
 // What the routes work on; owned by the server.
 struct ApiContext {
@@ -29,14 +35,10 @@ struct ApiContext {
     // The results index of a job, built on first use.
     std::shared_ptr<ResultIndex> index(const JobInfo& job);
     void dropIndex(const std::string& id);
+    EventStreams streams{kMaxEventStreams};
     std::mutex indexMutex;
     std::map<std::string, std::shared_ptr<ResultIndex>> indexes;
 };
-
-// Limits on what a client may send.
-inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
-inline constexpr std::size_t kMaxTargetBytes = 4096;
-inline constexpr int kMaxEventStreams = 32;
 
 void addRoutes(httplib::Server& server, ApiContext& context);
 

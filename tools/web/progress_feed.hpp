@@ -4,6 +4,7 @@
 // number of pages.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
     // The snapshot once its version is above `seen`, or after `timeout`
     // with the current one (a keep-alive); `seen` is set to its version.
     std::string waitNewer(uint64_t& seen, std::chrono::milliseconds timeout);
+    // The same, ending early when `cancel` is set (and wakeAll() called).
+    std::string waitNewer(uint64_t& seen, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel);
+    void wakeAll();
     // Wakes every waiting stream, for the server's end.
     void close();
     bool closed() const;
