@@ -17,11 +17,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tarn_server import TarnServer, long_window, tarn_search  # noqa: E402
+from tarn_server import TarnServer, long_search, tarn_search  # noqa: E402
 
 TARN = None
 EXAMPLES = None
-LONG = long_window()
+LONG = long_search(128)
 
 
 def example(mode):
@@ -257,7 +257,7 @@ class Robustness(ServerTest):
 
     def test_misbehaving_clients_leave_the_search_whole(self):
         s = self.server
-        longer = long_window(3, 64)
+        longer = long_search(256)
         job_id = self.submit(longer)
         s.wait_for(job_id, lambda j: j["state"] == "running" and j["fraction"] > 0)
 

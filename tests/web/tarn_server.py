@@ -99,14 +99,15 @@ def tarn_search(tarn, request_toml_path, output):
         return f.read()
 
 
-def long_window(days=2, timer0_values=48):
-    """A window search of whole days: long enough to stop mid-way on one
-    thread (about 0.2 s a day and Timer0 value), a few megabytes of lines."""
-    return f"""mode = "window"
+def long_search(timer0_values=256):
+    """A search of a whole day that finds few lines: each seed tests all 619
+    IV frames for four values of 31. About a million seeds a second on one
+    thread, 86,400 seeds a Timer0 value: 256 values take some 20 s on one
+    thread and write about 14,000 lines, long enough to stop mid-way."""
+    return f"""mode = "iv"
 
 [dates]
 from = 2013-01-02
-to = 2013-01-{1 + days:02d}
 
 [time]
 hours = [0, 23]
@@ -114,18 +115,19 @@ minutes = [0, 59]
 seconds = [0, 59]
 
 [timer0]
-range = [0xC60, 0x{0xC60 + timer0_values - 1:X}]
+range = [0xC00, 0x{0xC00 + timer0_values - 1:X}]
 
 [message]
 word5_high = 0x60
 word6 = 0x1234
 word7 = 0x56789ABC
 
-[positions]
-range = [0, 2800]
+[frames]
+range = [0, 618]
 
-[window]
-band = 0
-threshold = "below-5"
-groups = [1]
+[ivs]
+H = 31
+A = 31
+B = 31
+C = 31
 """

@@ -39,27 +39,58 @@
     if (j) Results.show(j);
   }
 
+  // The actions a job offers in its state.
+  function actionsOf(j) {
+    const list = [];
+    if (j.state === "running" || j.state === "queued") list.push(["Stop", "stop"]);
+    if (j.resumable) list.push(["Resume", "resume"]);
+    list.push(["Results", "open"]);
+    if (j.state !== "stopping") list.push(["Delete", "delete"]);
+    return list;
+  }
+
+  // A row is updated in place, its buttons kept while the job offers the
+  // same actions: a button redrawn under the pointer would lose the click.
+  function updateRow(tr, j) {
+    const cells = tr.cells;
+    cells[2].className = "state-" + j.state;
+    cells[2].textContent = j.state + (j.message ? ` — ${j.message}` : "");
+    cells[3].querySelector("progress").value = j.fraction;
+    cells[3].querySelector(".percent").textContent = " " + percent(j.fraction);
+    cells[4].textContent = j.day || "";
+    cells[5].textContent = Number(j.lines).toLocaleString("en");
+    cells[6].textContent = j.state === "running" ? rate(j.seedsPerSecond) : "";
+    cells[7].textContent = j.state === "running" ? duration(j.secondsLeft) : "";
+    const actions = actionsOf(j);
+    const key = actions.map((a) => a[1]).join(",");
+    if (tr.dataset.actions !== key) {
+      tr.dataset.actions = key;
+      const box = Form.el("span", { class: "toolbar" }, ...actions.map(([text, what]) => button(text, j.id, what)));
+      cells[8].replaceChildren(box);
+    }
+    tr.dataset.state = j.state;
+  }
+
+  function newRow(j) {
+    const bar = Form.el("progress", { max: "1", value: "0", "aria-label": "progress of " + j.id });
+    return Form.el("tr", { "data-job": j.id },
+      Form.el("td", { text: j.id }), Form.el("td", { text: j.mode }), Form.el("td"),
+      Form.el("td", {}, bar, Form.el("span", { class: "percent" })),
+      Form.el("td"), Form.el("td", { class: "lines" }), Form.el("td"), Form.el("td"), Form.el("td"));
+  }
+
   function render() {
     $("jobs-empty").hidden = jobs.length > 0;
     $("job-table").hidden = jobs.length === 0;
+    const body = $("job-table").tBodies[0];
+    const existing = new Map([...body.rows].map((tr) => [tr.dataset.job, tr]));
     const rows = jobs.map((j) => {
-      const bar = Form.el("progress", { max: "1", value: String(j.fraction), "aria-label": "progress of " + j.id });
-      const actions = Form.el("span", { class: "toolbar" });
-      if (j.state === "running" || j.state === "queued") actions.append(button("Stop", j.id, "stop"));
-      if (j.resumable) actions.append(button("Resume", j.id, "resume"));
-      actions.append(button("Results", j.id, "open"));
-      if (j.state !== "stopping") actions.append(button("Delete", j.id, "delete"));
-      const state = j.state + (j.message ? ` — ${j.message}` : "");
-      return Form.el("tr", { "data-job": j.id, "data-state": j.state },
-        Form.el("td", { text: j.id }), Form.el("td", { text: j.mode }),
-        Form.el("td", { class: "state-" + j.state, text: state }),
-        Form.el("td", {}, bar, Form.el("span", { class: "percent", text: " " + percent(j.fraction) })),
-        Form.el("td", { text: j.day || "" }), Form.el("td", { class: "lines", text: Number(j.lines).toLocaleString("en") }),
-        Form.el("td", { text: j.state === "running" ? rate(j.seedsPerSecond) : "" }),
-        Form.el("td", { text: j.state === "running" ? duration(j.secondsLeft) : "" }),
-        Form.el("td", {}, actions));
+      const tr = existing.get(j.id) || newRow(j);
+      updateRow(tr, j);
+      return tr;
     });
-    $("job-table").tBodies[0].replaceChildren(...rows);
+    rows.forEach((tr, i) => { if (body.rows[i] !== tr) body.insertBefore(tr, body.rows[i] || null); });
+    while (body.rows.length > rows.length) body.deleteRow(rows.length);
     const shown = Results.current();
     if (shown) {
       const j = jobs.find((x) => x.id === shown.id);

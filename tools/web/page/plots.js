@@ -27,8 +27,10 @@ const Plots = (() => {
       box = Form.el("div", { class: "plot", "data-plot": key });
       box.append(Form.el("h4", { text: title }));
       if (extra) box.append(extra);
+      // A box of fixed height: a responsive chart in a box that grows with
+      // it would grow without end.
       const canvas = Form.el("canvas", { role: "img", "aria-label": title });
-      box.append(canvas);
+      box.append(Form.el("div", { class: "chart-box" }, canvas));
       box.append(Form.el("details", {}, Form.el("summary", { text: "Figures" })));
       $("plots").append(box);
       charts[key] = new Chart(canvas.getContext("2d"), {

@@ -23,6 +23,7 @@ const Results = (() => {
       b.addEventListener("click", () => {
         if (sort === i) descending = !descending; else { sort = i; descending = false; }
         offset = 0;
+        renderHead();
         load();
       });
       const th = Form.el("th", { "aria-sort": sort === i ? (descending ? "descending" : "ascending") : "none" }, b);
@@ -72,7 +73,9 @@ const Results = (() => {
       return;
     }
     const b = r.body;
-    if (b.columns.length) { columns = b.columns; renderHead(); }
+    // The head is redrawn only when it changes: a button redrawn under the
+    // pointer would lose the click.
+    if (b.columns.length && JSON.stringify(b.columns) !== JSON.stringify(columns)) { columns = b.columns; renderHead(); }
     renderRows(b.rows);
     matches = b.matches;
     const ix = b.index;
