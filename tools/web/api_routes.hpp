@@ -30,7 +30,7 @@ struct ApiContext {
     ProgressFeed& feed;
     const AccessGuard* guard = nullptr;  // set once the port is bound
     int threads = 0;
-    JobLimits limits;
+    tarn_cli::SizeLimits limits;
 
     // The results index of a job, built on first use.
     std::shared_ptr<ResultIndex> index(const JobInfo& job);

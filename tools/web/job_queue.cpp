@@ -74,12 +74,6 @@ JobAction JobQueue::remove(const std::string& id) {
     return JobAction::Done;
 }
 
-std::optional<RunProgress> JobQueue::liveProgress(const std::string& id) const {
-    std::lock_guard lock(mutex_);
-    if (running_ != id) return std::nullopt;
-    return live_;
-}
-
 void JobQueue::publish() {
     nlohmann::json list = nlohmann::json::array();
     std::lock_guard lock(mutex_);

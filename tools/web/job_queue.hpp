@@ -29,8 +29,6 @@ public:
     JobAction stop(const std::string& id);    // a queued job leaves the queue; a running one stops
     JobAction resume(const std::string& id);  // a stopped or failed job joins the queue again
     JobAction remove(const std::string& id);  // stops it first when it runs
-    // The live progress of the running job, with the day and the speed.
-    std::optional<RunProgress> liveProgress(const std::string& id) const;
     void publish();
 
 private:

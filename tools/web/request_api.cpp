@@ -37,7 +37,7 @@ std::string fieldOfMessage(const std::string& message) {
     return message.substr(0, end);
 }
 
-json checkRequestText(const std::string& toml, int threads, const JobLimits& limits, int sampleMs) {
+json checkRequestText(const std::string& toml, int threads, const tarn_cli::SizeLimits& limits, int sampleMs) {
     tarn_tools::TimecalcArgs args;
     std::string error;
     if (!tarn_tools::readRequestToml(toml, args, error))

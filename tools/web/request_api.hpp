@@ -6,23 +6,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/size_limits.hpp"
+
 namespace tarn_web {
 
-// The limits a search is checked against before Start (as tarn search's
-// defaults: a day of work, 10 GB of output); Start may go over them only
-// when the user says so.
-struct JobLimits {
-    double maxSeconds = 86400;
-    double maxBytes = 10e9;
-};
 
 // [{"mode": "iv", "toml": "..."}, ...] in the order of `tarn example`.
 nlohmann::json examplesJson();
 
+// The request checked against `limits` (tarn search's defaults: a day of
+// work, 10 GB of output; Start goes over them only when the user says so):
 // {"ok": true, "mode": ..., "size": {...}, "estimate": {...}, "over": [...]}
 // or {"ok": false, "field": "time.hours", "message": "..."}; the field is
 // the one the message names ("" when it names none).
-nlohmann::json checkRequestText(const std::string& toml, int threads, const JobLimits& limits, int sampleMs);
+nlohmann::json checkRequestText(const std::string& toml, int threads, const tarn_cli::SizeLimits& limits, int sampleMs);
 
 // The field of a check message: the dotted name it starts with.
 std::string fieldOfMessage(const std::string& message);

@@ -202,11 +202,6 @@ ResultCounts ResultIndex::counts() const {
     return counts_;
 }
 
-std::size_t ResultIndex::keyCount() const {
-    std::lock_guard lock(mutex_);
-    return columns_.size() + 3;
-}
-
 std::size_t ResultIndex::keyOf(ExtraKey key) const {
     std::lock_guard lock(mutex_);
     return columns_.size() + static_cast<std::size_t>(key);

@@ -58,7 +58,6 @@ public:
     ResultCounts counts() const;
 
     // Row access for queries, over the first `rows` rows of a snapshot.
-    std::size_t keyCount() const;  // result columns + the extra keys
     std::size_t keyOf(ExtraKey key) const;
     // Reads keys [first, first + count) of key column `key` into `out`.
     void readKeys(std::size_t key, uint64_t first, uint64_t count, std::vector<uint64_t>& out) const;
