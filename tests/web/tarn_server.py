@@ -37,6 +37,8 @@ class TarnServer:
         return self
 
     def stop(self):
+        """Ends the server as Ctrl-C does; raises when it did not end cleanly
+        (a crash, or a sanitizer's report at exit)."""
         if self.process and self.process.poll() is None:
             os.kill(self.process.pid, signal.SIGINT)
             try:
@@ -44,10 +46,13 @@ class TarnServer:
             except subprocess.TimeoutExpired:
                 os.kill(self.process.pid, signal.SIGKILL)
                 self.process.wait()
-        if self.process:
-            self.process.stdout.close()
-            self.process.stderr.close()
-        self.process = None
+        process, self.process = self.process, None
+        if process:
+            errors = process.stderr.read()
+            process.stdout.close()
+            process.stderr.close()
+            if process.returncode != 0:
+                raise RuntimeError(f"tarn serve ended with status {process.returncode}: {errors}")
 
     def request(self, method, path, body=None, headers=None, token=True, host=None, timeout=30):
         """One request on a fresh connection: (status, headers, body bytes)."""

@@ -238,6 +238,7 @@ void addPage(httplib::Server& server, ApiContext& c) {
                 res.set_content(std::string(a.bytes), std::string(a.contentType));
             }
     });
+    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.Get(R"(/page/([a-z]+\.(js|css)))", [](const httplib::Request& req, httplib::Response& res) {
         for (const auto& a : pageAssets())
             if (a.name == req.matches[1].str()) return res.set_content(std::string(a.bytes), std::string(a.contentType));

@@ -365,8 +365,18 @@ const Form = (() => {
     examples = (await api("/api/examples")).body;
     const modeSelect = document.getElementById("mode");
     for (const m of table.modes) modeSelect.append(el("option", { value: m.name, text: m.name }));
-    modeSelect.addEventListener("change", () => { build(currentMode()); check(); });
-    document.getElementById("load-example").addEventListener("click", () => { build(currentMode()); check(); });
+    const exampleSelect = document.getElementById("example");
+    for (const e of examples) exampleSelect.append(el("option", { value: e.mode, text: e.mode }));
+    modeSelect.addEventListener("change", () => {
+      build(currentMode());
+      if (examples.some((e) => e.mode === currentMode())) exampleSelect.value = currentMode();
+      check();
+    });
+    // Any example, the extra shapes too, read as an imported request.
+    document.getElementById("load-example").addEventListener("click", () => {
+      const e = examples.find((x) => x.mode === exampleSelect.value);
+      if (e) importToml(e.toml);
+    });
     form().addEventListener("input", scheduleCheck);
     form().addEventListener("change", scheduleCheck);
     document.getElementById("download-toml").addEventListener("click", downloadToml);
