@@ -98,6 +98,7 @@ class Refusals(ServerTest):
         self.assertEqual(s.request("POST", "/api/check", "{not json")[0], 400)
         self.assertEqual(s.request("POST", "/api/check", {"toml": 5})[0], 400)
         self.assertEqual(s.request("POST", "/api/jobs", [1, 2])[0], 400)
+        self.assertEqual(s.request("POST", "/api/jobs", {"toml": example("iv"), "force": "yes"})[0], 400)
 
     def test_paths_from_the_client_are_never_opened(self):
         s = self.server
@@ -193,7 +194,7 @@ class Jobs(ServerTest):
         self.assertEqual([r["row"] for r in hit["rows"]], [r["row"] for r in expected])
         self.assertEqual(hit["matches"], len(expected))
         for bad in [{"sort": 99}, {"limit": 5000}, {"filters": [{"column": "date", "min": "yesterday"}]},
-                    {"sort": 0, "offset": 2_000_000}]:
+                    {"sort": 0, "offset": 2_000_000}, {"offset": "x"}, {"filters": [{"column": 0, "min": [1]}]}]:
             self.assertEqual(self.server.request("POST", f"/api/jobs/{job_id}/table", bad)[0], 400, bad)
         _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
         self.assertEqual(dict(plots["perTimer0"]), {"c79": 6, "c7a": 11, "c7b": 10})

@@ -281,10 +281,12 @@ void addJobRoutes(httplib::Server& server, ApiContext& c) {
         if (!body) return;
         const auto toml = stringField(*body, "toml", res);
         if (!toml) return;
+        const json force = body->value("force", json(false));
+        if (!force.is_boolean()) return sendError(res, 400, "\"force\" must be true or false");
         // Checked again here, whatever the page showed.
         const json check = checkRequestText(*toml, c.threads, c.limits, 100);
         if (!check["ok"].get<bool>()) return sendJson(res, check, 422);
-        if (!check["over"].empty() && !body->value("force", false)) return sendJson(res, check, 422);
+        if (!check["over"].empty() && !force.get<bool>()) return sendJson(res, check, 422);
         const JobInfo job = c.queue.submit(*toml, check["mode"].get<std::string>());
         sendJson(res, {{"id", job.id}}, 201);
     });

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "web/api_routes.hpp"
@@ -38,13 +39,17 @@ WebServer::WebServer(const ServerSettings& settings) : parts_(std::make_unique<P
     http.set_keep_alive_max_count(100);
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
         std::string what = "internal error";
+        res.status = 500;
         try {
             if (e) std::rethrow_exception(e);
+        } catch (const nlohmann::json::exception&) {
+            // A value of the wrong type in a request body: the client's fault.
+            what = "a field of the request has the wrong type";
+            res.status = 400;
         } catch (const std::exception& x) {
             what = x.what();
         } catch (...) {
         }
-        res.status = 500;
         res.set_content(nlohmann::json{{"error", what}}.dump(), "application/json; charset=utf-8");
     });
 }
