@@ -199,6 +199,31 @@ class Jobs(ServerTest):
         _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
         self.assertEqual(dict(plots["perTimer0"]), {"c79": 6, "c7a": 11, "c7b": 10})
         self.assertEqual(plots["perHour"][15], 27)
+        power = next(v for v in plots["values"] if v["ja"] == "めざパ")
+        self.assertEqual(sum(n for _, n in power["counts"]), 27)
+        self.assertIn("じめん", dict(power["counts"]))
+
+    def test_key_combinations_are_counted_and_filtered(self):
+        keyed = example("iv").replace("[timer0]", '[keys]\nsearch = true\nallowed = ["A", "Up"]\n\n[timer0]')
+        job_id = self.submit(keyed)
+        self.finished(job_id)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
+            if plots["index"]["complete"]:
+                break
+            time.sleep(0.1)
+        per_keys = dict(plots["perKeys"])
+        self.assertEqual(set(per_keys), {"(none)", "A", "A↑", "↑"})
+        _, whole = self.server.json("POST", f"/api/jobs/{job_id}/table", {"limit": 1000})
+        keys = len(whole["columns"]) - 1
+        self.assertEqual(whole["columns"][keys]["ja"], "キー入力")
+        self.assertEqual(sum(per_keys.values()), whole["matches"])
+        for combination, expected in [("A↑", per_keys["A↑"]), ("", per_keys["(none)"]), ("AB", 0)]:
+            _, hit = self.server.json("POST", f"/api/jobs/{job_id}/table",
+                                      {"limit": 1000, "filters": [{"column": keys, "equals": combination}]})
+            self.assertEqual(hit["matches"], expected, combination)
+            self.assertTrue(all(r["fields"][keys] == combination for r in hit["rows"]))
 
     def test_delete_removes_the_folder_and_only_it(self):
         job_id = self.submit(example("iv"))

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/journal.hpp"
+#include "common/shift_jis.hpp"
 #include "engine/result_table.hpp"
 
 namespace tarn_web {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr uint64_t kChunk = 4 << 20;  // bytes read a step
 constexpr uint64_t kMissing = UINT64_MAX;  // a field not of its column's kind
+constexpr uint64_t kOther = UINT64_MAX - 1;  // the values past kMaxDistinct of a plot
 constexpr std::string_view kKeysColumn = "キー入力";
 
 // Reads exactly `size` bytes at `offset`, fewer only at the end of the file.
@@ -33,11 +35,6 @@ std::string readAt(const fs::path& path, uint64_t offset, uint64_t size) {
     ::close(fd);
     bytes.resize(got);
     return bytes;
-}
-
-uint64_t fieldKey(const std::vector<std::string>& f, std::size_t i) {
-    if (i >= f.size()) return kMissing;
-    return numericKey(ColumnKind::Number, f[i]).value_or(kMissing);
 }
 
 }  // namespace
@@ -79,6 +76,8 @@ void ResultIndex::reset() {
     progress_ = {};
     columns_.clear();
     counts_ = {};
+    valueCounts_.clear();
+    keysCounts_.clear();
     texts_.clear();
     textIds_.clear();
 }
@@ -141,9 +140,8 @@ bool ResultIndex::step() {
 }
 
 void ResultIndex::indexLine(const std::string& line, uint64_t offset) {
-    const std::vector<std::string> fields = tarn_cli::decodedFields(line);
     if (offset == 0) {  // the header
-        columns_ = resultColumns(fields);
+        columns_ = resultColumns(tarn_cli::decodedFields(line));
         for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
             std::FILE* f = std::fopen(keyFile(k).c_str(), "wb");
             if (f == nullptr) throw std::runtime_error("cannot create " + keyFile(k).string());
@@ -152,39 +150,45 @@ void ResultIndex::indexLine(const std::string& line, uint64_t offset) {
         pending_.assign(writers_.size(), {});
         return;
     }
+    // Fields split on the comma byte (never the second byte of a Shift-JIS
+    // character); numbers are read from the bytes as they are, and only
+    // text is decoded.
     const std::size_t n = columns_.size();
-    std::size_t keysColumn = n;
+    uint64_t point[6] = {kMissing, kMissing, kMissing, kMissing, kMissing, kMissing};
+    std::size_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
         uint64_t key = kMissing;
-        if (i < fields.size()) {
+        if (start <= line.size()) {
+            const std::size_t comma = std::min(line.find(',', start), line.size());
+            const std::string_view raw(line.data() + start, comma - start);
+            start = comma + 1;
             if (columns_[i].kind == ColumnKind::Text) {
-                const auto [it, added] = textIds_.try_emplace(fields[i], texts_.size());
-                if (added) texts_.push_back(fields[i]);
+                const auto [it, added] = textIds_.try_emplace(tarn_tools::shiftJisToUtf8(std::string(raw)), texts_.size());
+                if (added) texts_.push_back(it->first);
                 key = it->second;
             } else {
-                key = numericKey(columns_[i].kind, fields[i]).value_or(kMissing);
+                key = numericKey(columns_[i].kind, raw).value_or(kMissing);
             }
             if (columns_[i].distribution) {
-                auto& counts = counts_.values[static_cast<int>(i)];
-                if (counts.size() < kMaxDistinct || counts.count(fields[i]) != 0)
-                    ++counts[fields[i]];
+                auto& counts = valueCounts_[static_cast<int>(i)];
+                if (counts.size() < kMaxDistinct || counts.count(key) != 0)
+                    ++counts[key];
                 else
-                    ++counts["other"];
+                    ++counts[kOther];
             }
+            if (columns_[i].japanese == kKeysColumn) ++keysCounts_[key];
         }
-        if (columns_[i].japanese == kKeysColumn) keysColumn = i;
+        if (i < 6) point[i] = key;
         pending_[i].push_back(key);
     }
-    const uint64_t date = (2000 + fieldKey(fields, 0)) * 10000 + fieldKey(fields, 1) * 100 + fieldKey(fields, 2);
-    const uint64_t hour = fieldKey(fields, 3);
-    const uint64_t time = hour * 10000 + fieldKey(fields, 4) * 100 + fieldKey(fields, 5);
+    const uint64_t date = (2000 + point[0]) * 10000 + point[1] * 100 + point[2];
+    const uint64_t time = point[3] * 10000 + point[4] * 100 + point[5];
     pending_[n + static_cast<std::size_t>(ExtraKey::Offset)].push_back(offset);
     pending_[n + static_cast<std::size_t>(ExtraKey::Date)].push_back(date);
     pending_[n + static_cast<std::size_t>(ExtraKey::Time)].push_back(time);
     ++counts_.perDay[date];
-    if (hour < 24) ++counts_.perHour[hour];
+    if (point[3] < 24) ++counts_.perHour[point[3]];
     if (n > 6) ++counts_.perTimer0[pending_[6].back()];
-    if (keysColumn < fields.size()) ++counts_.perKeys[fields[keysColumn]];
 }
 
 IndexProgress ResultIndex::progress() const {
@@ -199,7 +203,19 @@ std::vector<ResultColumn> ResultIndex::columns() const {
 
 ResultCounts ResultIndex::counts() const {
     std::lock_guard lock(mutex_);
-    return counts_;
+    ResultCounts c = counts_;
+    auto printed = [&](std::size_t column, uint64_t key) -> std::string {
+        if (key == kOther) return "other";
+        if (key == kMissing) return "?";
+        if (columns_[column].kind == ColumnKind::Text) return key < texts_.size() ? texts_[key] : "?";
+        return std::to_string(key);
+    };
+    for (const auto& [column, counted] : valueCounts_)
+        for (const auto& [key, n] : counted) c.values[column][printed(static_cast<std::size_t>(column), key)] += n;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].japanese == kKeysColumn)
+            for (const auto& [key, n] : keysCounts_) c.perKeys[printed(i, key)] += n;
+    return c;
 }
 
 std::size_t ResultIndex::keyOf(ExtraKey key) const {

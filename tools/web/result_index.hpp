@@ -84,6 +84,10 @@ private:
     ResultCounts counts_;
     std::vector<std::string> texts_;
     std::map<std::string, uint64_t> textIds_;
+    // The plots' counts by key (dictionary ids for text), turned into
+    // printed values by counts().
+    std::map<int, std::map<uint64_t, uint64_t>> valueCounts_;
+    std::map<uint64_t, uint64_t> keysCounts_;
     std::vector<std::FILE*> writers_;
     std::vector<std::vector<uint64_t>> pending_;
     std::thread builder_;
