@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace tarn_cli {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
@@ -76,6 +79,40 @@ void OutputFile::write(std::string_view bytes) {
         writeAll(bytes);  // a big block goes straight to the file
     else
         buffer_.append(bytes);
+}
+
+void OutputFile::writeGathered(std::span<const std::string_view> pieces) {
+    flush();
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min(pieces.size(), kPiecesPerWrite));
+    for (std::size_t first = 0; first < pieces.size(); first += kPiecesPerWrite) {
+        vectors.clear();
+        for (std::size_t i = first; i < pieces.size() && i < first + kPiecesPerWrite; ++i) {
+            if (pieces[i].empty()) continue;
+            vectors.push_back(iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()});
+            length_ += pieces[i].size();
+        }
+        writeVectors(vectors);
+    }
+}
+
+// Every byte of `vectors`, going on after a short write where it stopped.
+void OutputFile::writeVectors(std::vector<iovec>& vectors) {
+    std::size_t at = 0;
+    while (at < vectors.size()) {
+        const ssize_t n = ::writev(fd_, vectors.data() + at, static_cast<int>(vectors.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail("cannot write");
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (at < vectors.size() && left >= vectors[at].iov_len) left -= vectors[at++].iov_len;
+        if (left > 0) {
+            vectors[at].iov_base = static_cast<char*>(vectors[at].iov_base) + left;
+            vectors[at].iov_len -= left;
+        }
+    }
 }
 
 void OutputFile::flush() {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct iovec;
 
 namespace tarn_cli {
 
@@ -29,6 +33,11 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view bytes);
+    // Writes the pieces in order straight from where they are (one writev
+    // per up to 1024 of them), after whatever is buffered: for blocks of
+    // lines that are already large, which a copy into the buffer would only
+    // slow down.
+    void writeGathered(std::span<const std::string_view> pieces);
     void flush();                       // everything written reaches the file
     void truncate(uint64_t length);     // flushes, then cuts the file there
     uint64_t length() const { return length_; }  // bytes written so far, buffered ones included
@@ -40,6 +49,7 @@ private:
     void prepare(Mode mode);  // lock, empty or measure
     [[noreturn]] void fail(const char* what) const;
     void writeAll(std::string_view bytes);
+    void writeVectors(std::vector<::iovec>& vectors);
 
     std::string path_;
     int fd_ = -1;
