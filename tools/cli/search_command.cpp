@@ -19,6 +19,7 @@
 #include "request/request_file.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
+#include "engine/free_space.hpp"
 #include "engine/human_units.hpp"
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
@@ -122,6 +123,24 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
     if (!tooLarge) what += " (and " + size + ")";
     return what + "; narrow the request, split it with --shard K/N (each shard is checked by itself), " +
            "raise the limits with --max-time and --max-size, or give --force";
+}
+
+// The refusal message when the estimated output does not fit in the room
+// left on the output's file system; empty otherwise, and when that room is
+// unknown (/dev/null, a pipe). `keptBytes`: what stays of the file (the
+// checkpoint of a resume), which the estimate does not count again.
+std::string spaceProblem(const Estimate& e, const SearchOptions& o, uint64_t keptBytes) {
+    if (o.limits.force) return {};
+    std::optional<uint64_t> freeBytes;
+    // Test hook: the file system's free bytes.
+    if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) freeBytes = std::strtoull(hook, nullptr, 10);
+    const std::optional<uint64_t> room = roomFor(o.outputPath, keptBytes, freeBytes);
+    const double needed = e.outputBytes - (keptBytes > 0 ? static_cast<double>(e.headerBytes) : 0.0);
+    if (!room || needed <= static_cast<double>(*room)) return {};
+    return "this search would write about " + formatBytes(needed) + ", more than the " +
+           formatBytes(static_cast<double>(*room)) + " free on the file system of " + o.outputPath +
+           "; make room, write elsewhere with --output, narrow the request or split it with --shard K/N, or give "
+           "--force";
 }
 
 void printEstimateLine(const Estimate& e) {
@@ -354,9 +373,13 @@ int searchCommand(const SearchOptions& o) {
             return kFailed;
         }
 
-    const Estimate e = estimateSearch(units, UnitRange{start.nextUnit, range.end}, threads,
-                                      o.dryRun ? kCheckSample : kSearchSample);
-    const std::string overLimit = limitProblem(e, o.limits);
+    // With --force and --quiet nothing would read the estimate: no sample.
+    const bool sample = o.dryRun || !o.limits.force || !o.quiet;
+    const Estimate e = sample ? estimateSearch(units, UnitRange{start.nextUnit, range.end}, threads,
+                                               o.dryRun ? kCheckSample : kSearchSample)
+                              : Estimate{};
+    std::string overLimit = limitProblem(e, o.limits);
+    if (overLimit.empty()) overLimit = spaceProblem(e, o, start.fileLength);
     if (o.dryRun) {
         printEstimate(o.requestPath, r, units, e);
         if (!overLimit.empty()) std::printf("limits    over: %s\n", overLimit.c_str());

@@ -30,9 +30,6 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 // wake-up each.
 constexpr auto kWriterPoll = std::chrono::milliseconds(1);
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
-// Line blocks the units in flight may hold between them: past it, a unit
-// that needs another block waits until it is the one being written.
-constexpr std::size_t kMemoryBudget = 256u << 20;
 // Units in flight a thread: enough that a writer kept off its core for a
 // few milliseconds (a busy machine) does not stall the workers even when a
 // unit takes only tens of microseconds.
@@ -225,7 +222,7 @@ private:
         handOver(slot, lines);
         pool_.release(lines.block);
         if (slot.unit == head_) writerCv_.notify_one();
-        workerCv_.wait(lock, [&] { return stopping_ || slot.unit == head_ || pool_.bytesInUse() < kMemoryBudget; });
+        workerCv_.wait(lock, [&] { return stopping_ || slot.unit == head_ || pool_.bytesInUse() < options_.memoryBudget; });
         lines.block = pool_.acquire();
         lines.begin = 0;
     }
