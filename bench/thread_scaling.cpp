@@ -6,8 +6,8 @@
 //
 //   build/bench/tarn_thread_scaling [--repetitions R] [--threads 4,15] [--output DIR]
 //
-// Shapes: `iv-keys`, a day of the iv example with every key combination
-// (140 M seeds, few lines), and `window-keys`, six hours of the window
+// Shapes: `typical-keys`, a day of the typical example with every key
+// combination (140 M seeds, 0.8 M lines, 40 MB), and `window-keys`, six hours of the window
 // example with every key combination (35 M seeds, 6.6 M lines, 321 MB).
 // Each figure is the best of R runs (default 3); the pool and the shards
 // take turns (A B A B...) and go round the thread counts, so that a burst
@@ -51,7 +51,7 @@ struct Shape {
     int firstHour, lastHour;
 };
 
-constexpr Shape kShapes[] = {{"iv-keys", "iv", 0, 23}, {"window-keys", "window", 12, 17}};
+constexpr Shape kShapes[] = {{"typical-keys", "typical", 0, 23}, {"window-keys", "window", 12, 17}};
 
 // The example's request over the shape's hours (every minute and second of
 // them) with every key combination.
