@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/search_command.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/output_file.hpp"
+#include "engine/search_job.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "request/request_file.hpp"
 #include "search/request_decode.hpp"

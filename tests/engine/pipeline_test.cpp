@@ -12,6 +12,7 @@
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
 #include "engine/output_file.hpp"
+#include "engine/running_checksum.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -63,20 +64,25 @@ PipelineResult runInto(const ScratchFile& file, const WorkUnits& units, const Pi
     return result;
 }
 
-TEST(GatheredWrites, KeepTheOrderOfBufferedBytesAndOfMoreThanOneWritevOfPieces) {
+// Queued pieces and buffered bytes reach the file in the order given, the
+// queue in more than one writev, and the checksum covers every byte.
+TEST(QueuedWrites, KeepTheOrderOfBufferedBytesAndTheChecksumOfEveryByte) {
     ScratchFile file;
     std::string expected = "header\r\n";
     std::vector<std::string> texts;
     for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
-    std::vector<std::string_view> pieces(texts.begin(), texts.end());
     {
         OutputFile out(file.path(), OutputFile::Mode::Replace);
         out.write("header\r\n");  // still in the buffer: must come first
-        out.writeGathered(pieces);
-        out.write("tail");
-        for (const auto& t : texts) expected += t;
+        for (const auto& t : texts) {
+            out.queue(t);
+            expected += t;
+        }
+        out.write("tail");  // after the queue
         expected += "tail";
         EXPECT_EQ(out.length(), expected.size());
+        EXPECT_EQ(out.checksum(), checksumOf(expected));
+        out.flush();
     }
     EXPECT_EQ(file.bytes(), expected);
 }

@@ -117,7 +117,7 @@ public:
             try {
                 std::unique_lock lock(mutex_);
                 drainFinished();  // units that finished whole before the stop
-                writeGathered(lock);
+                writeQueued(lock);
                 out_.truncate(committed_.fileLength);
                 durable_ = committed_;
                 if (journal_ != nullptr) journal_->record(committed_);
@@ -239,9 +239,13 @@ private:
         std::unique_lock lock(mutex_);
         while (head_ < end_) {
             writerCv_.wait_for(lock, kWriterPoll, [&] { return headHasWork() || stopping_; });
-            if (const int s = stopSignal(); s != 0 && !stopping_) {
-                signal_ = s;
-                stopAll();
+            if (!stopping_) {
+                const int s = options_.watchSignals ? stopSignal() : 0;
+                const bool asked = options_.stopRequest != nullptr && options_.stopRequest->load();
+                if (s != 0 || asked) {
+                    signal_ = s;
+                    stopAll();
+                }
             }
             if (stopping_) return;
             if (headHasWork()) {
@@ -250,9 +254,15 @@ private:
                     stopAll();
                     return;
                 }
-                gather(slot);
-                if (slot.done) commitHead();
-                if (gatheredBytes_ >= kLineBlockBytes) writeGathered(lock);
+                // Its segments are queued (and checksummed) with the lock
+                // let go; a finished unit has handed in all of them.
+                const bool whole = slot.done;
+                taking_.swap(slot.segments);
+                lock.unlock();
+                queue(taking_);
+                lock.lock();
+                if (whole) commitHead();
+                if (out_.queuedBytes() >= kLineBlockBytes) writeQueued(lock);
             }
             const auto now = Clock::now();
             if (now - lastCheckpoint >= kCheckpointEvery) {
@@ -274,28 +284,24 @@ private:
         return slot.unit == head_ && (!slot.segments.empty() || slot.done);
     }
 
-    // The head's segments join the next write.
-    void gather(Slot& slot) {
-        for (const LineSegment& s : slot.segments) {
-            gathered_.push_back(s);
-            gatheredBytes_ += s.size();
+    // Segments of the head, in file order, join the output's queue; their
+    // blocks are held until it is written. Writing thread only.
+    void queue(std::vector<LineSegment>& segments) {
+        for (const LineSegment& s : segments) {
+            out_.queue(s.bytes());
+            queued_.push_back(s);
         }
-        slot.segments.clear();
+        segments.clear();
     }
 
-    // Writes the gathered segments, with the lock let go meanwhile, and
-    // frees their blocks. Writing thread only.
-    void writeGathered(std::unique_lock<std::mutex>& lock) {
-        if (gathered_.empty()) return;
-        writing_.swap(gathered_);
-        gatheredBytes_ = 0;
-        views_.clear();
-        for (const LineSegment& s : writing_) views_.push_back(s.bytes());
+    // Writes the queue, with the lock let go meanwhile, and frees the
+    // blocks of its segments. Writing thread only.
+    void writeQueued(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
-        out_.writeGathered(views_);
+        out_.flush();
         lock.lock();
-        for (const LineSegment& s : writing_) pool_.release(s.block);
-        writing_.clear();
+        for (const LineSegment& s : queued_) pool_.release(s.block);
+        queued_.clear();
         workerCv_.notify_all();  // a worker may wait for memory
     }
 
@@ -305,7 +311,8 @@ private:
         Slot& slot = slots_[head_ % window_];
         committed_.lines += slot.lines;
         committed_.nextUnit = ++head_;
-        committed_.fileLength = out_.length() + gatheredBytes_;
+        committed_.fileLength = out_.length();  // queued bytes included
+        committed_.checksum = out_.mark();
         ++unitsWrittenHere_;
         workerCv_.notify_all();
         if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits) {
@@ -320,7 +327,7 @@ private:
         while (head_ < end_ && !interruptedByHook_) {
             Slot& slot = slots_[head_ % window_];
             if (slot.unit != head_ || !slot.done || slot.stopped) return;
-            gather(slot);
+            queue(slot.segments);
             commitHead();
         }
     }
@@ -329,12 +336,11 @@ private:
         const Checkpoint point = committed_;
         if (point.nextUnit == lastRecorded_) return;  // nothing new since the last record
         lastRecorded_ = point.nextUnit;
-        writeGathered(lock);
-        lock.unlock();
         // Only the writing thread writes the file, so the flush covers the
         // committed length (and perhaps part of the next unit, which a
         // resume cuts off).
-        out_.flush();
+        writeQueued(lock);
+        lock.unlock();
         durable_ = point;
         if (journal_ != nullptr) journal_->record(point);
         lock.lock();
@@ -370,11 +376,9 @@ private:
     std::size_t next_;   // the next unit to start
     std::size_t finished_;
     std::size_t unitsWrittenHere_ = 0;
-    // Writing thread only: segments taken from the head, in file order, and
-    // the ones being written.
-    std::vector<LineSegment> gathered_, writing_;
-    std::vector<std::string_view> views_;
-    std::size_t gatheredBytes_ = 0;
+    // Writing thread only: segments taken from the head, and those in the
+    // output's queue, in file order.
+    std::vector<LineSegment> taking_, queued_;
     Checkpoint committed_;
     Checkpoint durable_;  // the last checkpoint flushed to the file; writing thread only
     std::size_t lastRecorded_;  // the journal's last record; writing thread only
