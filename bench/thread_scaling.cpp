@@ -2,7 +2,8 @@
 // limit: a line-light and a line-heavy search through the front end's work
 // units, pool and ordered writer on 1, 2, 4, 8 and every available thread,
 // each beside the same units run as that many one-thread shards side by
-// side (forked processes, as `--shard K/N -j 1` runs them), in one run.
+// side (fresh processes of this program, as `--shard K/N -j 1` runs them),
+// in one run.
 //
 //   build/bench/tarn_thread_scaling [--repetitions R] [--threads 4,15] [--output DIR]
 //
@@ -120,20 +121,38 @@ Timing runPool(const WorkUnits& units, int threads, const std::string& dir) {
     return t;
 }
 
-// `shards` one-thread processes started at once, each over its slice.
-Timing runShards(const WorkUnits& units, int shards, const std::string& dir) {
+const Shape& shapeNamed(const std::string& name) {
+    for (const Shape& shape : kShapes)
+        if (name == shape.name) return shape;
+    std::fprintf(stderr, "no shape %s\n", name.c_str());
+    std::exit(2);
+}
+
+// Shard K of N on one thread: what each child process runs.
+int runShard(const std::string& shape, int k, int n, const std::string& dir) {
+    try {
+        const WorkUnits units(requestOf(shapeNamed(shape)));
+        runRange(units, shardRange(units.count(), k, n), 1, outputPath(dir, "shard-" + std::to_string(k)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "shard %d: %s\n", k, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// `shards` one-thread processes started at once, each over its slice: this
+// program run afresh (not a fork, whose heap would be the parent's).
+Timing runShards(const Shape& shape, int shards, const std::string& dir) {
     const Timing t = timed(RUSAGE_CHILDREN, [&] {
         std::vector<pid_t> children;
         for (int k = 1; k <= shards; ++k) {
+            std::string slice = std::to_string(k) + "/" + std::to_string(shards), name = shape.name, folder = dir;
+            char self[] = "/proc/self/exe", flag[] = "--run-shard";
+            char* args[] = {self, flag, slice.data(), name.data(), folder.empty() ? nullptr : folder.data(), nullptr};
             const pid_t pid = ::fork();
             if (pid == 0) {
-                try {
-                    runRange(units, shardRange(units.count(), k, shards), 1, outputPath(dir, "shard-" + std::to_string(k)));
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "shard %d: %s\n", k, e.what());
-                    ::_exit(1);
-                }
-                ::_exit(0);
+                ::execv(self, args);
+                ::_exit(127);
             }
             if (pid < 0) {
                 std::perror("fork");
@@ -173,6 +192,12 @@ void keepBest(Timing& best, const Timing& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A child of runShards: --run-shard K/N SHAPE [DIR].
+    if (argc >= 4 && std::strcmp(argv[1], "--run-shard") == 0) {
+        int k = 0, n = 0;
+        if (std::sscanf(argv[2], "%d/%d", &k, &n) != 2) return 2;
+        return runShard(argv[3], k, n, argc > 4 ? argv[4] : "");
+    }
     int repetitions = 3;
     std::string dir;
     const int all = availableCpus();
@@ -201,7 +226,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < repetitions; ++r)
             for (std::size_t i = 0; i < counts.size(); ++i) {
                 keepBest(pool[i], runPool(units, counts[i], dir));
-                keepBest(shards[i], runShards(units, counts[i], dir));
+                keepBest(shards[i], runShards(shape, counts[i], dir));
             }
         for (std::size_t i = 0; i < counts.size(); ++i) {
             // Against the first count's run, taken as linear up to it.
