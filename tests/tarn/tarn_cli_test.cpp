@@ -260,6 +260,19 @@ TEST(FreeSpace, TheRoomOfTheOutputsFileSystemIsCheckedUnlessForced) {
     EXPECT_TRUE(sameBytes(readFile(dir / "result.txt"), singleRun(iv)));
     // Output that is no file (/dev/null) has no room to run out of.
     EXPECT_EQ(runTarn(dir, {"search", iv, "-o", "/dev/null", "-q"}, tiny).status, 0);
+
+    // A resume needs room for the rest only, and a refused one leaves the
+    // interrupted file as it was.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string part = readFile(dir / "r.txt");
+    const Outcome refused = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"}, tiny);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("free on the file system of r.txt"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(dir / "r.txt"), part);
+    const std::string rest = std::to_string(singleRun(iv).size() - part.size() + 16);
+    const Outcome resumed = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "-q"}, {{"TARN_TEST_FREE_BYTES", rest}});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), singleRun(iv)));
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
