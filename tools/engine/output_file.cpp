@@ -31,6 +31,14 @@ std::string describeOpenFailure(const std::string& path, int error) {
     return std::strerror(error);
 }
 
+bool inUseByAnother(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // releases the lock if it was taken
+    return busy;
+}
+
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
     if (mode != Mode::Keep) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);

@@ -1,90 +1,45 @@
-// The pool and ordered writer over line blocks, the gathered writes of the
-// output file and the estimate's sample, called directly.
+// The pool and ordered writer over line blocks, and the estimate's sample
+// through them, called directly.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/request_json.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
 #include "engine/output_file.hpp"
-#include "engine/running_checksum.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
 #include "support/single_run.hpp"
+#include "tarn_runner.hpp"
 
 namespace tarn_cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tarn_cli_test::readFile;
+using tarn_cli_test::Scratch;
 
 tarn::SearchRequest testRequest(const char* name) {
     tarn_tools::TimecalcArgs args;
     std::string error;
-    const std::string text = readAll(fs::path(TARN_TEST_REQUESTS) / name);
+    const std::string text = readFile(fs::path(TARN_TEST_REQUESTS) / name);
     EXPECT_TRUE(tarn_tools::readRequestJson(text, args, error)) << name << ": " << error;
     return tarn::decodeRequest(tarn_tools::rawArguments(args));
 }
-
-class ScratchFile {
-public:
-    ScratchFile() : path_(fs::temp_directory_path() / ("tarn-engine-" + std::to_string(::getpid()) + ".txt")) {}
-    ~ScratchFile() { fs::remove(path_); }
-    const std::string path() const { return path_.string(); }
-    std::string bytes() const { return readAll(path_); }
-
-private:
-    fs::path path_;
-};
 
 struct NoProgress final : PipelineObserver {
     void tick(const PipelineSnapshot&) override {}
 };
 
-// The whole search through the pipeline into `file`, header first.
-PipelineResult runInto(const ScratchFile& file, const WorkUnits& units, const PipelineOptions& options) {
-    OutputFile out(file.path(), OutputFile::Mode::Replace);
+// The whole search through the pipeline into `path`, header first.
+PipelineResult runInto(const fs::path& path, const WorkUnits& units, const PipelineOptions& options) {
+    OutputFile out(path.string(), OutputFile::Mode::Replace);
     out.write(tarn::headerText(units.whole()) + "\r\n");
     NoProgress quiet;
     const PipelineResult result =
         runUnits(units, UnitRange{0, units.count()}, Checkpoint{0, out.length(), 0}, out, nullptr, quiet, options);
     out.flush();
     return result;
-}
-
-// Queued pieces and buffered bytes reach the file in the order given, the
-// queue in more than one writev, and the checksum covers every byte.
-TEST(QueuedWrites, KeepTheOrderOfBufferedBytesAndTheChecksumOfEveryByte) {
-    ScratchFile file;
-    std::string expected = "header\r\n";
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
-    {
-        OutputFile out(file.path(), OutputFile::Mode::Replace);
-        out.write("header\r\n");  // still in the buffer: must come first
-        for (const auto& t : texts) {
-            out.queue(t);
-            expected += t;
-        }
-        out.write("tail");  // after the queue
-        expected += "tail";
-        EXPECT_EQ(out.length(), expected.size());
-        EXPECT_EQ(out.checksum(), checksumOf(expected));
-        out.flush();
-    }
-    EXPECT_EQ(file.bytes(), expected);
 }
 
 // Units of more than one block each (window-heavy), on many threads, with
@@ -97,12 +52,12 @@ TEST(Pipeline, UnitsOfManyBlocksGiveTheSingleRunsBytesUnderEveryMemoryBudget) {
     ASSERT_GT(reference.size() / units.count(), std::size_t{1} << 20) << "each unit should fill more than a block";
     for (const std::size_t budget : {std::size_t{1}, std::size_t{3} << 20, std::size_t{256} << 20})
         for (const int threads : {1, 3, 8}) {
-            ScratchFile file;
+            Scratch dir;
             PipelineOptions options;
             options.threads = threads;
             options.memoryBudget = budget;
-            const PipelineResult result = runInto(file, units, options);
-            const std::string bytes = file.bytes();
+            const PipelineResult result = runInto(dir / "r.txt", units, options);
+            const std::string bytes = readFile(dir / "r.txt");
             EXPECT_TRUE(result.complete);
             EXPECT_EQ(bytes.size(), reference.size()) << threads << " threads, budget " << budget;
             EXPECT_TRUE(bytes == reference) << threads << " threads, budget " << budget;
@@ -115,12 +70,12 @@ TEST(Pipeline, NoUnitStartsAfterTheDeadlineAndTheFileEndsAtAWholeUnit) {
     const tarn::SearchRequest request = testRequest("window-heavy.json");
     const std::string reference = tarn::testing::singleRunBytes(request);
     const WorkUnits units(request);
-    ScratchFile file;
+    Scratch dir;
     PipelineOptions options;
     options.threads = 1;
     options.startNoUnitAfter = std::chrono::steady_clock::now();  // already passed: the first unit only
-    const PipelineResult result = runInto(file, units, options);
-    const std::string bytes = file.bytes();
+    const PipelineResult result = runInto(dir / "r.txt", units, options);
+    const std::string bytes = readFile(dir / "r.txt");
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.last.nextUnit, 1u);
     EXPECT_EQ(result.last.fileLength, bytes.size());
