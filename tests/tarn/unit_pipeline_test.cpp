@@ -43,8 +43,8 @@ PipelineResult runInto(const fs::path& path, const WorkUnits& units, const Pipel
 }
 
 // Units of more than one block each (window-heavy), on many threads, with
-// memory budgets that make every unit but the one being written wait at
-// its first full block, or never.
+// memory budgets from none (beyond each worker's own block: units other
+// than the one being written wait for their turn at a full block) to plenty.
 TEST(Pipeline, UnitsOfManyBlocksGiveTheSingleRunsBytesUnderEveryMemoryBudget) {
     const tarn::SearchRequest request = testRequest("window-heavy.json");
     const std::string reference = tarn::testing::singleRunBytes(request);

@@ -91,6 +91,7 @@ public:
           options_(options),
           window_(static_cast<std::size_t>(std::max(options.threads, 1)) * kUnitsAheadPerThread),
           slots_(window_),
+          budget_(options.memoryBudget + static_cast<std::size_t>(std::max(options.threads, 1)) * kLineBlockBytes),
           firstUnit_(start.nextUnit),
           end_(range.end),
           head_(start.nextUnit),
@@ -215,14 +216,15 @@ private:
         lines.begin = lines.block->used;
     }
 
-    // The worker's block is full. While the blocks in use pass the budget,
-    // a unit other than the one being written waits for its turn.
+    // The worker's block is full. While the blocks in use pass the budget
+    // (each worker's own block besides), a unit other than the one being
+    // written waits for its turn.
     void nextBlock(Slot& slot, WorkerLines& lines) {
         std::unique_lock lock(mutex_);
         handOver(slot, lines);
         pool_.release(lines.block);
         if (slot.unit == head_) writerCv_.notify_one();
-        workerCv_.wait(lock, [&] { return stopping_ || slot.unit == head_ || pool_.bytesInUse() < options_.memoryBudget; });
+        workerCv_.wait(lock, [&] { return stopping_ || slot.unit == head_ || pool_.bytesInUse() < budget_; });
         lines.block = pool_.acquire();
         lines.begin = 0;
     }
@@ -366,6 +368,7 @@ private:
     const PipelineOptions options_;
     const std::size_t window_;  // units in flight at most
     std::vector<Slot> slots_;
+    const std::size_t budget_;  // bytes of blocks in use past which non-head units wait
 
     std::mutex mutex_;
     std::condition_variable workerCv_, writerCv_;

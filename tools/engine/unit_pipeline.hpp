@@ -49,9 +49,10 @@ struct PipelineOptions {
     // No unit starts after this time (once one has started); those running
     // finish and are written, and the result is not complete.
     std::optional<std::chrono::steady_clock::time_point> startNoUnitAfter;
-    // Bytes of line blocks the units in flight may hold between them: past
-    // it, a unit that needs another block waits until it is the one being
-    // written. (The unit being written takes what it needs.)
+    // Bytes of line blocks the units in flight may hold between them,
+    // besides each worker's own block: past it, a unit that needs another
+    // block waits until it is the one being written. (The unit being
+    // written takes what it needs.)
     std::size_t memoryBudget = std::size_t{256} << 20;
 };
 
