@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace tarn_cli {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
@@ -84,6 +87,7 @@ void OutputFile::fail(const char* what) const {
 
 void OutputFile::write(std::string_view bytes) {
     if (!sumKnown_) rehash();
+    writeQueued();  // queued pieces came first
     sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
@@ -93,7 +97,62 @@ void OutputFile::write(std::string_view bytes) {
         buffer_.append(bytes);
 }
 
+void OutputFile::queue(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!sumKnown_) rehash();
+    writeBuffer();  // buffered bytes came first
+    sum_.add(bytes);
+    length_ += bytes.size();
+    queued_.push_back(bytes);
+    queuedBytes_ += bytes.size();
+}
+
+// The queue is emptied even when the write fails: nothing is retried.
+void OutputFile::writeQueued() {
+    if (queued_.empty()) return;
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min(queued_.size(), kPiecesPerWrite));
+    try {
+        for (std::size_t first = 0; first < queued_.size(); first += kPiecesPerWrite) {
+            vectors.clear();
+            for (std::size_t i = first; i < queued_.size() && i < first + kPiecesPerWrite; ++i)
+                vectors.push_back(iovec{const_cast<char*>(queued_[i].data()), queued_[i].size()});
+            writeVectors(vectors);
+        }
+    } catch (const OutputError&) {
+        queued_.clear();
+        queuedBytes_ = 0;
+        throw;
+    }
+    queued_.clear();
+    queuedBytes_ = 0;
+}
+
+// Every byte of `vectors`, going on after a short write where it stopped.
+void OutputFile::writeVectors(std::vector<iovec>& vectors) {
+    std::size_t at = 0;
+    while (at < vectors.size()) {
+        const ssize_t n = ::writev(fd_, vectors.data() + at, static_cast<int>(vectors.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail("cannot write");
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (at < vectors.size() && left >= vectors[at].iov_len) left -= vectors[at++].iov_len;
+        if (left > 0) {
+            vectors[at].iov_base = static_cast<char*>(vectors[at].iov_base) + left;
+            vectors[at].iov_len -= left;
+        }
+    }
+}
+
 void OutputFile::flush() {
+    writeQueued();
+    writeBuffer();
+}
+
+void OutputFile::writeBuffer() {
     // The buffer is emptied even when the write fails: nothing is retried.
     try {
         writeAll(buffer_);
