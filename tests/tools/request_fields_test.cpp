@@ -3,10 +3,17 @@
 // the reader enforces, and the JSON for the web form describes it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 
+#include "common/game_names.hpp"
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
@@ -30,7 +37,7 @@ std::string requestWith(const RequestField& f, const std::string& line) {
         if (!body.empty() || f.section == section) text.append("[").append(section).append("]\n").append(body);
     };
     add("dates", f.name == "from" ? "" : "from = 2013-01-02\n");
-    add("timer0", f.section == "timer0" && f.name == "range" ? "" : "range = [0, 15]\n");
+    add("timer0", f.section == "timer0" && f.name == "range" ? "" : "range = [0, 0xFFFF]\n");
     if (readsIn(f.modes(), RequestMode::Inheritance) && readerOf(f) == RequestMode::Inheritance) {
         std::string parents;
         if (f.name != "first_parent") parents += "first_parent = [0, 0, 0, 0, 0, 0]\n";
@@ -38,7 +45,7 @@ std::string requestWith(const RequestField& f, const std::string& line) {
         if (f.section == "rare") parents += "rare = true\n";
         add("inheritance", parents);
     }
-    if (readerOf(f) != RequestMode::Iv) add("positions", f.section == "positions" ? "" : "range = [0, 20]\n");
+    if (readerOf(f) != RequestMode::Iv) add("positions", f.section == "positions" ? "" : "range = [0, 2800]\n");
     if (f.section != "dates" && f.section != "timer0" && f.section != "inheritance" && f.section != "positions" &&
         !f.section.empty())
         add(f.section, "");
@@ -58,6 +65,67 @@ TEST(RequestFields, EveryStatedDefaultIsWhatAMissingFieldMeans) {
     }
 }
 
+// A value of a numeric field, written as its type takes it.
+std::optional<std::string> valueText(const RequestField& f, int64_t v) {
+    const std::string n = std::to_string(v);
+    switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::HexInteger:
+        case FieldType::Word:
+        case FieldType::NumberOrWord:
+        case FieldType::NatureName:
+        case FieldType::TypeName: return n;
+        case FieldType::Range:
+        case FieldType::HexRange: return "[" + n + ", " + n + "]";
+        case FieldType::NumberList: return "[" + n + "]";
+        case FieldType::NumberArray:
+        case FieldType::WordArray: {
+            std::string list = "[" + n;
+            for (std::size_t i = 1; i < f.count; ++i) list += ", " + n;
+            return list + "]";
+        }
+        default: return std::nullopt;
+    }
+}
+
+TEST(RequestFields, EveryStatedRangeIsWhatTheReaderAndTheChecksAccept) {
+    for (const RequestField& f : requestFields()) {
+        if (!f.readWhen.empty() || !valueText(f, 0)) continue;
+        SCOPED_TRACE(f.path());
+        const std::string name = std::string(f.name) + " = ";
+        TimecalcArgs args;
+        std::string error;
+        for (const int64_t v : {f.lowest, f.highest}) {
+            // The nature word of the first position may not lie before
+            // position 0, so the least offset needs positions from 2800.
+            if (f.name == "nature_offset" && v < 0) continue;
+            EXPECT_TRUE(readRequestToml(requestWith(f, name + *valueText(f, v)), args, error)) << v << ": " << error;
+        }
+        for (const int64_t v : {f.lowest - 1, f.highest + 1}) {
+            EXPECT_FALSE(readRequestToml(requestWith(f, name + *valueText(f, v)), args, error)) << v;
+            EXPECT_NE(error.find(f.allowedText()), std::string::npos) << error;
+        }
+    }
+}
+
+// A condition names a field of the table in the shape the web form reads.
+TEST(RequestFields, EveryConditionNamesAFieldOfTheTable) {
+    const std::regex shape(R"(^([\w-]+)\.(\w+) (=|other than) (.+?)(?: in mode (\S+))?$)");
+    std::vector<std::string_view> conditions;
+    for (const RequestField& f : requestFields()) conditions.push_back(f.readWhen);
+    for (const RequestSection& s : requestSections()) conditions.push_back(s.readWhen);
+    for (std::string_view c : conditions) {
+        if (c.empty()) continue;
+        SCOPED_TRACE(std::string(c));
+        std::cmatch m;
+        ASSERT_TRUE(std::regex_match(c.begin(), c.end(), m, shape));
+        EXPECT_NE(findRequestField(m[1].str(), m[2].str()), nullptr);
+        if (m[5].matched) {
+            EXPECT_TRUE(requestModeByName(m[5].str()));
+        }
+    }
+}
+
 TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
     const auto j = nlohmann::json::parse(requestFieldsJson());
     ASSERT_EQ(j["fields"].size(), requestFields().size());
@@ -66,6 +134,10 @@ TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
     EXPECT_EQ(hours["path"], "time.hours");
     EXPECT_EQ(hours["default"], nlohmann::json::array({0, 23}));
     EXPECT_EQ(hours["highest"], 23);
+    EXPECT_EQ(hours["hex"], false);
+    EXPECT_EQ(j["fields"][10]["path"], "timer0.range");
+    EXPECT_EQ(j["fields"][10]["hex"], true);
+    EXPECT_EQ(j["fields"][10]["required"], true);
     for (const auto& m : j["modes"]) {
         SCOPED_TRACE(m["name"].get<std::string>());
         EXPECT_EQ(m["example"]["mode"], m["name"]);
@@ -75,6 +147,61 @@ TEST(RequestFields, TheJsonDescribesEveryFieldAndEveryModeWithItsExample) {
         if (f["type"] == "nature") {
             EXPECT_EQ(f["names"][10]["english"], "Timid");
         }
+    }
+}
+
+// The tables of docs/requests.md between "<!-- fields SECTION -->" and
+// "<!-- end of fields -->", by section, and the doc with each generated from
+// the table of fields instead.
+struct GuideTables {
+    std::vector<std::pair<std::string, std::string>> written;  // section, table text
+    std::string generated;
+};
+
+GuideTables guideTables(const std::string& doc) {
+    static const std::string begin = "<!-- fields ", end = "<!-- end of fields -->";
+    GuideTables t;
+    std::size_t at = 0;
+    for (std::size_t start; (start = doc.find(begin, at)) != std::string::npos;) {
+        const std::size_t body = doc.find(" -->\n", start) + 5;
+        const std::size_t close = doc.find(end, body);
+        if (body < 5 || close == std::string::npos) break;
+        const std::string name = doc.substr(start + begin.size(), body - 5 - start - begin.size());
+        t.written.emplace_back(name, doc.substr(body, close - body));
+        t.generated += doc.substr(at, body - at) + requestFieldsMarkdown(name == "(top)" ? "" : name);
+        at = close;
+    }
+    t.generated += doc.substr(at);
+    return t;
+}
+
+// TARN_UPDATE_DOCS=1 tarn_tool_tests rewrites the tables.
+TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
+    const std::string path = TARN_SOURCE_DIR "/docs/requests.md";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const GuideTables tables = guideTables(text.str());
+    if (std::getenv("TARN_UPDATE_DOCS")) std::ofstream(path, std::ios::binary) << tables.generated;
+    for (const auto& [name, written] : tables.written)
+        EXPECT_EQ(written, requestFieldsMarkdown(name == "(top)" ? "" : name))
+            << "docs/requests.md, fields " << name << ": run TARN_UPDATE_DOCS=1 tarn_tool_tests";
+    // The table of names the reader accepts.
+    for (std::size_t i = 0; i < kNatureNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(kNatureNames[i].japanese) + " | " +
+                                std::string(kNatureNames[i].english) + " |\n";
+        EXPECT_NE(text.str().find(row), std::string::npos) << row;
+    }
+    for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(kTypeNames[i].japanese) + " | " +
+                                std::string(kTypeNames[i].english) + " |\n";
+        EXPECT_NE(text.str().find(row), std::string::npos) << row;
+    }
+    for (const RequestSection& s : requestSections()) {
+        const std::string name = s.name.empty() ? "(top)" : std::string(s.name);
+        EXPECT_TRUE(std::any_of(tables.written.begin(), tables.written.end(),
+                                [&](const auto& w) { return w.first == name; }))
+            << name << " has no table in docs/requests.md";
     }
 }
 

@@ -168,6 +168,7 @@ class Jobs(ServerTest):
             status, _, csv = self.server.request("GET", f"/api/jobs/{job_id}/result.csv")
             self.assertEqual(status, 200)
             self.assertTrue(csv.startswith(b"\xef\xbb\xbf"))
+            self.assertFalse(csv[3:].startswith(b"\xef\xbb\xbf"))  # one mark only
             self.assertEqual(csv.count(b"\r\n"), expected.count(b"\r\n"))
             self.assertEqual(self.server.request("GET", f"/api/jobs/{job_id}/request.toml")[2].decode(), example(mode))
 

@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace tarn_cli {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
@@ -27,9 +31,20 @@ std::string describeOpenFailure(const std::string& path, int error) {
     return std::strerror(error);
 }
 
+bool inUseByAnother(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // releases the lock if it was taken
+    return busy;
+}
+
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
-    const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Replace ? O_CREAT : 0);
-    fd_ = ::open(path.c_str(), flags, 0666);
+    if (mode != Mode::Keep) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        created_ = fd_ >= 0;
+    }
+    if (fd_ < 0 && (mode == Mode::Keep || errno == EEXIST)) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     try {
         prepare(mode);
@@ -50,7 +65,8 @@ void OutputFile::prepare(Mode mode) {
         fail("cannot lock");
     }
     if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
-    length_ = mode == Mode::Keep ? static_cast<uint64_t>(st.st_size) : 0;
+    length_ = mode == Mode::Replace ? 0 : static_cast<uint64_t>(st.st_size);
+    sumKnown_ = length_ == 0;
     if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
 }
 
@@ -70,6 +86,9 @@ void OutputFile::fail(const char* what) const {
 }
 
 void OutputFile::write(std::string_view bytes) {
+    if (!sumKnown_) rehash();
+    writeQueued();  // queued pieces came first
+    sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
     if (bytes.size() >= kBufferSize)
@@ -78,7 +97,62 @@ void OutputFile::write(std::string_view bytes) {
         buffer_.append(bytes);
 }
 
+void OutputFile::queue(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!sumKnown_) rehash();
+    writeBuffer();  // buffered bytes came first
+    sum_.add(bytes);
+    length_ += bytes.size();
+    queued_.push_back(bytes);
+    queuedBytes_ += bytes.size();
+}
+
+// The queue is emptied even when the write fails: nothing is retried.
+void OutputFile::writeQueued() {
+    if (queued_.empty()) return;
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min(queued_.size(), kPiecesPerWrite));
+    try {
+        for (std::size_t first = 0; first < queued_.size(); first += kPiecesPerWrite) {
+            vectors.clear();
+            for (std::size_t i = first; i < queued_.size() && i < first + kPiecesPerWrite; ++i)
+                vectors.push_back(iovec{const_cast<char*>(queued_[i].data()), queued_[i].size()});
+            writeVectors(vectors);
+        }
+    } catch (const OutputError&) {
+        queued_.clear();
+        queuedBytes_ = 0;
+        throw;
+    }
+    queued_.clear();
+    queuedBytes_ = 0;
+}
+
+// Every byte of `vectors`, going on after a short write where it stopped.
+void OutputFile::writeVectors(std::vector<iovec>& vectors) {
+    std::size_t at = 0;
+    while (at < vectors.size()) {
+        const ssize_t n = ::writev(fd_, vectors.data() + at, static_cast<int>(vectors.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail("cannot write");
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (at < vectors.size() && left >= vectors[at].iov_len) left -= vectors[at++].iov_len;
+        if (left > 0) {
+            vectors[at].iov_base = static_cast<char*>(vectors[at].iov_base) + left;
+            vectors[at].iov_len -= left;
+        }
+    }
+}
+
 void OutputFile::flush() {
+    writeQueued();
+    writeBuffer();
+}
+
+void OutputFile::writeBuffer() {
     // The buffer is emptied even when the write fails: nothing is retried.
     try {
         writeAll(buffer_);
@@ -102,12 +176,71 @@ void OutputFile::writeAll(std::string_view bytes) {
     }
 }
 
+void OutputFile::sync() {
+    flush();
+    if (regular_ && ::fsync(fd_) != 0) fail("cannot sync");
+}
+
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail("cannot truncate");
     if (::lseek(fd_, static_cast<off_t>(length), SEEK_SET) < 0) fail("cannot seek in");
+    if (length == length_) return;
     length_ = length;
+    if (length == markedLength_) {
+        sum_ = marked_;
+        sumKnown_ = true;
+    } else {
+        sumKnown_ = length == 0;
+        if (sumKnown_) sum_.reset();
+    }
+}
+
+void OutputFile::resumeAt(uint64_t length, const RunningChecksum& prefix) {
+    truncate(length);
+    sum_ = marked_ = prefix;
+    sumKnown_ = true;
+    markedLength_ = length;
+}
+
+uint64_t OutputFile::checksum() {
+    if (!sumKnown_) rehash();
+    return sum_.value();
+}
+
+uint64_t OutputFile::mark() {
+    if (!sumKnown_) rehash();
+    marked_ = sum_;
+    markedLength_ = length_;
+    return marked_.value();
+}
+
+void OutputFile::rehash() {
+    flush();
+    const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("cannot read back");
+    sum_.reset();
+    std::string block(std::min<uint64_t>(kBufferSize, length_), '\0');
+    uint64_t at = 0;
+    while (at < length_) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(block.size(), length_ - at));
+        const ssize_t n = ::pread(in, block.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than written: changed under us
+            break;
+        }
+        sum_.add(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
+    const int error = errno;
+    ::close(in);
+    if (at < length_) {
+        errno = error;
+        fail("cannot read back");
+    }
+    sumKnown_ = true;
 }
 
 uint64_t OutputFile::sizeOnDisk() const {

@@ -2,7 +2,10 @@
 // output checked, refused or resumed from its journal, locked and started,
 // the units run on a pool of threads, the CSV written, and the end state
 // reported. `tarn search` prints around it; a server runs it on a thread of
-// its own and stops it with requestStop().
+// its own and stops it with requestStop(). Jobs on different outputs may
+// run at once in one process: they share nothing but the signal flag, and
+// only those with watchSignals read it. Two jobs on one output: the second
+// is refused by the output's lock (JobEnd::Failed, "in use").
 #pragma once
 
 #include <atomic>
@@ -15,6 +18,8 @@
 #include "common/timecalc_args.hpp"
 #include "engine/estimate.hpp"
 #include "engine/journal.hpp"
+#include "engine/output_file.hpp"
+#include "engine/running_checksum.hpp"
 #include "engine/size_limits.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "engine/work_units.hpp"
@@ -31,11 +36,17 @@ struct SearchJobOptions {
     bool resume = false;
     bool csv = false;      // also write the UTF-8 CSV beside the output (csvPathFor)
     bool csvBom = true;    // the CSV starts with a UTF-8 byte order mark
+    bool csvEnglish = false;  // the CSV with English column, nature and type names
     bool dryRun = false;   // check and estimate only: run() returns JobEnd::Estimated
     SizeLimits limits;
     // SIGINT and SIGTERM stop the job (the front end installs the handlers).
     bool watchSignals = false;
     std::chrono::milliseconds sampleBudget{250};
+    // The front end shows the estimate. When it does not and the limits are
+    // forced, nothing reads the estimate and no sample is taken.
+    bool showsEstimate = true;
+    // Test hook: the free bytes of the output's file system, for statvfs's.
+    std::optional<uint64_t> freeBytes;
     // Test hook: stop as Ctrl-C does after this many units (0: never).
     std::size_t interruptAfterUnits = 0;
 };
@@ -50,7 +61,10 @@ struct JobPlan {
     Estimate estimate;      // of the units still to run
     std::string overLimit;  // why the estimate is over the limits; empty when within
     int threads = 1;
-    std::string csvPath;    // empty when no CSV is written
+    std::string csvPath;    // empty when no CSV is written (a resume writes one when its journal says so)
+    bool csvBom = true;
+    bool csvEnglish = false;
+    std::vector<std::string> warnings;  // worth telling, not worth refusing (empty shards)
 };
 
 // Every call is made on the thread that called run().
@@ -106,9 +120,12 @@ public:
     const std::string& digest() const { return digest_; }
 
 private:
-    std::optional<std::string> refusal();  // before the journal is read
-    std::optional<SearchJobResult> resumePoint(Checkpoint& start);
+    std::optional<std::string> refusal();
+    std::optional<SearchJobResult> resumePoint(JobPlan& plan);
+    std::optional<JournalWriter> openBeside(const JobPlan& plan, const OutputFile& out);
+    void startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal);
     SearchJobResult runUnitsInto(JobPlan& plan, SearchJobObserver& observer);
+    SearchJobResult endState(const JobPlan& plan, const PipelineResult& result, uint64_t fileLength) const;
     int pendingStop() const;  // the signal or -1 for a request; 0: none
 
     SearchJobOptions options_;
@@ -117,6 +134,8 @@ private:
     WorkUnits units_;
     UnitRange range_;
     std::atomic<bool> stop_{false};
+    RunningChecksum resumePrefix_;  // of the bytes a resume keeps, read once when checked
+    bool journalHasCsv_ = false;
 };
 
 // The CPUs this process may run on.

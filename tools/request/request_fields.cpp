@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
+#include "common/nearest_name.hpp"
 #include "request/request_check.hpp"
 
 namespace tarn_tools {
@@ -13,8 +13,6 @@ namespace {
 using M = RequestMode;
 using T = FieldType;
 
-constexpr std::array<std::string_view, kRequestModeCount> kModeNames = {"iv",      "iv-pid", "window",     "pattern",
-                                                                        "shuffle", "lcg-iv", "inheritance"};
 
 constexpr ModeSet modes(std::initializer_list<RequestMode> list) {
     ModeSet s = 0;
@@ -44,7 +42,6 @@ constexpr std::array<RequestSection, 16> kSections = {{
     {"inheritance", modes({M::Inheritance}), "", "the parents and rules of mode inheritance"},
 }};
 
-constexpr std::array<std::string_view, 10> kKeys = {"A", "B", "Select", "Start", "Right", "Left", "Up", "Down", "R", "L"};
 constexpr std::array<std::string_view, 6> kPrefixes = {"set-0",           "set-1", "words", "base-0x02215F10",
                                                        "base-0x02215F30", "base"};
 constexpr std::array<std::string_view, 5> kThresholds = {"any", "below-5", "below-10", "below-30", "below-60"};
@@ -61,11 +58,11 @@ constexpr int64_t kWordLowest = INT32_MIN, kWordHighest = UINT32_MAX;
 // Every field. Help texts are one line each; docs/requests.md shows them as
 // the Meaning column, so they read as a sentence fragment.
 const RequestField kFields[] = {
-    {"", "mode", T::Choice, "", 0, 0, 0, "\"iv\"", "", "", "the search to run: one of the modes of docs/requests.md",
-     kModeNames},
+    {"", "mode", T::Choice, "", 0, 0, 0, "\"iv\"", "", "", "the search to run (the name in any case: `\"IV\"` is `\"iv\"`)",
+     kRequestModes},
 
     {"dates", "from", T::Date, "a day", 0, 0, 0, "", "required", "", "first day searched"},
-    {"dates", "to", T::Date, "a day", 0, 0, 0, "", "dates.from", "", "last day searched, included"},
+    {"dates", "to", T::Date, "a day", 0, 0, 0, "", "same as from", "", "last day searched, included"},
 
     {"time", "hours", T::Range, "an hour", 0, 23, 0, "[0, 23]", "", "", "hours searched"},
     {"time", "minutes", T::Range, "a minute", 0, 59, 0, "[0, 59]", "", "", "minutes searched in every hour"},
@@ -193,32 +190,22 @@ std::string hexText(int64_t v) {
     return text;
 }
 
-bool isHex(FieldType t) { return t == T::HexInteger || t == T::HexRange || t == T::Word || t == T::WordArray; }
+std::string number(const RequestField& f, int64_t v) { return f.hex() && v > 0 ? hexText(v) : std::to_string(v); }
 
-std::string number(const RequestField& f, int64_t v) { return isHex(f.type) && v > 0 ? hexText(v) : std::to_string(v); }
-
-std::string quotedWords(std::span<const std::string_view> words, const char* last) {
+// "a", "b", "c" for messages and tables.
+std::string quotedWords(std::span<const std::string_view> words) {
     std::string s;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) s += i + 1 == words.size() ? last : ", ";
-        s.append("\"").append(words[i]).append("\"");
-    }
+    for (std::string_view w : words) s.append(s.empty() ? "\"" : ", \"").append(w).append("\"");
     return s;
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
 
-std::string_view requestModeName(RequestMode mode) { return kModeNames[static_cast<std::size_t>(mode)]; }
+std::string_view requestModeName(RequestMode mode) { return kRequestModes[static_cast<std::size_t>(mode)]; }
 
 std::optional<RequestMode> requestModeByName(std::string_view name) {
-    for (std::size_t i = 0; i < kModeNames.size(); ++i)
-        if (equalFolded(kModeNames[i], name)) return static_cast<RequestMode>(i);
+    for (std::size_t i = 0; i < kRequestModes.size(); ++i)
+        if (equalIgnoringCase(kRequestModes[i], name)) return static_cast<RequestMode>(i);
     return std::nullopt;
 }
 
@@ -253,16 +240,17 @@ std::string RequestField::unit() const {
 }
 
 std::string RequestField::rangeText() const {
-    const std::string span = number(*this, type == T::Word || type == T::WordArray ? 0 : lowest) + " to " +
+    const int64_t least = type == T::Word || type == T::WordArray ? 0 : lowest;
+    const std::string span = number(*this, least) + (highest == least + 1 ? " or " : " to ") +
                              number(*this, highest) + std::string(rangeNote);
     switch (type) {
         case T::Date: return "2000-01-01 to 2099-12-31";
         case T::Bool: return "true, false";
-        case T::Choice: return quotedWords(words, ", ");
-        case T::NumberOrWord: return quotedWords(words, ", ") + ", " + span;
-        case T::NatureName: return quotedWords(words, ", ") + ", " + span + " or a nature name";
-        case T::TypeName: return quotedWords(words, ", ") + ", " + span + " or a type name";
-        case T::KeyList: return "different key names: " + quotedWords(kKeys, ", ");
+        case T::Choice: return quotedWords(words);
+        case T::NumberOrWord: return quotedWords(words) + ", " + span;
+        case T::NatureName: return quotedWords(words) + ", " + span + " or a nature name";
+        case T::TypeName: return quotedWords(words) + ", " + span + " or a type name";
+        case T::KeyList: return "different key names: " + quotedWords(kKeyNames);
         case T::NumberList: return "up to " + std::to_string(count) + " different numbers, " + span;
         case T::NumberArray:
         case T::WordArray: return std::to_string(count) + " numbers, each " + span;
@@ -285,7 +273,6 @@ ModeSet RequestField::modes() const {
 
 std::span<const RequestSection> requestSections() { return kSections; }
 std::span<const RequestField> requestFields() { return kFields; }
-std::span<const std::string_view> requestKeyNames() { return kKeys; }
 
 const RequestSection* findRequestSection(std::string_view name) {
     for (const RequestSection& s : kSections)

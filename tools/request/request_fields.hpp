@@ -5,6 +5,7 @@
 // from it, so none of them can drift from what the reader accepts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,9 @@ namespace tarn_tools {
 // The modes in the order of docs/requests.md (and of `mode = "..."`).
 enum class RequestMode : uint8_t { Iv, IvPid, Window, Pattern, Shuffle, LcgIv, Inheritance };
 inline constexpr std::size_t kRequestModeCount = 7;
+// Their names as `mode = "..."` writes them, by RequestMode.
+inline constexpr std::array<std::string_view, kRequestModeCount> kRequestModes = {
+    "iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"};
 
 // A set of modes, one bit per RequestMode.
 using ModeSet = uint8_t;
@@ -51,7 +55,9 @@ std::string_view fieldTypeName(FieldType type);
 struct RequestSection {
     std::string_view name;      // "dates"; "" for the top level
     ModeSet modes;              // the modes that read it
-    std::string_view readWhen;  // a further condition, e.g. "inheritance.rare = true" in mode inheritance
+    // A further condition in the shape of RequestField::readWhen, perhaps
+    // followed by " in mode MODE": "inheritance.rare = true in mode inheritance".
+    std::string_view readWhen;
     std::string_view title;     // a few words on what it holds
 };
 
@@ -68,12 +74,19 @@ struct RequestField {
     // there is none, and then `defaultNote` says what a missing field means.
     std::string_view defaultValue;
     std::string_view defaultNote;  // "required", "the same as dates.from", "every key", ...
-    std::string_view readWhen;     // the field that switches it on, e.g. "keys.search = true"
+    // The field that switches it on, written "PATH = VALUE", "PATH = A or B"
+    // or "PATH other than VALUE" (string values quoted), as in
+    // "keys.search = true"; the web form parses that shape.
+    std::string_view readWhen;
     std::string_view help;         // one line
     std::span<const std::string_view> words = {};  // Choice: every word; the other types: the extra words
     std::string_view rangeNote = {};               // said after the range, e.g. " (617 with shifted_order)"
 
     bool required() const { return defaultValue.empty() && defaultNote == "required"; }
+    bool hex() const {  // usually written in hexadecimal
+        return type == FieldType::HexInteger || type == FieldType::HexRange || type == FieldType::Word ||
+               type == FieldType::WordArray;
+    }
     std::string path() const;        // "time.hours"
     std::string unit() const;        // "hour"
     std::string rangeText() const;   // "0 to 23", "\"any\", 0 to 15 or a type name", ...
@@ -89,7 +102,9 @@ const RequestSection* findRequestSection(std::string_view name);
 const RequestField* findRequestField(std::string_view section, std::string_view name);
 
 // Held keys by name, in the bit order of the key word (bit 0 "A" to bit 9 "L").
-std::span<const std::string_view> requestKeyNames();
+inline constexpr std::array<std::string_view, 10> kKeyNames = {"A",    "B",  "Select", "Start", "Right",
+                                                               "Left", "Up", "Down",   "R",     "L"};
+inline std::span<const std::string_view> requestKeyNames() { return kKeyNames; }
 
 // The fields a mode reads (every field without a mode) as the aligned text
 // table `tarn fields` prints: section, field, type, unit, range, default, help.
@@ -98,8 +113,15 @@ std::string requestFieldsText(std::optional<RequestMode> mode);
 // The markdown table of one section's fields, as docs/requests.md shows it.
 std::string requestFieldsMarkdown(std::string_view section);
 
-// Every section, field and mode (with the values of the mode's example
-// request) as one JSON document, for the web form.
+// Every section, field and mode as one JSON document, for the web form:
+//   {"modes":    [{"name", "sections": [...], "example": {the example request as JSON}}],
+//    "sections": [{"name", "title", "modes": [...], "readWhen"}],
+//    "fields":   [{"section", "name", "path", "type", "unit", "range", "default" (a value or
+//                  null), "defaultText", "required", "readWhen", "help", "modes": [...],
+//                  "words": [...], "lowest", "highest", "hex" (numeric types), "count" (arrays),
+//                  "names": [{"number", "japanese", "english"}] (nature, type),
+//                  "keys": [...] (key list)}]}
+// "type" is fieldTypeName(); dates are "YYYY-MM-DD" strings.
 std::string requestFieldsJson();
 
 }  // namespace tarn_tools

@@ -76,6 +76,7 @@ json field(const RequestField& f) {
     if (numeric) {
         j["lowest"] = f.lowest;
         j["highest"] = f.highest;
+        j["hex"] = f.hex();
     }
     if (f.count > 0) j["count"] = f.count;
     if (f.type == FieldType::NatureName) j["names"] = names(kNatureNames);
@@ -93,9 +94,7 @@ json exampleOf(RequestMode mode) {
     return json::object();
 }
 
-}  // namespace
-
-std::string requestFieldsJson() {
+json fieldsDocument() {
     json sections = json::array();
     for (const RequestSection& s : requestSections())
         sections.push_back(
@@ -110,7 +109,15 @@ std::string requestFieldsJson() {
             if (!s.name.empty() && readsIn(s.modes, m)) readSections.push_back(s.name);
         modes.push_back({{"name", requestModeName(m)}, {"sections", readSections}, {"example", exampleOf(m)}});
     }
-    return json{{"modes", modes}, {"sections", sections}, {"fields", fields}}.dump(1);
+    return json{{"modes", modes}, {"sections", sections}, {"fields", fields}};
+}
+
+}  // namespace
+
+// Built once: the table and the examples are fixed at build time.
+std::string requestFieldsJson() {
+    static const std::string text = fieldsDocument().dump(1);
+    return text;
 }
 
 }  // namespace tarn_tools

@@ -27,8 +27,13 @@ std::string padded(const std::string& text, std::size_t width) {
     return text + std::string(width > columns(text) ? width - columns(text) : 0, ' ');
 }
 
+// The help with the field that switches the field (or its section) on.
 std::string helpWithCondition(const RequestField& f) {
-    return f.readWhen.empty() ? std::string(f.help) : std::string(f.help) + " (read with " + std::string(f.readWhen) + ")";
+    const RequestSection* s = findRequestSection(f.section);
+    const std::string_view when = !f.readWhen.empty() ? f.readWhen : s ? s->readWhen : std::string_view();
+    std::string text(f.help);
+    if (!when.empty()) text.append(" (read with ").append(when).append(")");
+    return text;
 }
 
 // Fields listed in one markdown row share everything but their name.

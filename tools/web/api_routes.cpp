@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "engine/journal.hpp"
+#include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
 #include "request/request_fields.hpp"
 #include "web/page_assets.hpp"
@@ -120,7 +121,7 @@ uint64_t wholeBytes(const JobInfo& job, const JobPaths& p) {
     if (job.state != JobState::Running && job.state != JobState::Stopping) return size;
     try {
         const auto journal = tarn_cli::readJournal(p.journal.string());
-        return journal ? std::min(size, journal->last.fileLength) : 0;
+        return journal ? std::min(size, journal->last().fileLength) : 0;
     } catch (const std::exception&) {
         return 0;
     }
@@ -323,19 +324,18 @@ void addJobRoutes(httplib::Server& server, ApiContext& c) {
             return sendError(res, 409, "the CSV is made when the search ends or stops");
         const JobPaths p = c.store.paths(*job);
         if (!fs::exists(p.result)) return sendError(res, 404, "the job has no result file yet");
+        // The job writes its CSV (with a byte order mark, for spreadsheets)
+        // when it ends or stops; one made before the file last changed, or
+        // none (a server killed mid-search), is made again.
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
             const fs::path temporary = p.csv.string() + ".tmp";
-            {
-                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                tarn_cli::writeCsv(p.result.string(), out);
-                if (!out.flush()) return sendError(res, 500, "cannot write the CSV");
-            }
+            tarn_cli::CsvOptions options;
+            options.bom = true;
+            tarn_cli::writeCsvFile(p.result.string(), temporary.string(), options);
             fs::rename(temporary, p.csv);
         }
-        // The byte order mark tells spreadsheets that the text is UTF-8.
-        sendFile(res, p.csv, fs::file_size(p.csv), "text/csv; charset=utf-8", "tarn-" + job->id + ".csv",
-                 "\xEF\xBB\xBF");
+        sendFile(res, p.csv, fs::file_size(p.csv), "text/csv; charset=utf-8", "tarn-" + job->id + ".csv");
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/journal.hpp"
 #include "common/shift_jis.hpp"
+#include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
 
 namespace tarn_web {
@@ -93,7 +94,7 @@ bool ResultIndex::step() {
     }
     std::error_code ec;
     const uint64_t fileBytes = fs::exists(paths_.result, ec) ? fs::file_size(paths_.result, ec) : 0;
-    const uint64_t stable = journal ? journal->last.fileLength : 0;
+    const uint64_t stable = journal ? journal->last().fileLength : 0;
     uint64_t indexed;
     {
         std::lock_guard lock(mutex_);
