@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,23 +33,35 @@ int usableCpus() {
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
+// Opens the page with xdg-open; says so when that cannot be done, and
+// reaps the child.
 void openInBrowser(const std::string& url) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    if (pid < 0) return;
+    std::thread([pid] {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            std::fprintf(stderr, "tarn serve: xdg-open could not open the page; open the address above by hand\n");
+    }).detach();
 }
 
 }  // namespace
 
 int serveCommand(const ServeOptions& o) {
     const bool loopback = o.listen == "127.0.0.1" || o.listen == "::1" || o.listen == "localhost";
+    const bool anyAddress = o.listen == "0.0.0.0" || o.listen == "::";
     if (!loopback)
         std::fprintf(stderr,
                      "tarn: warning: listening on %s: other machines that reach this address can use the server "
-                     "(they still need the access token)\n",
-                     o.listen.c_str());
+                     "(they still need the access token)%s\n",
+                     o.listen.c_str(),
+                     anyAddress ? "; it answers only to the names of this machine's loopback: give --listen the "
+                                  "address the others use"
+                                : "");
     ServerSettings settings;
     settings.dataDir = o.dataDir;
     settings.threads = o.threads > 0 ? o.threads : usableCpus();
