@@ -2,6 +2,7 @@
 // the dispatch offers.
 #include "seed/mt19937.hpp"
 #include "seed/mt19937_avx2.hpp"
+#include "seed/mt19937_avx512.hpp"
 
 namespace tarn {
 namespace {
@@ -14,6 +15,11 @@ void prepareOneByOne(const uint64_t* initialSeeds, std::size_t count, int lastOu
 
 MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch) {
 #if TARN_X86
+#if defined(__x86_64__)
+    if (dispatch.level >= CpuLevel::Avx512) return prepareMtStatesAvx512;
+#endif
+    // 32-bit code has eight vector registers: four chains of sixteen lanes
+    // with their constants do not fit, and the build keeps the AVX2 form.
     if (dispatch.level >= CpuLevel::Avx2) return prepareMtStatesAvx2;
 #else
     (void)dispatch;
