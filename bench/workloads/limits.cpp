@@ -25,7 +25,7 @@ namespace {
 
 // Seeds of a probe batch: a multiple of every MT19937 chain group, and few
 // enough that the prepared states of the filter probe stay in cache as the
-// walk's batch of 64 does.
+// walk's batch of 128 does.
 constexpr std::size_t kBatchSeeds = 4 * kMtChainMaxGroup;
 
 // The fraction of its limit each workload is to reach.

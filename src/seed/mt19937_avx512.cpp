@@ -1,5 +1,5 @@
 // MT19937 preparation with AVX-512: sixteen seeds in the lanes of a
-// register, four registers stepped together (the driver's batch of 64).
+// register, eight registers stepped together (the driver's batch of 128).
 //
 // As the AVX2 form: for outputs below 227 the chain runs without storing
 // its words but the first lastOutput + 2, and output k is twisted as soon as
@@ -32,9 +32,10 @@ namespace {
 
 using V = __m512i;
 constexpr std::size_t kLanes = kMtAvx512Lanes;
-// Four registers of sixteen chains cover the chain's latency (shift, xor,
-// multiply, add) and make the driver's batch of 64 in one group.
-constexpr int kChains = 4;
+// Eight registers of sixteen chains cover the chain's latency (shift, xor,
+// multiply, add) and make the driver's batch of 128 in one group; four ran
+// the chain at 20 ns a seed against 13, in one run on a Zen 4 class core.
+constexpr int kChains = 8;
 constexpr int kShortTwist = 227;
 // Initial words kept per register for the usual extents (outputs 0 to 62).
 constexpr int kFewRows = 64;
@@ -124,6 +125,7 @@ TARN_TARGET_AVX512 void prepareShortGroups(const uint64_t* seeds, std::size_t co
     if (rest == 0) return;
     if (rest <= kLanes) return prepareShort<1, Rows>(seeds + done, rest, lastOutput, out + done);
     if (rest <= 2 * kLanes) return prepareShort<2, Rows>(seeds + done, rest, lastOutput, out + done);
+    if (N > 4 && rest <= 4 * kLanes) return prepareShort<4, Rows>(seeds + done, rest, lastOutput, out + done);
     prepareShort<N, Rows>(seeds + done, rest, lastOutput, out + done);
 }
 
@@ -133,11 +135,10 @@ TARN_TARGET_AVX512 void prepareMtStatesAvx512(const uint64_t* initialSeeds, std:
                                               MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);
     // The kept initial words take Rows * N * 64 bytes of stack: 64 rows of
-    // four registers (16 KB) for the usual few frames, all 228 of two (29 KB)
-    // for longer extents below the long twist.
+    // eight registers (32 KB) for the usual few frames, all 228 of two
+    // (29 KB) for longer extents below the long twist.
     if (lastOutput + 2 <= kFewRows) return prepareShortGroups<kChains, kFewRows>(initialSeeds, count, lastOutput, out);
-    if (lastOutput < kShortTwist)
-        return prepareShortGroups<kChains / 2, kShortTwist + 1>(initialSeeds, count, lastOutput, out);
+    if (lastOutput < kShortTwist) return prepareShortGroups<2, kShortTwist + 1>(initialSeeds, count, lastOutput, out);
     prepareMtStatesAvx2(initialSeeds, count, lastOutput, out);
 }
 
