@@ -15,11 +15,10 @@ void prepareOneByOne(const uint64_t* initialSeeds, std::size_t count, int lastOu
 
 MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch) {
 #if TARN_X86
-#if defined(__x86_64__)
+    // In 32-bit code too: with eight vector registers its chains spill, yet
+    // the chain probe of tarn-workloads --limits ran it at 23 ns a seed
+    // against 44 for the AVX2 form's (one run under Wine).
     if (dispatch.level >= CpuLevel::Avx512) return prepareMtStatesAvx512;
-#endif
-    // 32-bit code has eight vector registers: four chains of sixteen lanes
-    // with their constants do not fit, and the build keeps the AVX2 form.
     if (dispatch.level >= CpuLevel::Avx2) return prepareMtStatesAvx2;
 #else
     (void)dispatch;
