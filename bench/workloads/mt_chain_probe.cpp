@@ -30,9 +30,9 @@ constexpr uint32_t twistedWord(uint32_t w, uint32_t next, uint32_t far) {
     return far ^ (y >> 1) ^ ((y & 1) ? 0x9908B0DFu : 0u);
 }
 
-// Four seeds side by side, so that their chains overlap in a scalar core.
+// Eight seeds side by side, so that their chains overlap in a scalar core.
 void chainScalar(const uint64_t* seeds, std::size_t count, int lastOutput, uint8_t* fiveBits) {
-    constexpr std::size_t kSide = 4;
+    constexpr std::size_t kSide = 8;
     const int kept = lastOutput + 2;
     const auto outputs = static_cast<std::size_t>(lastOutput + 1);
     std::array<std::array<uint32_t, kSide>, kAllRows> head;
@@ -201,7 +201,7 @@ MtChainKernel mtChainKernelFor(tarn::CpuDispatch dispatch) {
 #else
     (void)dispatch;
 #endif
-    return {"scalar x4", 1, chainScalar};
+    return {"scalar x8", 1, chainScalar};
 }
 
 }  // namespace tarn_tools

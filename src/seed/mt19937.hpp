@@ -36,8 +36,9 @@ class MtState;
 void prepareMtStates(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 
 // The batch preparations behind prepareMtStates, chosen by the dispatcher:
-// one seed after another, or with AVX2 several registers of eight seeds
-// interleaved.
+// plain C++ with eight seeds side by side, or several registers of eight
+// (AVX2) or sixteen (AVX-512) seeds interleaved. MtState::prepare, one seed
+// at a time, is the reference they are tested against.
 using MtBatchPrepare = void (*)(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch);
 
