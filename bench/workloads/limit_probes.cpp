@@ -2,13 +2,21 @@
 
 #include <stdexcept>
 
+#include "modes/lcg_iv_rules.hpp"
+#include "modes/lcg_iv_word_runs.hpp"
 #include "modes/modes.hpp"
+#include "modes/pattern_rule.hpp"
+#include "modes/position_range.hpp"
+#include "modes/position_words.hpp"
+#include "modes/shuffle_draw.hpp"
+#include "modes/window_rule.hpp"
 #include "mt_chain_probe.hpp"
 #include "search/calendar.hpp"
 #include "search/driver.hpp"
 #include "search/line_store.hpp"
 #include "search/mode_filter.hpp"
 #include "seed/advance_table.hpp"
+#include "seed/lcg_fill.hpp"
 #include "seed/mt19937.hpp"
 #include "seed/sha1_kernels.hpp"
 
@@ -71,6 +79,56 @@ private:
     tarn::HitOutput output_;
     int64_t fillExtent_;
 };
+
+// The upper words 0 to last of a seed by the plain fill, XOR `flip`.
+std::vector<uint32_t> plainWords(uint64_t seed, int64_t last, uint32_t flip = 0) {
+    std::vector<uint32_t> words(static_cast<std::size_t>(last + 1));
+    tarn::fillLcgUpperPlain(seed, words.data(), words.size(), flip);
+    return words;
+}
+
+// The words of a position mode, as it makes them: positions first to
+// last + reach, each XOR flip.
+std::vector<Probe> positionFill(const tarn::SearchRequest& r, const ProbeBatch& batch, tarn::CpuDispatch dispatch,
+                                int reach, uint32_t flip) {
+    const tarn::PositionRange range = tarn::positionRange(r);
+    if (range.empty()) return {};
+    const tarn::ScopedCpuDispatch scoped(dispatch);  // the words take their fill when made
+    auto words = std::make_shared<tarn::PositionWords>(range, reach, flip);
+    const int64_t last = int64_t{range.last} + reach;
+    for (std::size_t i = 0; i < batch.size(); i += 61) {
+        words->make(batch.seeds[i]);
+        const std::vector<uint32_t> plain = plainWords(batch.seeds[i], last, flip);
+        for (int64_t p = range.first; p <= last; ++p)
+            expect(words->data()[p] == plain[static_cast<std::size_t>(p)], "the position words");
+    }
+    return {{"fill", std::to_string(last - range.first + 1) + " words", [&batch, words] {
+                 for (const uint64_t seed : batch.seeds) words->make(seed);
+             }}};
+}
+
+// The nature search's two runs of words.
+std::vector<Probe> lcgIvFill(const tarn::SearchRequest& r, const ProbeBatch& batch, tarn::CpuDispatch dispatch) {
+    const int64_t first = std::max<int64_t>({0, r.advanceMin, -static_cast<int64_t>(r.natureOffset)});
+    const int64_t last = r.effectiveAdvanceMax();
+    if (first > last) return {};
+    const int ivReach = tarn::LcgIvRules(r).readsPersonality() ? 9 : 5;
+    const tarn::ScopedCpuDispatch scoped(dispatch);
+    auto runs = std::make_shared<tarn::LcgIvWordRuns>(first, last, r.natureOffset, ivReach);
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    for (std::size_t s = 0; s < batch.size(); s += 61) {
+        runs->fill(batch.seeds[s]);
+        const std::vector<uint32_t> plain = plainWords(batch.seeds[s], last + std::max<int64_t>(ivReach, r.natureOffset));
+        for (std::size_t i = 0; i < count; ++i) {
+            expect(runs->ivWords()[i] == plain[static_cast<std::size_t>(first) + i], "the nature search's words");
+            expect(runs->natureWords()[i] == plain[static_cast<std::size_t>(first + r.natureOffset) + i],
+                   "the nature search's nature words");
+        }
+    }
+    return {{"fill", "two runs", [&batch, runs] {
+                 for (const uint64_t seed : batch.seeds) runs->fill(seed);
+             }}};
+}
 
 }  // namespace
 
@@ -159,6 +217,18 @@ std::vector<Probe> mtProbes(const tarn::SearchRequest& request, const ProbeBatch
     return {{"mt", kernel.name, [&batch, fiveBits, kernel, last, count] {
                  kernel.run(batch.seeds.data(), count, last, fiveBits->data());
              }}};
+}
+
+std::vector<Probe> fillProbes(const tarn::SearchRequest& r, const ProbeBatch& batch, tarn::CpuDispatch dispatch) {
+    switch (r.mode()) {
+        case tarn::SearchMode::WindowSearch:
+            return positionFill(r, batch, dispatch, tarn::WindowRule::kReach, tarn::kSignFlip);
+        case tarn::SearchMode::PatternSearch:
+            return positionFill(r, batch, dispatch, tarn::PatternRule::kReach, tarn::kSignFlip);
+        case tarn::SearchMode::ShuffleMatchSearch: return positionFill(r, batch, dispatch, tarn::kDrawCount - 1, 0);
+        case tarn::SearchMode::LcgIvNatureSearch: return lcgIvFill(r, batch, dispatch);
+        default: return {};  // no fill, or one only for the seeds whose frames pass
+    }
 }
 
 std::vector<Probe> filterProbes(const tarn::SearchRequest& request, const ProbeBatch& batch, tarn::CpuDispatch dispatch) {

@@ -7,6 +7,9 @@
 // - "mt": the MT19937 seeding chain to the last word the mode reads and the
 //   twist and tempered top bits of only the outputs it reads
 //   (mt_chain_probe.hpp); for modes that read MT19937.
+// - "fill": the LCG upper words of the positions a position mode reads for
+//   every seed, by the fill of the dispatch (shown apart; the filter part
+//   includes it). Modes that fill only for some seeds have none.
 // - "filter": the mode's own examination of prepared seeds, as the walk
 //   hands them over: the LCG words of the positions it reads, its test, and
 //   the formatting of the lines it writes.
@@ -47,7 +50,7 @@ ProbeBatch makeProbeBatch(const tarn::SearchRequest& request, std::size_t count)
 
 // One probe: run() does its work for every seed of the batch once.
 struct Probe {
-    std::string part;    // "sha1", "mt", "filter"
+    std::string part;    // "sha1", "mt", "fill", "filter"
     std::string kernel;  // which form, e.g. "avx512 16 lanes"
     std::function<void()> run;
 };
@@ -58,6 +61,8 @@ struct Probe {
 std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch);
 // Empty for a mode that reads no MT19937 output.
 std::vector<Probe> mtProbes(const tarn::SearchRequest& request, const ProbeBatch& batch, tarn::CpuDispatch dispatch);
+// Empty for a mode with no fill for every seed.
+std::vector<Probe> fillProbes(const tarn::SearchRequest& request, const ProbeBatch& batch, tarn::CpuDispatch dispatch);
 std::vector<Probe> filterProbes(const tarn::SearchRequest& request, const ProbeBatch& batch, tarn::CpuDispatch dispatch);
 
 // Lines the filter writes per seed of the batch.

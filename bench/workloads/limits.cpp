@@ -93,7 +93,8 @@ struct Row {
     std::string workload;
     tarn::CpuDispatch dispatch;
     double linesPerSeed = 0;
-    std::vector<std::vector<Timed>> parts;  // forms of sha1, mt, filter
+    std::vector<std::vector<Timed>> parts;  // forms of sha1, mt, filter: the limit's sum
+    std::vector<Timed> fill;  // shown apart: the filter part includes it
     std::function<void()> search;
     int64_t searchSeeds = 0;
     double searchBestNs = std::numeric_limits<double>::infinity();
@@ -127,6 +128,7 @@ Row makeRow(const Workload& w, const tarn::SearchRequest& request, const ProbeBa
     row.parts.push_back(timedForms(sha1Probes(batch, d)));
     row.parts.push_back(timedForms(mtProbes(request, batch, d)));
     row.parts.push_back(timedForms(filterProbes(request, batch, d)));
+    row.fill = timedForms(fillProbes(request, batch, d));
     row.searchSeeds = w.seeds;
     row.search = [request, d] {
         const tarn::ScopedCpuDispatch scoped(d);
@@ -141,8 +143,10 @@ Row makeRow(const Workload& w, const tarn::SearchRequest& request, const ProbeBa
 
 void timeRound(Row& row, double slice) {
     const double perBatch = 1e9 / static_cast<double>(kBatchSeeds);
+    const auto time = [&](Timed& t) { t.bestNs = std::min(t.bestNs, secondsPerCall(t.probe.run, slice) * perBatch); };
     for (auto& forms : row.parts)
-        for (Timed& t : forms) t.bestNs = std::min(t.bestNs, secondsPerCall(t.probe.run, slice) * perBatch);
+        for (Timed& t : forms) time(t);
+    for (Timed& t : row.fill) time(t);
     const double ns = secondsPerCall(row.search, slice) * 1e9 / static_cast<double>(row.searchSeeds);
     row.searchBestNs = std::min(row.searchBestNs, ns);
 }
@@ -155,14 +159,15 @@ std::string partText(const Timed* t) {
 }
 
 void printRows(const std::vector<Row>& rows) {
-    std::printf("%-12s %-18s %-26s %-18s %9s %10s %8s %8s %8s %6s\n", "dispatch", "workload", "sha1 ns (form)",
-                "mt ns (form)", "filter ns", "lines/seed", "limit/s", "search/s", "fraction", "target");
+    std::printf("%-12s %-18s %-26s %-18s %9s %-20s %10s %8s %8s %8s %6s\n", "dispatch", "workload", "sha1 ns (form)",
+                "mt ns (form)", "filter ns", "of it fill ns", "lines/seed", "limit/s", "search/s", "fraction", "target");
     for (const Row& r : rows) {
         const Timed* filter = r.cheapest(2);
         const double fraction = r.limitNs() / r.searchBestNs;
-        std::printf("%-12s %-18s %-26s %-18s %9.2f %10.4f %7.2fM %7.2fM %8.2f %6.1f%s\n", tarn::dispatchName(r.dispatch),
-                    r.workload.c_str(), partText(r.cheapest(0)).c_str(), partText(r.cheapest(1)).c_str(),
-                    filter ? filter->bestNs : 0.0, r.linesPerSeed, 1e3 / r.limitNs(), 1e3 / r.searchBestNs, fraction,
+        std::printf("%-12s %-18s %-26s %-18s %9.2f %-20s %10.4f %7.2fM %7.2fM %8.2f %6.1f%s\n",
+                    tarn::dispatchName(r.dispatch), r.workload.c_str(), partText(r.cheapest(0)).c_str(),
+                    partText(r.cheapest(1)).c_str(), filter ? filter->bestNs : 0.0,
+                    partText(r.fill.empty() ? nullptr : &r.fill.front()).c_str(), r.linesPerSeed, 1e3 / r.limitNs(), 1e3 / r.searchBestNs, fraction,
                     targetFraction(r.workload), fraction + 1e-9 < targetFraction(r.workload) ? "  below" : "");
     }
 }
