@@ -142,7 +142,7 @@ int64_t tableFillExtent(const SearchRequest& r, const ModeFilter& filter) {
 }
 
 void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink) {
-    // The lookahead's batch holds up to 400 KB of MtStates (200 KB in 32-bit code): the walk lives on
+    // The lookahead's batch holds up to 84 KB of MtStates: the walk lives on
     // the heap, not on the caller's stack.
     auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink);
     walk->run();

@@ -16,8 +16,8 @@ inline constexpr std::size_t kMtAvx2Lanes = 8;
 // As prepareMtStates, for any count; the CPU must have AVX2.
 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 
-// Hands twisted words 0 to lastOutput of eight lanes to the states out[0] to
-// out[n - 1] (n at most 8), with their five-bit values and extents: word k of
+// Hands the five-bit values of twisted words 0 to lastOutput of eight lanes
+// to the states out[0] to out[n - 1] (n at most 8), and their extents: word k of
 // lane i is rows[k * strideWords + i]. rows is 32-byte aligned and
 // strideWords a multiple of 8. The AVX-512 form hands its halves over
 // through it.

@@ -83,7 +83,8 @@ TARN_TARGET_AVX512 void prepareShort(const uint64_t* seeds, std::size_t count, i
     for (int c = 0; c < N; ++c) {
         const std::size_t from = std::min(count, static_cast<std::size_t>(c) * kLanes);
         n[c] = std::min(kLanes, count - from);
-        word[c] = seedLanes(seeds + from, n[c] > 0 ? n[c] : 1);
+        // A register past the seeds (count is above zero) repeats seed 0.
+        word[c] = n[c] > 0 ? seedLanes(seeds + from, n[c]) : seedLanes(seeds, 1);
         head[0][c] = word[c];
     }
     V index = splat(0);

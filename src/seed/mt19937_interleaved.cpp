@@ -51,8 +51,7 @@ void prepareSide(const uint64_t* seeds, std::size_t n, int lastOutput, MtState* 
         const Side& a = head[static_cast<std::size_t>(k)];
         const Side& b = head[static_cast<std::size_t>(k) + 1];
         for (std::size_t j = 0; j < n; ++j) {
-            const uint32_t t = twistedWord(a[j], b[j], w[j]);
-            out[j].storeTwisted(k, t, mtFiveBits(t));
+            out[j].storeFiveBits(k, mtFiveBits(twistedWord(a[j], b[j], w[j])));
         }
     }
     for (std::size_t j = 0; j < n; ++j) out[j].setLastOutput(lastOutput);

@@ -44,8 +44,7 @@ TEST(MtBatch, MatchesOneSeedAtATime) {
                     one.prepare(static_cast<uint32_t>(seeds[i] >> 32), lastOutput);
                     ASSERT_EQ(batch[i].lastOutput(), one.lastOutput());
                     for (int k = 0; k <= one.lastOutput(); ++k) {
-                        ASSERT_EQ(batch[i].output(k), one.output(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
-                        ASSERT_EQ(batch[i].fiveBitValues()[k], one.output(k) >> 27) << "last " << lastOutput << ", seed " << i << ", k " << k;
+                        ASSERT_EQ(batch[i].fiveBitValues()[k], one.fiveBits(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
                     }
                 }
             }
