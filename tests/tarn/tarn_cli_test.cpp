@@ -1,12 +1,18 @@
 // End-to-end tests of the tarn program: the binary run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
 
 #include "core_bridge/raw_arguments.hpp"
 #include "common/request_json.hpp"
+#include "engine/journal.hpp"
+#include "engine/running_checksum.hpp"
 #include "search/caller_cells.hpp"
 #include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
@@ -64,6 +70,51 @@ std::string countText(std::size_t n) {
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
                                          << ", first difference in line " << lineCount(expected.substr(0, at)) + 1;
+}
+
+// A journal as a tarn before checksums wrote it: version 1, three numbers a
+// record.
+std::string withoutChecksums(const std::string& journal) {
+    std::istringstream in(journal);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "tarn journal 2") line = "tarn journal 1";
+        if (startsWith(line, "done ") || startsWith(line, "finished ")) line.erase(line.rfind(' '));
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The file lengths of a journal's checkpoints, in order.
+std::vector<uint64_t> checkpointLengths(const std::string& journal) {
+    std::istringstream in(journal);
+    std::vector<uint64_t> lengths;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream record(line);
+        std::string word;
+        uint64_t unit = 0, length = 0;
+        if ((record >> word) && (word == "done" || word == "finished") && (record >> unit >> length))
+            lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// The same length, one byte changed.
+void changeByte(const fs::path& path, std::size_t offset) {
+    std::string bytes = readFile(path);
+    ASSERT_LT(offset, bytes.size()) << path;
+    bytes[offset] = bytes[offset] == '1' ? '2' : '1';
+    writeFile(path, bytes);
+}
+
+// "bytes A to B" as the refusal names the checkpoints around `offset`.
+std::string rangeAround(const std::vector<uint64_t>& lengths, uint64_t offset) {
+    uint64_t from = 0;
+    for (const uint64_t to : lengths) {
+        if (offset < to) return "bytes" + countText(from) + " to" + countText(to - 1);
+        from = to;
+    }
+    return "(offset past the last checkpoint)";
 }
 
 // ---------------------------------------------------------------------------
@@ -132,6 +183,7 @@ struct Refusal {
     int status;
     const char* message;
     std::function<void(const Scratch&)> setup = nullptr;
+    const char* input = nullptr;  // a file of the folder as standard input
 };
 
 TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
@@ -170,21 +222,71 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
         {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
          [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
+        {"a bad TOML request on standard input", {"search", "-"}, 2, "tarn: standard input: time.hours = 25: an hour",
+         [](const Scratch& d) { writeFile(d / "in", "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[time]\nhours = 25\n"); },
+         "in"},
+        {"a bad JSON request on standard input", {"check", "-"}, 2, "tarn: standard input: timer0Min = 9",
+         [](const Scratch& d) { writeFile(d / "in", "  {\"timer0Min\": 9}"); }, "in"},
+        {"an empty standard input", {"check", "-"}, 2, "standard input: dates.from is missing",
+         [](const Scratch& d) { writeFile(d / "in", ""); }, "in"},
+        // Everything that can fail before the first line is tried before the
+        // old file is touched. (A dangling link fails to be created even
+        // for root, who may write into any folder.)
+        {"a journal that cannot be created", {"search", iv}, 1, "cannot create result.txt.journal",
+         [](const Scratch& d) { fs::create_symlink(d / "no" / "folder", d / "result.txt.journal"); }},
+        {"a CSV that cannot be created", {"search", iv, "--format", "csv"}, 1, "cannot create result.csv",
+         [](const Scratch& d) { fs::create_symlink(d / "no" / "folder", d / "result.csv"); }},
+        {"a fresh start over an interrupted run of another request",
+         {"search", iv},
+         2,
+         "holds an interrupted run of another request (result.txt.journal): delete result.txt.journal",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", window, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
+        {"an output named as a journal", {"search", iv, "-o", "result.txt.journal"}, 2,
+         "result.txt.journal would be taken for the journal of result.txt"},
+        {"a CSV named as the output", {"search", iv, "-o", "r.csv", "--format", "csv"}, 2,
+         "--format csv writes the CSV as r.csv, the name of the result file itself"},
+        {"resume of a journal without checksums",
+         {"search", iv, "--resume"},
+         2,
+         "result.txt.journal was written by an earlier tarn, without checksums",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", iv, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             writeFile(d / "result.txt.journal", withoutChecksums(readFile(d / "cut.txt.journal")));
+         }},
     };
     for (const auto& c : cases) {
         Scratch dir;
         writeFile(dir / "result.txt", "keep me\r\n");
         if (c.setup) c.setup(dir);
-        const Outcome o = runTarn(dir, c.args);
+        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args);
         EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
     }
+
+    // A file a running search holds (its lock), with its unfinished journal.
+    Scratch dir;
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string held = readFile(dir / "result.txt");
+    const int fd = ::open((dir / "result.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    for (const bool resume : {false, true}) {
+        std::vector<std::string> args = {"search", iv};
+        if (resume) args.push_back("--resume");
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.err, "tarn: result.txt is in use by another search\n");
+    }
+    ::close(fd);
+    EXPECT_EQ(readFile(dir / "result.txt"), held);
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
     Scratch dir;
-    for (const char* sub : {"search", "check", "example", "show", "merge"}) {
+    for (const char* sub : {"search", "check", "example", "fields", "show", "merge"}) {
         const Outcome o = runTarn(dir, {sub, "--help"});
         EXPECT_EQ(o.status, 0) << sub;
         EXPECT_NE(o.out.find("Usage: tarn " + std::string(sub)), std::string::npos) << o.out;
@@ -203,10 +305,31 @@ TEST(Example, PrintsARequestThatRunsAndNamesTheModesOtherwise) {
     EXPECT_NE(iv.out.find("mode = \"iv\""), std::string::npos) << iv.out;
     writeFile(dir / "mine.toml", iv.out);
     EXPECT_EQ(runTarn(dir, {"search", "mine.toml", "-q"}).status, 0);
+    // The same request on standard input (tarn example iv | tarn search -).
+    EXPECT_EQ(runTarnWithInput(dir, {"search", "-", "-q", "-o", "piped.txt"}, dir / "mine.toml").status, 0);
+    EXPECT_EQ(readFile(dir / "piped.txt"), readFile(dir / "result.txt"));
+    const Outcome checked = runTarnWithInput(dir, {"check", "-"}, dir / "mine.toml");
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("request   standard input: mode iv"), std::string::npos) << checked.out;
 
     const Outcome unknown = runTarn(dir, {"example", "ivv"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("iv, iv-pid, window"), std::string::npos) << unknown.err;
+}
+
+TEST(Fields, ListsTheFieldsAModeReadsFromTheReadersTable) {
+    Scratch dir;
+    const Outcome window = runTarn(dir, {"fields", "Window"});
+    ASSERT_EQ(window.status, 0) << window.err;
+    EXPECT_TRUE(startsWith(window.out, "section")) << window.out;
+    EXPECT_NE(window.out.find("[positions]  range"), std::string::npos) << window.out;
+    EXPECT_NE(window.out.find("[window]     groups"), std::string::npos) << window.out;
+    EXPECT_EQ(window.out.find("[frames]"), std::string::npos) << window.out;  // window reads no IV frames
+    const Outcome all = runTarn(dir, {"fields"});
+    EXPECT_NE(all.out.find("[frames]"), std::string::npos);
+    const Outcome unknown = runTarn(dir, {"fields", "windo"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("did you mean \"window\"?"), std::string::npos) << unknown.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -237,7 +360,11 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         {{"window-1.txt", "iv-2.txt", "iv-3.txt"}, "shard iv-2.txt: belongs to another request"},
         {{"cut-1.txt", "iv-2.txt", "iv-3.txt"}, "shard cut-1.txt: unfinished"},
         {{"plain.txt", "iv-2.txt", "iv-3.txt"}, "shard plain.txt: no journal"},
+        {{"iv-1.txt", "iv-2.txt", "nope.txt"}, "shard nope.txt: does not exist"},
+        {{"old-1.txt", "iv-2.txt", "iv-3.txt"}, "shard old-1.txt: its journal was written by an earlier tarn"},
     };
+    writeFile(dir / "old-1.txt", readFile(dir / "iv-1.txt"));
+    writeFile(dir / "old-1.txt.journal", withoutChecksums(readFile(dir / "iv-1.txt.journal")));
     for (const auto& c : cases) {
         std::vector<std::string> args = {"merge", "merged.txt"};
         args.insert(args.end(), c.shards.begin(), c.shards.end());
@@ -246,19 +373,149 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.message;
     }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".merging-"), std::string::npos) << "left behind: " << entry.path();
+
+    // An output that a search holds (its lock) is not replaced under it.
+    writeFile(dir / "busy.txt", "in use\r\n");
+    const int held = ::open((dir / "busy.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Outcome busy = runTarn(dir, {"merge", "busy.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"});
+    ::close(held);
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
+    EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
+}
+
+// A merge names what it wrote, and --format csv writes the CSV beside it.
+TEST(Merge, SummarisesAndWritesTheCsvOfTheWholeSearch) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "whole.txt", "-q", "--format", "csv"}).status, 0);
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/2", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    const Outcome o = runTarn(dir, {"merge", "merged.txt", "s2.txt", "s1.txt", "--format", "csv"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string whole = readFile(dir / "whole.txt");
+    EXPECT_EQ(readFile(dir / "merged.txt"), whole);
+    EXPECT_EQ(readFile(dir / "merged.csv"), readFile(dir / "whole.csv"));
+    EXPECT_TRUE(startsWith(o.err, "tarn: merged 2 shards:" + countText(lineCount(whole) - 1) + " lines, ")) << o.err;
+    EXPECT_NE(o.err.find(" KB, into merged.txt and merged.csv\n"), std::string::npos) << o.err;
+    EXPECT_EQ(lineCount(o.err), 1u) << "one summary line";
+}
+
+// Shard K of 2 of `units` units: a header and `lines` lines of filler, with
+// the journal a finished shard leaves. Made directly, as two large searches
+// would take far longer to run than to merge.
+void writeLargeShard(const Scratch& dir, const std::string& name, int k, std::size_t lines) {
+    const std::string header = "header\r\n";
+    std::string bytes = header;
+    bytes.reserve(header.size() + lines * 64);
+    for (std::size_t i = 0; i < lines; ++i) bytes += "13,1,30,15,0,0,3193,0123456789abcdef,31,31,31,31,31,31,\x90\x85\r\n";
+    writeFile(dir / name, bytes);
+    tarn_cli::JournalWriter journal = tarn_cli::JournalWriter::create((dir / name).string() + ".journal");
+    const auto first = static_cast<std::size_t>(k - 1), end = static_cast<std::size_t>(k);
+    journal.begin(tarn_cli::JournalIdentity{"00000000feedface", k, 2, first, end}, std::nullopt,
+                  tarn_cli::Checkpoint{first, header.size(), 0, tarn_cli::checksumOf(header)});
+    journal.finish(tarn_cli::Checkpoint{end, bytes.size(), lines, tarn_cli::checksumOf(bytes)});
+}
+
+// SIGTERM in the middle of a merge of two large shards: the old output, or
+// none, is left as it was, the partial merge is removed, and it says so.
+TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
+    Scratch dir;
+    for (const int k : {1, 2}) writeLargeShard(dir, "large-" + std::to_string(k) + ".txt", k, 1'500'000);
+    const auto partialMerge = [&] {
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().find(".merging-") != std::string::npos && fs::file_size(entry) > 0)
+                return true;
+        return false;
+    };
+    for (const bool oldOutput : {true, false}) {
+        fs::remove(dir / "merged.txt");
+        if (oldOutput) writeFile(dir / "merged.txt", "keep me\r\n");
+        TarnProcess merge(dir, {"merge", "merged.txt", "large-1.txt", "large-2.txt"});
+        ASSERT_TRUE(waitFor(partialMerge));
+        merge.signal(SIGTERM);
+        const Outcome o = merge.wait();
+        EXPECT_EQ(o.status, 143) << o.err;
+        EXPECT_NE(o.err.find(std::string("tarn: merge stopped by SIGTERM: merged.txt ") +
+                             (oldOutput ? "is as it was" : "was not created")),
+                  std::string::npos)
+            << o.err;
+        if (oldOutput)
+            EXPECT_EQ(readFile(dir / "merged.txt"), "keep me\r\n");
+        else
+            EXPECT_FALSE(fs::exists(dir / "merged.txt"));
+        EXPECT_FALSE(partialMerge()) << "the partial merge is removed";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes changed after the search wrote them, at the same length: a resume
+// and a merge read the file once against the checksums of its journal and
+// refuse it, naming the range of bytes between the checkpoints around the
+// change. The file is left as it was.
+
+TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    ASSERT_GT(reference.size(), 1500u);
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // leaves r.txt (and its journal) to be changed
+        std::vector<std::string> command;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"an interrupted run",
+         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130); },
+         {"search", iv, "-o", "r.txt", "--resume"},
+         "cannot resume: "},
+        {"a finished run",
+         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); },
+         {"search", iv, "-o", "r.txt", "--resume"},
+         "cannot resume: "},
+        {"a finished shard",
+         [&] {
+             ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
+             ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "2/2", "-o", "s2.txt", "-q"}).status, 0);
+         },
+         {"merge", "merged.txt", "r.txt", "s2.txt"},
+         "merge refused: shard r.txt: "},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"r.txt", "r.txt.journal", "merged.txt"}) fs::remove(dir / f);
+        c.make();
+        const std::vector<uint64_t> lengths = checkpointLengths(readFile(dir / "r.txt.journal"));
+        ASSERT_GT(lengths.back(), 1000u) << c.name;
+        changeByte(dir / "r.txt", 1000);
+        const std::string edited = readFile(dir / "r.txt");
+        const Outcome o = runTarn(dir, c.command);
+        EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"), std::string::npos)
+            << c.name << ": " << o.err;
+        EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Signals in the middle of a search: whole lines in walk order, a summary
 // that says where it stopped, and a resume that completes the same file.
 
-TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
-    Scratch dir;
-    // Every key combination for two hours: a second or two on one thread.
+// Every key combination for two hours: a second or two on one thread.
+void writeLongRequest(const Scratch& dir) {
     writeFile(dir / "long.json", R"({"dateRange": [4, 4, 29, 4, 4, 29], "timeRange": [15, 0, 0, 16, 59, 59],
         "timer0Min": 3193, "timer0Max": 3195, "word5High": 96, "messageWord6": 4660, "messageWord7": 1450744508,
         "keySearch": 1, "keyRules": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0], "ivFrameMin": 0, "ivFrameMax": 5,
         "ivBounds": [31, 31, 31, 31, 31, 31, 30, 30, 0, 0, 0, 0], "hiddenPowerType": -1})");
+}
+
+TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
+    Scratch dir;
+    writeLongRequest(dir);
     ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
     const std::string reference = readFile(dir / "reference.txt");
 
@@ -286,6 +543,79 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "resumed after signal " << signal;
     }
+}
+
+// A second stop signal ends the process at once, after one line saying what
+// the file holds; the resume still gives the whole search's bytes.
+TEST(Signals, ASecondStopEndsAtOnceSayingWhatTheFileHolds) {
+    Scratch dir;
+    writeLongRequest(dir);
+    ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
+    TarnProcess search(dir, {"search", "long.json", "-j", "1", "-o", "r.txt"});
+    ASSERT_TRUE(waitFor([&] { return lineCount(readFile(dir / "r.txt.journal")) >= 6; }));
+    // Two kinds, so that the two are not merged into one; pending together,
+    // either may be taken first.
+    search.signal(SIGINT);
+    search.signal(SIGTERM);
+    const Outcome o = search.wait();
+    EXPECT_TRUE(o.status == 130 || o.status == 143) << o.status << "\n" << o.err;
+    const std::string second = o.status == 130 ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(o.err.find("tarn: stopped at once by a second " + second +
+                         ": r.txt holds the whole work units of its last checkpoint, perhaps followed by part of one; "
+                         "--resume cuts that off and goes on\n"),
+              std::string::npos)
+        << o.err;
+    const Outcome resumed = runTarn(dir, {"search", "long.json", "-o", "r.txt", "-q", "--resume"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), readFile(dir / "reference.txt")));
+}
+
+// What a stopped, a resumed and a quiet search print, and the CSV a resume
+// finishes because its journal says the run had one.
+TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    const std::string lines = countText(lineCount(reference) - 1) + " lines";
+    struct Step {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+        std::vector<std::string> expected;  // each in stderr, in this order
+        std::size_t stderrLines;
+    };
+    const std::vector<Step> steps = {
+        {{"search", iv, "-o", "r.txt", "-q", "--format", "csv"}, {{"TARN_INTERRUPT_AFTER_UNITS", "4"}}, 130,
+         {"tarn: stopped by SIGINT after 2013-01-31 15:00 (44.4% of seeds):", "in r.txt, r.csv; continue with --resume"},
+         1},
+        {{"search", iv, "-o", "r.txt", "--resume"}, {}, 0,
+         {"tarn: resuming r.txt after 2013-01-31 15:00 (", "lines already)",
+          "tarn: done: 4,320 seeds," + lines + " (this run: 2,400 seeds in", "; r.txt (", "), r.csv\n"},
+         3},
+        {{"search", iv, "-o", "r.txt", "--resume", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "q.txt", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "1/12"}, {}, 0,
+         {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
+          "tarn: done: 0 seeds, 0 lines in"},
+         3},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
+    };
+    for (const auto& step : steps) {
+        const Outcome o = runTarn(dir, step.args, step.env);
+        EXPECT_EQ(o.status, step.status) << o.err;
+        std::size_t at = 0;
+        for (const auto& text : step.expected) {
+            at = o.err.find(text, at);
+            EXPECT_NE(at, std::string::npos) << text << " in:\n" << o.err;
+        }
+        EXPECT_EQ(lineCount(o.err), step.stderrLines) << o.err;
+    }
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference));
+    const Outcome csv = runTarn(dir, {"show", "--csv", "r.txt"});
+    EXPECT_EQ(readFile(dir / "r.csv"), "\xEF\xBB\xBF" + csv.out) << "the whole file's CSV, with its byte order mark";
+
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "plain.txt", "-q", "--format", "csv", "--no-csv-bom"}).status, 0);
+    EXPECT_EQ(readFile(dir / "plain.csv"), csv.out);
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
@@ -326,7 +656,7 @@ TEST(Show, TableAlignsColumnsAndCsvMatchesTheSearchsCsv) {
 
     const Outcome csv = runTarn(dir, {"show", "--csv", "result.txt"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(readFile(dir / "result.csv"), csv.out);
+    EXPECT_EQ(readFile(dir / "result.csv"), "\xEF\xBB\xBF" + csv.out) << "the file starts with a byte order mark";
     EXPECT_TRUE(startsWith(csv.out, "年,月,日,時,分,秒,Timer0,性格値乱数消費,初期seed\r\n13,1,30,15,")) << csv.out.substr(0, 120);
     EXPECT_EQ(lineCount(csv.out), lineCount(readFile(dir / "result.txt")));
 
@@ -338,6 +668,406 @@ TEST(Show, TableAlignsColumnsAndCsvMatchesTheSearchsCsv) {
     EXPECT_TRUE(startsWith(header, "年  月  日  時  分  秒  Timer0")) << header;
     while (std::getline(rows, row))  // every column as wide as its widest field; the seed, 16 digits, ends the row
         EXPECT_EQ(displayWidth(row), displayWidth(header) - displayWidth("初期seed") + 16) << row;
+}
+
+// What tarn show reads: the result file in either form it is written, and
+// nothing else, each refusal saying what the file is.
+
+// The window request's result file, its CSV and its English CSV in `dir`.
+void writeWindowResults(const Scratch& dir) {
+    const std::string window = (kRequests / "window.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "--format", "CSV"}).status, 0);
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "-o", "english.txt", "--format", "csv", "--english"}).status, 0);
+}
+
+TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string csv = readFile(dir / "result.csv");
+    const std::string sjisHeader = txt.substr(0, txt.find('\n') + 1);
+    struct Case {
+        const char* name;
+        std::string content;
+        int status;
+        const char* expected;  // the start of stdout, or a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"the Shift-JIS result", txt, 0, "年  月  日  時  分  秒  Timer0  性格値乱数消費  初期seed\n13   1  30"},
+        {"its CSV", csv, 0, "年  月  日  時  分  秒  Timer0"},
+        {"its CSV without a byte order mark", startsWith(csv, "\xEF\xBB\xBF") ? csv.substr(3) : csv, 0,
+         "年  月  日  時  分  秒  Timer0"},
+        {"the English CSV", readFile(dir / "english.csv"), 0, "year  month  day  hour  minute  second  Timer0"},
+        {"a torn last line", txt + "13,1,30,15", 0, "年"},
+        {"an empty file", "", 2, "the file is empty"},
+        {"UTF-16", std::string("\xFF\xFE\x74\x00", 4), 2, "UTF-16 text, not a result file"},
+        {"a journal", readFile(dir / "result.txt.journal"), 2, "the journal of a search, not its result file"},
+        {"binary data", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\n", 10), 2, "binary data, not a result file"},
+        {"other text", "name,value\r\nx,1\r\n", 2, "its first line \"name,value\" is not the header of a result file"},
+        {"the header in Shift-JIS with a byte order mark", "\xEF\xBB\xBF" + sjisHeader, 2, "is not the header"},
+        {"LF line ends", txt.substr(0, txt.find('\r')) + "\n", 2, "its lines end in LF, not CR LF"},
+        {"no line end", std::string(5000, 'x'), 2, "no line end in its first 4 KB"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "shown", c.content);
+        const Outcome o = runTarn(dir, {"show", "shown"});
+        EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
+        if (c.status == 0)
+            EXPECT_TRUE(startsWith(o.out, c.expected)) << c.name << "\n" << o.out.substr(0, 200);
+        else
+            EXPECT_TRUE(startsWith(o.err, "tarn: shown: ") && o.err.find(c.expected) != std::string::npos)
+                << c.name << ": " << o.err;
+    }
+}
+
+// The header and the lines from + 1 to from + count after it of a table,
+// each with its cells between single spaces (the widths follow the rows
+// shown).
+std::string tableLines(const std::string& table, std::size_t from, std::size_t count) {
+    std::istringstream in(table);
+    std::string line, text;
+    for (std::size_t i = 0; std::getline(in, line); ++i) {
+        if (i != 0 && (i <= from || i > from + count)) continue;
+        std::istringstream cells(line);
+        std::string cell, row;
+        while (cells >> cell) row += (row.empty() ? "" : " ") + cell;
+        text += row + "\n";
+    }
+    return text;
+}
+
+// Kana or kanji (U+3000 to U+9FFF, lead bytes E3 to E9) in UTF-8 text; the
+// arrows of the key column (U+2190 on) are not.
+bool hasJapanese(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xE3 && b <= 0xE9;
+    });
+}
+
+TEST(Show, OffsetLimitAndEnglishNames) {
+    Scratch dir;
+    for (const char* mode : {"lcg-iv", "inheritance"})
+        ASSERT_EQ(runTarn(dir, {"search", (kRequests / (std::string(mode) + ".json")).string(), "-q", "-o",
+                                std::string(mode) + ".txt"})
+                      .status,
+                  0);
+    const std::string full = runTarn(dir, {"show", "lcg-iv.txt"}).out;
+    ASSERT_GT(lineCount(full), 8u);
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // a part of the output; with `table`, the whole table with cells squeezed
+        bool table = false;
+    };
+    const std::vector<Case> cases = {
+        {{"--limit", "3"}, tableLines(full, 0, 3), true},
+        {{"--offset", "2", "--limit", "4"}, tableLines(full, 2, 4), true},
+        {{"--offset", "100000"}, tableLines(full, 0, 0), true},
+        {{"--limit", "0"}, tableLines(full, 0, 0), true},
+        {{"--csv", "--offset", "1", "--limit", "1"}, "年,月,日,時,分,秒,Timer0,性格値乱数消費,性格,H,A,B,C,D,S,めざパ,威力,初期seed\r\n13,"},
+        {{"--english", "--limit", "1"}, "year  month  day  hour  minute  second  Timer0  position  nature "},
+        {{"--english", "--limit", "1"}, "  Lax "},
+        {{"--english", "--limit", "1"}, "  Steel "},
+        {{"--csv", "--english"}, ",Lax,31,31,5,27,20,9,Steel,42,"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"show", "lcg-iv.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        if (c.table)
+            EXPECT_EQ(tableLines(o.out, 0, 1000000), c.expected) << c.args[0];
+        else
+            EXPECT_NE(o.out.find(c.expected), std::string::npos) << c.args[0] << "\n" << o.out.substr(0, 300);
+    }
+    // No Japanese name is left in English; the parents of inherited values too.
+    const Outcome english = runTarn(dir, {"show", "lcg-iv.txt", "--english"});
+    EXPECT_EQ(lineCount(english.out), lineCount(full));
+    EXPECT_FALSE(hasJapanese(english.out)) << english.out.substr(0, 300);
+    const Outcome inherited = runTarn(dir, {"show", "inheritance.txt", "--english"});
+    EXPECT_TRUE(startsWith(inherited.out, "year ")) << inherited.out.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(inherited.out, std::regex("  [HABCDS]-(first|second)  "))) << inherited.out.substr(0, 300);
+    EXPECT_FALSE(hasJapanese(inherited.out)) << inherited.out.substr(0, 300);
+}
+
+// The journal keeps the CSV's names: a resume finishes an English CSV in
+// English.
+TEST(Show, AResumeFinishesAnEnglishCsvInEnglish) {
+    Scratch dir;
+    const std::string request = (kRequests / "lcg-iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "r.txt", "--format", "csv", "--english"},
+                      {{"TARN_INTERRUPT_AFTER_UNITS", "2"}})
+                  .status,
+              130);
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "r.txt", "--resume"}).status, 0);
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "whole.txt", "--format", "csv", "--english"}).status, 0);
+    EXPECT_TRUE(startsWith(readFile(dir / "r.csv"), "\xEF\xBB\xBFyear,month,day,"));
+    EXPECT_EQ(readFile(dir / "r.csv"), readFile(dir / "whole.csv"));
+}
+
+// The first rows are out while the file is still being written: a FIFO fed
+// far past the look-ahead and held open until they have arrived.
+TEST(Show, StreamsTheFirstRowsBeforeTheFileEnds) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string header = txt.substr(0, txt.find('\n') + 1);
+    const std::string row = "13,1,30,15,0,4,c79,175,278A475B9B5B68F8\r\n";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    TarnProcess show(dir, {"show", "fifo"});
+    std::ofstream feed(dir / "fifo", std::ios::binary);
+    feed << header;
+    for (int i = 0; i < 3000; ++i) feed << row;
+    feed.flush();
+    const auto shownLines = [&] {
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("stdout-", 0) == 0 && lineCount(readFile(e.path())) >= 1000)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(shownLines, std::chrono::seconds(20))) << "nothing shown before the end of the file";
+    feed.close();
+    const Outcome o = show.wait();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lineCount(o.out), 3001u);
+}
+
+// On a terminal a table longer than the screen goes through $PAGER; a short
+// one, or PAGER set to nothing, is printed directly.
+TEST(Show, PagesTablesLongerThanTheTerminal) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string table = runTarn(dir, {"show", "result.txt"}).out;
+    ASSERT_GT(lineCount(table), 12u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* pager;
+        bool paged;
+    };
+    const std::vector<Case> cases = {
+        {"longer than the screen", {}, "cat > paged.txt", true},
+        {"fits the screen", {"--limit", "8"}, "cat > paged.txt", false},
+        {"no pager wanted", {}, "", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "paged.txt");
+        std::vector<std::string> args = {"show", "result.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runTarnOnTerminal(dir, args, {{"PAGER", c.pager}}, 10, 80);
+        if (o.status == -1) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+        EXPECT_EQ(fs::exists(dir / "paged.txt"), c.paged) << c.name;
+        if (c.paged) {
+            EXPECT_EQ(readFile(dir / "paged.txt"), table) << c.name;
+            EXPECT_EQ(o.out, "") << c.name;
+        } else {
+            EXPECT_NE(o.out.find("年  月"), std::string::npos) << c.name;
+        }
+    }
+    // A pager quit long before the end of a table far larger than a pipe
+    // holds: tarn stops writing and ends normally.
+    const std::string txt = readFile(dir / "result.txt");
+    std::string big = txt;
+    for (int i = 0; i < 200; ++i) big += txt.substr(txt.find('\n') + 1);
+    writeFile(dir / "big.txt", big);
+    ASSERT_GT(big.size(), 200000u);
+    const Outcome quit = runTarnOnTerminal(dir, {"show", "big.txt"}, {{"PAGER", "head -1 > paged.txt"}}, 10, 80);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(lineCount(readFile(dir / "paged.txt")), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Bytes from a file reach the terminal escaped: control characters as \x1b,
+// invalid UTF-8 as \xNN.
+
+TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string attack = "\x1b[2J\x1b]0;HACKED\x07";
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string header = txt.substr(0, txt.find('\n') + 1);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;
+        std::vector<std::string> args;
+        const char* mark = "\\x1b";  // how the escape character is shown
+    };
+    const std::vector<Case> cases = {
+        {"a TOML value", "bad.toml", "mode = \"" + attack + "\"\n", {"check", "bad.toml"}},
+        {"a TOML field name", "key.toml", "mode = \"iv\"\n\"" + attack + "\" = 1\n", {"check", "key.toml"}},
+        {"a JSON field name", "bad.json", "{\"" + attack + "\": 1}", {"search", "bad.json"}, "U+001B"},
+        // A binary file is refused as not UTF-8 before any of it is quoted.
+        {"a binary request", "bin.toml", std::string("\x7F" "ELF\x1b[2J\xFF\x00\x01", 10), {"check", "bin.toml"},
+         "not UTF-8"},
+        {"a tarn show cell", "cells.txt", header + "13,1,30," + attack + ",0,4,c79,175,278A475B9B5B68F8\r\n",
+         {"show", "cells.txt"}},
+        {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",
+         {"show", "cells.txt", "--csv"}},
+        {"a line that is no header", "text.txt", attack + "\r\n", {"show", "text.txt"}},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / c.file, c.content);
+        const bool terminal = c.args.size() > 2 && c.args[2] == "--csv";
+        const Outcome o = terminal ? runTarnOnTerminal(dir, c.args, {}, 24, 200) : runTarn(dir, c.args);
+        if (o.status == -1) continue;  // no pseudo-terminal here
+        const std::string printed = o.out + o.err;
+        EXPECT_EQ(printed.find('\x1b'), std::string::npos) << c.name << ": " << printed;
+        EXPECT_EQ(printed.find('\x07'), std::string::npos) << c.name;
+        EXPECT_NE(printed.find(c.mark), std::string::npos) << c.name << ": " << printed;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Option errors read as tarn's other messages, with the usage line of the
+// subcommand; counts of one are singular.
+
+TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        const char* usage;
+    };
+    const std::vector<Case> cases = {
+        {{"search", iv, "--colour"}, "tarn: the following argument was not expected: --colour", "Usage: tarn search "},
+        {{"search", iv, "--format", "xml"}, "xml", "Usage: tarn search "},
+        {{"show"}, "tarn: FILE is required", "Usage: tarn show "},
+        {{"show", "r.txt", "--limit", "many"}, "many", "Usage: tarn show "},
+        {{"merge", "out.txt"}, "tarn: SHARD is required", "Usage: tarn merge "},
+        {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
+        {{"completion", "fish"}, "fish", "Usage: tarn completion "},
+        {{}, "tarn: a subcommand is required", "Usage: tarn "},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runTarn(dir, c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_TRUE(startsWith(o.err, "tarn: ")) << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.usage), std::string::npos) << o.err;
+    }
+    const Outcome english = runTarn(dir, {"search", iv, "--english"});
+    EXPECT_EQ(english.status, 2);
+    EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
+}
+
+TEST(Options, CountsOfOneAreSingular) {
+    Scratch dir;
+    writeFile(dir / "one.json", R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 1, 37, 15, 1, 37],
+        "timer0Min": 3194, "timer0Max": 3194, "word5High": 96, "messageWord6": 4660, "messageWord7": 1450744508,
+        "ivFrameMin": 0, "ivFrameMax": 0, "hiddenPowerType": -1})");
+    const Outcome check = runTarn(dir, {"check", "one.json", "-j", "1"});
+    ASSERT_EQ(check.status, 0) << check.err;
+    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread"})
+        EXPECT_NE(check.out.find(text), std::string::npos) << text << "\n" << check.out;
+    const Outcome search = runTarn(dir, {"search", "one.json", "-j", "1"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    EXPECT_NE(search.err.find("done: 1 seed, 1 line in "), std::string::npos) << search.err;
+}
+
+// ---------------------------------------------------------------------------
+// The version names the commit and what the dispatcher chose; so does the
+// estimate.
+
+TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
+    Scratch dir;
+    const Outcome best = runTarn(dir, {"--version"});
+    ASSERT_EQ(best.status, 0);
+    const std::regex shape(R"(tarn \d+\.\d+\.\d+ \(([0-9A-Za-z._+-]+)\) (portable|avx2|avx512)(\+sha)?\n)"
+                           R"(kernels: sha1 [a-z0-9]+ \(\d+ lanes?\)(, [a-z0-9-]+ [a-z0-9+]+){10}\n)");
+    EXPECT_TRUE(std::regex_match(best.out, shape)) << best.out;
+
+    const Outcome portable = runTarn(dir, {"--version"}, {{"TARN_CPU", "portable"}});
+    EXPECT_NE(portable.out.find(") portable\nkernels: sha1 portable (1 lane), lcg-fill portable, "), std::string::npos)
+        << portable.out;
+    EXPECT_EQ(portable.out.find("avx"), std::string::npos) << portable.out;
+
+    const Outcome search = runTarn(dir, {"search", (kRequests / "iv.json").string()}, {{"TARN_CPU", "portable"}});
+    ASSERT_EQ(search.status, 0) << search.err;
+    EXPECT_NE(search.err.find(" threads (portable): "), std::string::npos) << search.err;
+}
+
+// ---------------------------------------------------------------------------
+// Completion scripts and the man page agree with the options tarn takes.
+
+// Every --long option that `tarn SUB --help` lists, for every subcommand.
+std::set<std::string> helpOptions(const Scratch& dir) {
+    std::set<std::string> options;
+    const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"}) {
+        const std::string help = runTarn(dir, {sub, "--help"}).out;
+        const std::string listed = help.substr(0, help.find("Example:"));
+        for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
+            options.insert((*it)[2]);
+    }
+    options.insert("--version");
+    return options;
+}
+
+TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
+    Scratch dir;
+    const Outcome script = runTarn(dir, {"completion", "bash"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    writeFile(dir / "tarn.bash", script.out);
+    writeFile(dir / "iv.toml", "");
+    struct Case {
+        std::vector<std::string> words;  // the last is the word being completed
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{"tarn", "s"}, "search show"},
+        {{"tarn", "search", "--th"}, "--threads"},
+        {{"tarn", "search", "x.toml", "--format", ""}, "txt csv"},
+        {{"tarn", "search", "i"}, "iv.toml"},
+        {{"tarn", "show", "r.txt", "--l"}, "--limit"},
+        {{"tarn", "example", "lcg"}, "lcg-iv"},
+        {{"tarn", "completion", ""}, "bash zsh"},
+        {{"tarn", "search", "--threads", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string words;
+        for (const auto& w : c.words) words += " '" + w + "'";
+        writeFile(dir / "complete.sh", "source tarn.bash\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=" +
+                                           std::to_string(c.words.size() - 1) + "\n_tarn\necho \"${COMPREPLY[*]}\"\n");
+        const std::string command = "cd '" + dir.path().string() + "' && bash complete.sh > completed.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readFile(dir / "completed.txt"), std::string(c.expected) + "\n") << words;
+    }
+    // Every option of every subcommand is offered somewhere.
+    for (const std::string& option : helpOptions(dir))
+        EXPECT_NE(script.out.find(option), std::string::npos) << option;
+}
+
+TEST(Completion, ZshScriptDefinesEveryOption) {
+    Scratch dir;
+    const Outcome script = runTarn(dir, {"completion", "zsh"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    EXPECT_TRUE(startsWith(script.out, "#compdef tarn\n"));
+    for (const std::string& option : helpOptions(dir))
+        EXPECT_NE(script.out.find(option), std::string::npos) << option;
+    EXPECT_NE(script.out.find(":format:(txt csv)"), std::string::npos);
+    if (std::system("command -v zsh > /dev/null 2>&1") != 0) GTEST_SKIP() << "no zsh to check the syntax with";
+    writeFile(dir / "_tarn", script.out);
+    const std::string command = "zsh -n '" + (dir / "_tarn").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
+    Scratch dir;
+    const std::string page = readFile(TARN_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    std::set<std::string> described;
+    const std::regex option(R"(\\-\\-([a-z][a-z0-9\\-]*))");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), option); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1];
+        name.erase(std::remove(name.begin(), name.end(), '\\'), name.end());
+        described.insert("--" + name);
+    }
+    EXPECT_EQ(described, helpOptions(dir));
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"})
+        EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,9 +66,11 @@ struct Outcome {
 class TarnProcess {
 public:
     // `fileSizeLimit` (bytes, 0 for none) is the child's RLIMIT_FSIZE: writes
-    // past it fail as on a full disk.
+    // past it fail as on a full disk. `input`, when given, is its standard
+    // input.
     TarnProcess(const Scratch& dir, const std::vector<std::string>& args,
-                std::vector<std::pair<std::string, std::string>> env = {}, rlim_t fileSizeLimit = 0)
+                std::vector<std::pair<std::string, std::string>> env = {}, rlim_t fileSizeLimit = 0,
+                const fs::path& input = {})
         : outPath_(dir / ("stdout-" + std::to_string(counter()))), errPath_(dir / ("stderr-" + std::to_string(counter()))) {
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -76,6 +79,7 @@ public:
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), 0);
             for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             if (fileSizeLimit != 0) {
                 const struct rlimit limit {fileSizeLimit, fileSizeLimit};
@@ -114,6 +118,55 @@ private:
 inline Outcome runTarn(const Scratch& dir, const std::vector<std::string>& args,
                        std::vector<std::pair<std::string, std::string>> env = {}) {
     return TarnProcess(dir, args, std::move(env)).wait();
+}
+
+// Runs tarn with standard output on a terminal of `rows` by `columns` (a
+// pseudo-terminal; stderr still goes to a file): `out` is what the terminal
+// received, its line ends as CR LF. Status -1 when no pseudo-terminal can
+// be opened.
+inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::string>& args,
+                                 std::vector<std::pair<std::string, std::string>> env, unsigned short rows,
+                                 unsigned short columns) {
+    int master = -1, slave = -1;
+    struct winsize size {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {};
+    const fs::path errPath = dir / "terminal-stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(master);
+        ::chdir(dir.path().c_str());
+        ::dup2(slave, 1);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = TARN_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(TARN_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    Outcome o;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) o.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    o.err = readFile(errPath);
+    return o;
+}
+
+// tarn with the file `input` as its standard input.
+inline Outcome runTarnWithInput(const Scratch& dir, const std::vector<std::string>& args, const fs::path& input) {
+    return TarnProcess(dir, args, {}, 0, input).wait();
 }
 
 // Waits until `done()` or the timeout; false on timeout.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -27,9 +28,20 @@ std::string describeOpenFailure(const std::string& path, int error) {
     return std::strerror(error);
 }
 
+bool inUseByAnother(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // releases the lock if it was taken
+    return busy;
+}
+
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
-    const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Replace ? O_CREAT : 0);
-    fd_ = ::open(path.c_str(), flags, 0666);
+    if (mode != Mode::Keep) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        created_ = fd_ >= 0;
+    }
+    if (fd_ < 0 && (mode == Mode::Keep || errno == EEXIST)) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     try {
         prepare(mode);
@@ -50,7 +62,8 @@ void OutputFile::prepare(Mode mode) {
         fail("cannot lock");
     }
     if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
-    length_ = mode == Mode::Keep ? static_cast<uint64_t>(st.st_size) : 0;
+    length_ = mode == Mode::Replace ? 0 : static_cast<uint64_t>(st.st_size);
+    sumKnown_ = length_ == 0;
     if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
 }
 
@@ -70,6 +83,8 @@ void OutputFile::fail(const char* what) const {
 }
 
 void OutputFile::write(std::string_view bytes) {
+    if (!sumKnown_) rehash();
+    sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
     if (bytes.size() >= kBufferSize)
@@ -102,12 +117,71 @@ void OutputFile::writeAll(std::string_view bytes) {
     }
 }
 
+void OutputFile::sync() {
+    flush();
+    if (regular_ && ::fsync(fd_) != 0) fail("cannot sync");
+}
+
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail("cannot truncate");
     if (::lseek(fd_, static_cast<off_t>(length), SEEK_SET) < 0) fail("cannot seek in");
+    if (length == length_) return;
     length_ = length;
+    if (length == markedLength_) {
+        sum_ = marked_;
+        sumKnown_ = true;
+    } else {
+        sumKnown_ = length == 0;
+        if (sumKnown_) sum_.reset();
+    }
+}
+
+void OutputFile::resumeAt(uint64_t length, const RunningChecksum& prefix) {
+    truncate(length);
+    sum_ = marked_ = prefix;
+    sumKnown_ = true;
+    markedLength_ = length;
+}
+
+uint64_t OutputFile::checksum() {
+    if (!sumKnown_) rehash();
+    return sum_.value();
+}
+
+uint64_t OutputFile::mark() {
+    if (!sumKnown_) rehash();
+    marked_ = sum_;
+    markedLength_ = length_;
+    return marked_.value();
+}
+
+void OutputFile::rehash() {
+    flush();
+    const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("cannot read back");
+    sum_.reset();
+    std::string block(std::min<uint64_t>(kBufferSize, length_), '\0');
+    uint64_t at = 0;
+    while (at < length_) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(block.size(), length_ - at));
+        const ssize_t n = ::pread(in, block.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than written: changed under us
+            break;
+        }
+        sum_.add(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
+    const int error = errno;
+    ::close(in);
+    if (at < length_) {
+        errno = error;
+        fail("cannot read back");
+    }
+    sumKnown_ = true;
 }
 
 uint64_t OutputFile::sizeOnDisk() const {

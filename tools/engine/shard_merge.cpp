@@ -1,19 +1,30 @@
 #include "engine/shard_merge.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <stdexcept>
+#include <optional>
 
+#include "engine/checkpoint_check.hpp"
+#include "engine/human_units.hpp"
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
+#include "engine/result_table.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace tarn_cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Shard {
     std::string path;
@@ -26,16 +37,23 @@ struct Shard {
 }
 
 Shard readShard(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) refuse(path, "does not exist");
+        refuse(path, std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) refuse(path, "is not a regular file");
     const auto journal = readJournal(journalPath(path));
     if (!journal) refuse(path, "no journal " + journalPath(path) + " (not written by tarn search --shard)");
     if (!journal->finished)
         refuse(path, "unfinished (continue it with tarn search REQUEST --shard " + std::to_string(journal->identity.shard) +
                          "/" + std::to_string(journal->identity.shards) + " --output " + path + " --resume)");
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) refuse(path, std::strerror(errno));
-    if (static_cast<uint64_t>(st.st_size) != journal->last.fileLength)
-        refuse(path, "holds " + std::to_string(st.st_size) + " bytes, its journal says " +
-                         std::to_string(journal->last.fileLength) + ": the file was changed");
+    if (!journal->hasChecksums)
+        refuse(path, "its journal was written by an earlier tarn, without checksums, so its bytes cannot be "
+                     "checked: merge it with that tarn, or run the shard again");
+    if (static_cast<uint64_t>(st.st_size) != journal->last().fileLength)
+        refuse(path, "holds " + formatCount(static_cast<uint64_t>(st.st_size)) + " bytes, its journal says " +
+                         formatCount(journal->last().fileLength) + ": the file was changed");
     std::ifstream in(path, std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
@@ -49,9 +67,9 @@ bool sameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-}  // namespace
-
-void mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
+// The shards by number, after every check that needs no more than their
+// journals and headers.
+std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
     if (shardPaths.empty()) throw std::runtime_error("no shard files given");
     std::map<int, Shard> byNumber;
     int shards = 0;
@@ -79,33 +97,198 @@ void mergeShards(const std::string& outputPath, const std::vector<std::string>& 
             throw std::runtime_error("shard " + std::to_string(k) + "/" + std::to_string(shards) + " is missing");
     for (const auto& [k, shard] : byNumber)
         if (shard.header != byNumber.begin()->second.header) refuse(shard.path, "its header differs from shard 1's");
+    return byNumber;
+}
 
-    // Shard 1 whole, the others without their header line.
-    OutputFile out(outputPath, OutputFile::Mode::Replace);
-    std::vector<char> buffer(1 << 20);
-    for (const auto& [k, shard] : byNumber) {
-        std::ifstream in(shard.path, std::ios::binary);
-        if (!in) refuse(shard.path, std::strerror(errno));
-        if (k > 1) in.ignore(static_cast<std::streamsize>(shard.header.size()) + 1);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            out.write(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+// Holds an existing output locked for the whole merge, so that a search
+// writing it is not replaced under its feet.
+class OutputLock {
+public:
+    explicit OutputLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;  // absent: nothing to hold
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd_);
+            throw OutputError(path + " is in use by another search");
         }
-        if (in.bad()) refuse(shard.path, "cannot read");
     }
-    out.flush();
+    ~OutputLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
 
-    // The merged file's own journal, as a finished whole search leaves it:
-    // a resume of it does nothing, and no older journal beside it is left
-    // to describe another file.
-    if (out.isRegularFile()) {
-        const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
-        uint64_t lines = 0;
-        for (const auto& [k, shard] : byNumber) lines += shard.journal.last.lines;
-        const Checkpoint end{last.endUnit, out.length(), lines};
-        JournalWriter journal(journalPath(outputPath), JournalIdentity{digest, 1, 1, 0, last.endUnit}, end);
-        journal.finish(end);
+private:
+    int fd_ = -1;
+};
+
+// A temporary file beside the output (same folder, so the rename that
+// replaces the output is atomic), removed unless committed.
+class TemporaryBeside {
+public:
+    explicit TemporaryBeside(const std::string& outputPath) {
+        const fs::path out(outputPath);
+        folder_ = out.has_parent_path() ? out.parent_path().string() : ".";
+        const std::string name = out.filename().string();
+        std::string pattern = (fs::path(folder_) / ("." + name)).string();
+        pattern += ".merging-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            throw OutputError("cannot create a temporary file in " + folder_ + " for " + outputPath + ": " +
+                              std::strerror(errno));
+        // The permissions a new file gets (mkstemp gives 0600), or the old
+        // output's.
+        struct stat old {};
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, ::stat(outputPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+        ::close(fd);
+        path_ = pattern;
     }
+    ~TemporaryBeside() {
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
+    void committed() { committed_ = true; }
+
+private:
+    std::string path_, folder_;
+    bool committed_ = false;
+};
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw OutputError("cannot sync the folder " + folder + ": " + std::strerror(error));
+    }
+    ::close(fd);
+}
+
+void renameOver(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw OutputError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+}
+
+const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
+
+// Copies the shards into `out` (shard 1 whole, the others without their
+// header), each read once and checked against its checksums as it is
+// copied; returns the merged file's checkpoints, one after each shard.
+std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputFile& out,
+                                   const std::function<void()>& pollStop) {
+    const std::string& header = byNumber.begin()->second.header;
+    std::vector<Checkpoint> points{Checkpoint{0, header.size() + 1, 0, checksumOf(header + "\n")}};
+    uint64_t lines = 0;
+    for (const auto& [k, shard] : byNumber) {
+        const uint64_t skip = k == 1 ? 0 : shard.header.size() + 1;
+        const CheckpointCheck check =
+            checkCheckpoints(shard.path, shard.journal.checkpoints, [&](std::string_view block, uint64_t offset) {
+                pollStop();
+                if (offset + block.size() <= skip) return;
+                const uint64_t from = offset < skip ? skip - offset : 0;
+                out.write(block.substr(static_cast<std::size_t>(from)));
+            });
+        if (check.changed)
+            refuse(shard.path, describeRange(*check.changed, shard.path) +
+                                   " no longer hold what its search wrote (the file was edited after it was written)");
+        lines += shard.journal.last().lines;
+        points.push_back(Checkpoint{shard.journal.identity.endUnit, out.length(), lines, out.mark()});
+    }
+    return points;
+}
+
+// The journal of the whole search the merged file is, its checkpoints one
+// after each shard, synced.
+void writeMergedJournal(const std::string& path, const std::map<int, Shard>& byNumber,
+                        const std::vector<Checkpoint>& points, std::optional<CsvChoice> csv) {
+    const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
+    const std::string& digest = byNumber.begin()->second.journal.identity.digest;
+    JournalWriter journal = JournalWriter::create(path);
+    journal.begin(JournalIdentity{digest, 1, 1, 0, last.endUnit}, csv, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) journal.record(points[i]);
+    journal.finish(points.back());
+    journal.sync();
+}
+
+}  // namespace
+
+MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
+                         const MergeOptions& options) {
+    if (outputPath.ends_with(".journal"))
+        throw std::runtime_error("the output " + outputPath + " would be taken for the journal of " +
+                                 outputPath.substr(0, outputPath.size() - 8) + ": choose another name");
+    const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
+    if (options.csv && csvPath == outputPath)
+        throw std::runtime_error("--format csv writes the CSV as " + csvPath +
+                                 ", the name of the merged file itself: name the merged file otherwise");
+    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
+
+    std::error_code ec;
+    if (fs::is_directory(outputPath, ec)) throw OutputError("cannot create " + outputPath + ": it is a directory");
+    const bool existed = fs::exists(outputPath, ec);
+    // A device or a pipe (/dev/stdout) is written straight, without a journal.
+    const bool regular = !existed || fs::is_regular_file(outputPath, ec);
+    const std::string leftAsItWas = outputPath + (existed ? " is as it was" : " was not created");
+    const auto pollStop = [&] {
+        if (!options.watchSignals) return;
+        if (const int s = stopSignal(); s != 0)
+            throw MergeStopped(s, std::string("merge stopped by ") + signalName(s) + ": " + leftAsItWas +
+                                      "; run the merge again to finish it");
+    };
+
+    MergeSummary summary;
+    summary.shards = static_cast<int>(byNumber.size());
+    for (const auto& [k, shard] : byNumber) summary.lines += shard.journal.last().lines;
+    if (!regular) {
+        OutputFile out(outputPath, OutputFile::Mode::Replace);
+        copyShards(byNumber, out, pollStop);
+        out.flush();
+        summary.bytes = out.length();
+    } else {
+        // Through a symbolic link, the file it points to is replaced, not the link.
+        const std::string target =
+            fs::is_symlink(outputPath, ec) ? fs::weakly_canonical(outputPath, ec).string() : outputPath;
+        const OutputLock lock(target);
+        TemporaryBeside temp(target);
+        setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());
+        OutputFile out(temp.path(), OutputFile::Mode::Replace);
+        const std::vector<Checkpoint> points = copyShards(byNumber, out, pollStop);
+        out.sync();
+        summary.bytes = out.length();
+
+        // The merged file's own journal, as a finished whole search leaves
+        // it: a resume of it does nothing, and no older journal is left to
+        // describe another file.
+        TemporaryBeside tempJournal(journalPath(outputPath));
+        setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path() + " and " + tempJournal.path());
+        writeMergedJournal(tempJournal.path(), byNumber, points,
+                           options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt);
+
+        pollStop();
+        // From here on the merge is whole: the old journal goes first, so
+        // that no moment pairs the new file with the old file's journal.
+        setStopAtOnceMessage("");
+        if (::unlink(journalPath(outputPath).c_str()) != 0 && errno != ENOENT)
+            throw OutputError("cannot remove " + journalPath(outputPath) + ": " + std::strerror(errno));
+        renameOver(temp.path(), target);
+        temp.committed();
+        renameOver(tempJournal.path(), journalPath(outputPath));
+        tempJournal.committed();
+        syncFolder(temp.folder());
+        if (!fs::equivalent(tempJournal.folder(), temp.folder(), ec)) syncFolder(tempJournal.folder());
+    }
+
+    if (options.csv) {
+        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
+        summary.csvPath = csvPath;
+    }
+    return summary;
 }
 
 }  // namespace tarn_cli
