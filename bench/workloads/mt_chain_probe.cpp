@@ -150,6 +150,14 @@ TARN_TARGET_AVX512 inline V16 fiveBits16(V16 w, V16 next, V16 far) {
     return _mm512_xor_si512(_mm512_srli_epi32(y2, 27), _mm512_and_si512(_mm512_srli_epi32(y2, 12), splat16(0x1D)));
 }
 
+// The low bytes of the sixteen lanes, in lane order: a byte shuffle within
+// each 128-bit quarter and a dword permute (SIMDe, which the emulated build
+// uses, has no form of the one-instruction narrowing).
+TARN_TARGET_AVX512 inline __m128i lowBytes16(V16 v) {
+    const V16 bytes = _mm512_shuffle_epi8(v, _mm512_set4_epi32(-1, -1, -1, 0x0C080400));
+    return _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), bytes));
+}
+
 template <int R>
 TARN_TARGET_AVX512 inline V16 steps16(V16 (&w)[R], V16 index, V16 one, V16 multiplier) {
     index = _mm512_add_epi32(index, one);
@@ -180,7 +188,7 @@ TARN_TARGET_AVX512 void chainAvx512(const uint64_t* seeds, std::size_t count, in
             for (int c = 0; c < R; ++c) {
                 const std::size_t group = done / kLanes + static_cast<std::size_t>(c);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(fiveBits + (group * outputs + static_cast<std::size_t>(k)) * kLanes),
-                                 _mm512_cvtepi32_epi8(fiveBits16(head[k][c], head[k + 1][c], w[c])));
+                                 lowBytes16(fiveBits16(head[k][c], head[k + 1][c], w[c])));
             }
         }
     }
