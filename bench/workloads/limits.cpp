@@ -46,6 +46,27 @@ std::string cpuModel() {
 #endif
 }
 
+// The vector and SHA features of CPUID leaf 7 that the kernels care about,
+// by name (what the CPU has, whatever the OS saves).
+std::string cpuFlags() {
+    std::string flags;
+#if TARN_X86
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0, nullptr) < 7) return flags;
+    __cpuid_count(7, 0, a, b, c, d);
+    const struct {
+        unsigned reg, bit;
+        const char* name;
+    } known[] = {{b, 5, "avx2"},        {b, 29, "sha"},       {b, 16, "avx512f"},   {b, 17, "avx512dq"},
+                 {b, 30, "avx512bw"},   {b, 31, "avx512vl"},  {b, 28, "avx512cd"},  {b, 21, "avx512ifma"},
+                 {c, 1, "avx512vbmi"},  {c, 6, "avx512vbmi2"}, {c, 11, "avx512vnni"}, {c, 12, "avx512bitalg"},
+                 {c, 14, "avx512vpopcntdq"}};
+    for (const auto& k : known)
+        if ((k.reg >> k.bit) & 1) flags += std::string(flags.empty() ? "" : " ") + k.name;
+#endif
+    return flags;
+}
+
 // The dispatches a search is timed at: the portable reference, then each
 // level with the SHA extensions when the CPU has them.
 std::vector<tarn::CpuDispatch> levels() {
@@ -201,7 +222,8 @@ int runLimits(const LimitOptions& options) {
         std::cerr << "tarn-workloads --limits: " << e.what() << "\n";
         return 1;
     }
-    std::printf("CPU: %s; dispatch detected: %s\n", cpuModel().c_str(), tarn::dispatchName(tarn::detectedCpu()));
+    std::printf("CPU: %s; flags: %s; dispatch detected: %s\n", cpuModel().c_str(), cpuFlags().c_str(),
+                tarn::dispatchName(tarn::detectedCpu()));
     std::printf("probes checked against the plain code; best of %d interleaved rounds, %.2f s a slice\n", options.rounds,
                 options.sliceSeconds);
     for (int round = 0; round < options.rounds; ++round)
