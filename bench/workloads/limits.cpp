@@ -36,7 +36,7 @@ double targetFraction(const std::string& workload) {
 std::string cpuModel() {
 #if TARN_X86
     unsigned regs[12] = {};
-    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u) return "x86";
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000004u) return "x86";
     for (unsigned i = 0; i < 3; ++i) __get_cpuid(0x80000002u + i, &regs[4 * i], &regs[4 * i + 1], &regs[4 * i + 2], &regs[4 * i + 3]);
     std::string name(reinterpret_cast<const char*>(regs), sizeof regs);
     name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
