@@ -6,6 +6,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/console.hpp"
+#include "common/utf8_arguments.hpp"
 #include "request/request_file.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
@@ -78,6 +80,8 @@ int exampleCommand(const std::string& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarn_tools::prepareConsole();
+    tarn_tools::Utf8Arguments arguments(argc, argv);
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
     app.set_version_flag("--version", "tarn " TARN_VERSION);
     app.require_subcommand(1);
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
         return status == 0 ? 0 : kUsage;

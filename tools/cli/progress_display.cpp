@@ -1,9 +1,8 @@
 #include "cli/progress_display.hpp"
 
-#include <unistd.h>
-
 #include <string>
 
+#include "common/console.hpp"
 #include "engine/human_units.hpp"
 
 namespace tarn_cli {
@@ -18,7 +17,7 @@ constexpr auto kPlainEvery = std::chrono::seconds(10);
 
 ProgressDisplay::Style ProgressDisplay::styleFor(std::FILE* stream, bool quiet) {
     if (quiet) return Style::None;
-    return ::isatty(::fileno(stream)) ? Style::Live : Style::Plain;
+    return tarn_tools::isTerminal(stream) ? Style::Live : Style::Plain;
 }
 
 ProgressDisplay::ProgressDisplay(Style style, std::size_t totalUnits, uint64_t seedsPerUnit, std::size_t unitsBefore)
@@ -48,10 +47,15 @@ void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
     std::string text = std::string(percent) + "  " + (s.day ? formatDate(*s.day) : std::string("          ")) + "  " +
                        formatCount(s.linesWritten + s.linesInFlight) + " lines  " + formatRate(rate) + " seeds/s  " +
                        (rate > 0 ? formatDuration(left / rate) + " left" : std::string("..."));
-    if (style_ == Style::Live)
+    if (style_ == Style::Live) {
+        // Within one row (the text is ASCII): a line that wrapped would
+        // not be redrawn by the carriage return but repeated below.
+        const int columns = tarn_tools::terminalColumns(stderr);
+        if (columns > 1 && text.size() >= static_cast<std::size_t>(columns)) text.resize(static_cast<std::size_t>(columns) - 1);
         std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
-    else
+    } else {
         std::fprintf(stderr, "tarn: %s\n", text.c_str());
+    }
     std::fflush(stderr);
     printed_ = true;
 }

@@ -1,9 +1,5 @@
 #include "cli/search_command.hpp"
 
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -14,8 +10,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "common/native_file.hpp"
+#include "common/processor_count.hpp"
+#include "common/utf8_path.hpp"
 #include "request/request_file.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
@@ -87,23 +85,25 @@ std::string pointText(const UnitPoint& p) {
 std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = tarn_tools::utf8Path(path);
     if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
     if (fs::exists(p, ec)) {
-        if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+        if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
         return {};
     }
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folder.string() + " does not exist";
-    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folder.string() + " is not a folder";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folder.string() + ")";
+    const std::string folderName = tarn_tools::utf8String(folder);
+    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folderName + " does not exist";
+    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
+    if (!tarn_tools::mayWrite(folderName, true))
+        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
     return {};
 }
 
 bool isRegularOrAbsent(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    std::error_code ec;
+    const auto status = std::filesystem::status(tarn_tools::utf8Path(path), ec);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
 }
 
 // The refusal message when the estimate is over a limit; empty otherwise.
@@ -159,7 +159,7 @@ void printEstimate(const std::string& requestPath, const LoadedRequest& r, const
 // Converts the finished (or stopped) result file into UTF-8 CSV beside it.
 bool writeCsvBeside(const std::string& outputPath) {
     const std::string csvPath = csvPathFor(outputPath);
-    std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
+    std::ofstream csv(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
     if (!csv) {
         std::fprintf(stderr, "tarn: cannot create %s: %s\n", csvPath.c_str(), describeOpenFailure(csvPath, errno).c_str());
         return false;
@@ -192,16 +192,11 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
 
 }  // namespace
 
-int availableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
+int availableCpus() { return tarn_tools::usableProcessorCount(); }
 
 std::string csvPathFor(const std::string& outputPath) {
-    const std::filesystem::path p(outputPath);
-    if (p.extension() == ".txt") return std::filesystem::path(p).replace_extension(".csv").string();
+    const std::filesystem::path p = tarn_tools::utf8Path(outputPath);
+    if (p.extension() == ".txt") return tarn_tools::utf8String(std::filesystem::path(p).replace_extension(".csv"));
     return outputPath + ".csv";
 }
 
@@ -237,13 +232,13 @@ std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest
         std::fprintf(stderr, "tarn: %s\n", problem.c_str());
         return kRefused;
     }
-    struct stat st {};
-    if (::stat(o.outputPath.c_str(), &st) != 0) {
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(o.outputPath), ec);
+    if (ec) {
         std::fprintf(stderr, "tarn: cannot resume: %s is missing (start afresh without --resume)\n",
                      o.outputPath.c_str());
         return kRefused;
     }
-    const auto size = static_cast<uint64_t>(st.st_size);
     if (journal->finished && size != journal->last.fileLength) {
         std::fprintf(stderr, "tarn: cannot resume: %s was changed after its search finished\n", o.outputPath.c_str());
         return kRefused;
@@ -265,7 +260,7 @@ std::optional<int> resumePoint(const SearchOptions& o, const std::string& digest
 
 // Refusals that need neither the estimate nor the file opened.
 std::optional<int> refuseOutput(const SearchOptions& o, const std::string& digest) {
-    if (std::error_code ec; std::filesystem::equivalent(o.requestPath, o.outputPath, ec)) {
+    if (std::error_code ec; std::filesystem::equivalent(tarn_tools::utf8Path(o.requestPath), tarn_tools::utf8Path(o.outputPath), ec)) {
         std::fprintf(stderr, "tarn: the output %s is the request file itself\n", o.outputPath.c_str());
         return kRefused;
     }
@@ -279,7 +274,7 @@ std::optional<int> refuseOutput(const SearchOptions& o, const std::string& diges
     if (!o.resume) {
         const auto journal = readJournal(journalPath(o.outputPath));
         if (journal && !journal->finished && journal->identity.digest == digest &&
-            std::filesystem::exists(o.outputPath)) {
+            std::filesystem::exists(tarn_tools::utf8Path(o.outputPath))) {
             std::fprintf(stderr,
                          "tarn: %s holds an interrupted run of this request: continue it with --resume, or delete "
                          "%s to start afresh\n",
@@ -329,7 +324,7 @@ int reportEnd(const SearchOptions& o, const WorkUnits& units, UnitRange range, c
                                                    static_cast<double>(range.size());
     const int signal = result.signal != 0 ? result.signal : SIGINT;
     std::fprintf(stderr, "tarn: stopped by %s %s (%.1f%% of seeds): %s lines in %s; continue with --resume\n",
-                 signal == SIGTERM ? "SIGTERM" : "SIGINT", where.c_str(), percent,
+                 stopName(signal), where.c_str(), percent,
                  formatCount(result.last.lines).c_str(), o.outputPath.c_str());
     return exitStatusFor(signal);
 }
@@ -368,7 +363,7 @@ int searchCommand(const SearchOptions& o) {
     }
     if (const int s = stopSignal(); s != 0) {
         std::fprintf(stderr, "tarn: stopped by %s before the search began; nothing written\n",
-                     s == SIGTERM ? "SIGTERM" : "SIGINT");
+                     stopName(s));
         return exitStatusFor(s);
     }
     if (!o.quiet) printEstimateLine(e);

@@ -1,14 +1,12 @@
 #include "engine/journal.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/utf8_path.hpp"
 #include "engine/output_file.hpp"
 
 namespace tarn_cli {
@@ -31,8 +29,8 @@ std::string journalPath(const std::string& outputPath) { return outputPath + ".j
 
 std::optional<JournalState> readJournal(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::exists(tarn_tools::utf8Path(path), ec)) return std::nullopt;
+    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     std::stringstream text;
     text << in.rdbuf();
@@ -76,20 +74,16 @@ std::optional<JournalState> readJournal(const std::string& path) {
 
 JournalWriter::JournalWriter(const std::string& path, const JournalIdentity& id, const Checkpoint& start)
     : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    if (!file_.open(path, tarn_tools::NativeFile::Open::AppendFresh))
+        throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     append(std::string(kMagic) + "\nrequest " + id.digest + "\nshard " + std::to_string(id.shard) + "/" +
            std::to_string(id.shards) + "\nunits " + std::to_string(id.firstUnit) + " " + std::to_string(id.endUnit) +
            "\n" + checkpointText("done", start));
 }
 
 JournalWriter::JournalWriter(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd_ < 0) throw OutputError("cannot open " + path + ": " + std::strerror(errno));
-}
-
-JournalWriter::~JournalWriter() {
-    if (fd_ >= 0) ::close(fd_);
+    if (!file_.open(path, tarn_tools::NativeFile::Open::Append))
+        throw OutputError("cannot open " + path + ": " + std::strerror(errno));
 }
 
 void JournalWriter::record(const Checkpoint& p) { append(checkpointText("done", p)); }
@@ -97,8 +91,8 @@ void JournalWriter::finish(const Checkpoint& p) { append(checkpointText("finishe
 
 void JournalWriter::append(const std::string& text) {
     // One write per record, so a kill tears at most the record being written.
-    const ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n != static_cast<ssize_t>(text.size()))
+    const long long n = file_.writeSome(text.data(), text.size());
+    if (n != static_cast<long long>(text.size()))
         throw OutputError("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
 }
 

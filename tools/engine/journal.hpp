@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "common/native_file.hpp"
+
 namespace tarn_cli {
 
 struct JournalIdentity {
@@ -51,7 +53,6 @@ public:
     JournalWriter(const std::string& path, const JournalIdentity& identity, const Checkpoint& start);
     // Continues an existing one.
     explicit JournalWriter(const std::string& path);
-    ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
@@ -61,7 +62,7 @@ public:
 private:
     void append(const std::string& text);
     std::string path_;
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
 };
 
 }  // namespace tarn_cli

@@ -1,16 +1,15 @@
 #include "engine/output_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "common/utf8_path.hpp"
+
 namespace tarn_cli {
 namespace {
+
+using tarn_tools::NativeFile;
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
@@ -18,50 +17,50 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 std::string describeOpenFailure(const std::string& path, int error) {
     namespace fs = std::filesystem;
-    const fs::path p(path);
+    const fs::path p = tarn_tools::utf8Path(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string folderName = tarn_tools::utf8String(folder);
     std::error_code ec;
-    if (error == ENOENT && !fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
-    if (error == ENOTDIR) return folder.string() + " is not a folder";
+    if (error == ENOENT && !fs::exists(folder, ec)) return "the folder " + folderName + " does not exist";
+    if (error == ENOTDIR) return folderName + " is not a folder";
     if (error == EISDIR) return path + " is a directory";
     return std::strerror(error);
 }
 
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
-    const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Replace ? O_CREAT : 0);
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    if (!file_.open(path, mode == Mode::Replace ? NativeFile::Open::WriteCreate : NativeFile::Open::Write))
+        throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     try {
         prepare(mode);
     } catch (const OutputError&) {
-        ::close(fd_);
+        file_.close();
         throw;
     }
     buffer_.reserve(kBufferSize);
 }
 
 void OutputFile::prepare(Mode mode) {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail("cannot inspect");
-    regular_ = S_ISREG(st.st_mode);
+    regular_ = file_.isRegular();
     if (!regular_) return;  // /dev/null or a pipe may serve many: no lock, no length
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) throw OutputError(path_ + " is in use by another search");
-        fail("cannot lock");
+    switch (file_.lockExclusive()) {
+        case NativeFile::Lock::Taken: break;
+        case NativeFile::Lock::HeldElsewhere: throw OutputError(path_ + " is in use by another search");
+        case NativeFile::Lock::Failed: fail("cannot lock");
     }
-    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
-    length_ = mode == Mode::Keep ? static_cast<uint64_t>(st.st_size) : 0;
-    if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
+    if (mode == Mode::Replace && !file_.truncateAt(0)) fail("cannot empty");
+    const auto size = file_.size();
+    if (!size) fail("cannot inspect");
+    length_ = mode == Mode::Keep ? *size : 0;
+    if (!file_.seekTo(length_)) fail("cannot seek in");
 }
 
 OutputFile::~OutputFile() {
     // A destructor cannot report: callers flush (and see the errors) first.
-    if (fd_ >= 0) {
+    if (file_.isOpen()) {
         try {
             flush();
         } catch (const OutputError&) {
         }
-        ::close(fd_);
     }
 }
 
@@ -92,8 +91,7 @@ void OutputFile::flush() {
 void OutputFile::writeAll(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const long long n = file_.writeSome(bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
             if (n == 0) errno = EIO;
             fail("cannot write");
@@ -105,14 +103,12 @@ void OutputFile::writeAll(std::string_view bytes) {
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail("cannot truncate");
-    if (::lseek(fd_, static_cast<off_t>(length), SEEK_SET) < 0) fail("cannot seek in");
+    if (!file_.truncateAt(length)) fail("cannot truncate");
     length_ = length;
 }
 
 uint64_t OutputFile::sizeOnDisk() const {
-    struct stat st {};
-    return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    return file_.size().value_or(0);
 }
 
 }  // namespace tarn_cli

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/native_file.hpp"
+
 namespace tarn_cli {
 
 // A failed open, write, flush or truncation, with the path and the reason.
@@ -42,7 +44,7 @@ private:
     void writeAll(std::string_view bytes);
 
     std::string path_;
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
     bool regular_ = false;
     std::string buffer_;
     uint64_t length_ = 0;

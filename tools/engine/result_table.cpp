@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/shift_jis.hpp"
+#include "common/utf8_path.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -61,7 +62,7 @@ std::vector<std::string> decodedFields(const std::string& line) {
 namespace {
 
 void forEachRow(const std::string& path, const std::function<void(const std::vector<std::string>&)>& visit) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

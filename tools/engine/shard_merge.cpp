@@ -1,14 +1,14 @@
 #include "engine/shard_merge.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
+#include "common/utf8_path.hpp"
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
 
@@ -31,12 +31,13 @@ Shard readShard(const std::string& path) {
     if (!journal->finished)
         refuse(path, "unfinished (continue it with tarn search REQUEST --shard " + std::to_string(journal->identity.shard) +
                          "/" + std::to_string(journal->identity.shards) + " --output " + path + " --resume)");
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) refuse(path, std::strerror(errno));
-    if (static_cast<uint64_t>(st.st_size) != journal->last.fileLength)
-        refuse(path, "holds " + std::to_string(st.st_size) + " bytes, its journal says " +
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(path), ec);
+    if (ec) refuse(path, ec.message());
+    if (size != journal->last.fileLength)
+        refuse(path, "holds " + std::to_string(size) + " bytes, its journal says " +
                          std::to_string(journal->last.fileLength) + ": the file was changed");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
     std::getline(in, header);
@@ -44,9 +45,8 @@ Shard readShard(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    std::error_code ec;  // false when either is missing
+    return std::filesystem::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void mergeShards(const std::string& outputPath, const std::vector<std::string>& 
     OutputFile out(outputPath, OutputFile::Mode::Replace);
     std::vector<char> buffer(1 << 20);
     for (const auto& [k, shard] : byNumber) {
-        std::ifstream in(shard.path, std::ios::binary);
+        std::ifstream in(tarn_tools::utf8Path(shard.path), std::ios::binary);
         if (!in) refuse(shard.path, std::strerror(errno));
         if (k > 1) in.ignore(static_cast<std::streamsize>(shard.header.size()) + 1);
         while (in) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/utf8_path.hpp"
 #include "request/request_json_checked.hpp"
 
 namespace tarn_tools {
@@ -32,11 +33,11 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
         return false;
     }
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(utf8Path(path), ec)) {
         error = path + ": is a directory, not a request file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8Path(path), std::ios::binary);
     if (!in) {
         error = path + ": cannot read: " + std::strerror(errno);
         return false;

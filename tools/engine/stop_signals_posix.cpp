@@ -30,4 +30,6 @@ void installStopHandlers() {
 
 int stopSignal() { return received.load(); }
 
+const char* stopName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
+
 }  // namespace tarn_cli
