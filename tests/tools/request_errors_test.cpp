@@ -294,6 +294,24 @@ TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
     EXPECT_NE(error.find("folder.toml: is a directory"), std::string::npos) << error;
 }
 
+// Notepad saves with CR LF line ends and, in UTF-8, a byte order mark; a
+// request so saved reads as the same request, in both formats.
+TEST_F(RequestFiles, SavedWithCrLfAndAByteOrderMarkReadTheSame) {
+    const std::string comments = "# a comment\n" + toml("window", "[positions]\nrange = [\n  0,\n  300,  # spread over lines\n]\n[window]\nband = 6\n");
+    const std::pair<const char*, std::string> requests[] = {
+        {"plain.toml", comments}, {"plain.json", json(R"("ivFrameMax": 7)")}};
+    for (const auto& [name, text] : requests) {
+        SCOPED_TRACE(name);
+        std::string notepad = "\xEF\xBB\xBF";
+        for (const char c : text) notepad += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        TimecalcArgs plain, saved;
+        std::string error;
+        ASSERT_TRUE(loadRequestFile(write(name, text), plain, error)) << error;
+        ASSERT_TRUE(loadRequestFile(write(std::string("notepad-") + name, notepad), saved, error)) << error;
+        EXPECT_TRUE(saved == plain);
+    }
+}
+
 TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {
     TimecalcArgs args;
     std::string error;
