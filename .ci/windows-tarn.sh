@@ -5,7 +5,8 @@
 #   - every example: the request `tarn example` prints, the result file with
 #     --threads 1 and --threads 8, `tarn show` and `tarn show --csv`, each
 #     byte for byte the Linux tarn's;
-#   - a request saved as Notepad saves it (CRLF, byte order mark);
+#   - a request saved as Notepad and PowerShell save it (CRLF, byte order
+#     mark, UTF-8 or UTF-16);
 #   - a request and an output in folders and files with non-ASCII names;
 #   - a search stopped by Ctrl-C (and Ctrl-Break where Wine delivers it),
 #     sent by tests/windows/send-console-stop.exe, then resumed;
@@ -88,11 +89,14 @@ for ex in $examples; do
 done
 
 # --- a request as Notepad saves it ------------------------------------------
-step "a request with CRLF line ends and a byte order mark"
+step "requests as Notepad and PowerShell save them (CRLF, byte order mark, UTF-8 or UTF-16)"
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' typical.toml; } >notepad.toml
-win check notepad.toml >/dev/null
-win search notepad.toml -o notepad.txt -q
-same typical.linux.txt notepad.txt "a CRLF request with a byte order mark"
+{ printf '\xff\xfe'; sed 's/$/\r/' typical.toml | iconv -f UTF-8 -t UTF-16LE; } >powershell.toml
+for saved in notepad powershell; do
+  win check "$saved.toml" >/dev/null
+  win search "$saved.toml" -o "$saved.txt" -q
+  same typical.linux.txt "$saved.txt" "the request as $saved saves it"
+done
 
 # --- non-ASCII names ----------------------------------------------------------
 step "non-ASCII folder, request and output names"

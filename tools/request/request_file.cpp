@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/utf16_text.hpp"
 #include "common/utf8_path.hpp"
 #include "request/request_json_checked.hpp"
 
@@ -48,9 +49,13 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
+    std::string utf8 = text.str();
+    if (!utf8FromUtf16File(utf8, error)) {
+        error = path + ": " + error;
+        return false;
+    }
     TimecalcArgs read;
-    const bool ok =
-        ext == ".toml" ? readRequestToml(text.str(), read, error) : readRequestJsonChecked(text.str(), read, error);
+    const bool ok = ext == ".toml" ? readRequestToml(utf8, read, error) : readRequestJsonChecked(utf8, read, error);
     if (!ok) {
         error = path + ": " + error;
         return false;
