@@ -12,12 +12,14 @@
 #     sent by tests/windows/send-console-stop.exe, then resumed;
 #   - tarn merge of shards made by the other system, both ways;
 #   - a second search on an output in use is refused.
-# Run by .ci/windows.sh after the DLL, which installs the tools; needs the
-# Linux build in build/ (made here when missing). Exits non-zero on the
+# Run by .ci/windows.sh after the DLL; installs what is missing, and makes
+# the Linux build in build/ when there is none. Exits non-zero on the
 # first difference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/windows-imports.sh
+source .ci/windows-tools.sh
+install_windows_tools
 
 step_start=$SECONDS
 step() {

@@ -27,17 +27,8 @@ step() {
 }
 
 # --- tools ------------------------------------------------------------------
-if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v i686-w64-mingw32-objdump >/dev/null ||
-   ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v x86_64-w64-mingw32-objdump >/dev/null ||
-   ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! dpkg -s wine64 >/dev/null 2>&1; then
-  step "installing the mingw-w64 cross compiler and Wine"
-  export DEBIAN_FRONTEND=noninteractive
-  dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    cmake make nlohmann-json3-dev libtomlplusplus-dev libcli11-dev wine wine32:i386 wine64 >/dev/null
-fi
+source .ci/windows-tools.sh
+install_windows_tools
 
 # --- build ------------------------------------------------------------------
 step "building build-win32"
