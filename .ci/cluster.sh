@@ -39,9 +39,7 @@ command -v munged >/dev/null && command -v mungekey >/dev/null || missing+=(mung
 command -v parallel >/dev/null || missing+=(parallel)
 if [ ${#missing[@]} -gt 0 ]; then
   step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  bash scripts/install-deps.sh "${missing[@]}"
 fi
 
 # --- tarn -------------------------------------------------------------------

@@ -26,7 +26,7 @@
 #include "engine/output_file.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
-#include "cli/search_command.hpp"
+#include "engine/search_job.hpp"
 #include "engine/unit_pipeline.hpp"
 
 namespace {

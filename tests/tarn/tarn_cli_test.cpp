@@ -7,6 +7,8 @@
 
 #include "core_bridge/raw_arguments.hpp"
 #include "common/request_json.hpp"
+#include "engine/journal.hpp"
+#include "engine/running_checksum.hpp"
 #include "search/caller_cells.hpp"
 #include "modes/mode_search.hpp"
 #include "search/line_sink.hpp"
@@ -64,6 +66,51 @@ std::string countText(std::size_t n) {
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
                                          << ", first difference in line " << lineCount(expected.substr(0, at)) + 1;
+}
+
+// A journal as a tarn before checksums wrote it: version 1, three numbers a
+// record.
+std::string withoutChecksums(const std::string& journal) {
+    std::istringstream in(journal);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "tarn journal 2") line = "tarn journal 1";
+        if (startsWith(line, "done ") || startsWith(line, "finished ")) line.erase(line.rfind(' '));
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The file lengths of a journal's checkpoints, in order.
+std::vector<uint64_t> checkpointLengths(const std::string& journal) {
+    std::istringstream in(journal);
+    std::vector<uint64_t> lengths;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream record(line);
+        std::string word;
+        uint64_t unit = 0, length = 0;
+        if ((record >> word) && (word == "done" || word == "finished") && (record >> unit >> length))
+            lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// The same length, one byte changed.
+void changeByte(const fs::path& path, std::size_t offset) {
+    std::string bytes = readFile(path);
+    ASSERT_LT(offset, bytes.size()) << path;
+    bytes[offset] = bytes[offset] == '1' ? '2' : '1';
+    writeFile(path, bytes);
+}
+
+// "bytes A to B" as the refusal names the checkpoints around `offset`.
+std::string rangeAround(const std::vector<uint64_t>& lengths, uint64_t offset) {
+    uint64_t from = 0;
+    for (const uint64_t to : lengths) {
+        if (offset < to) return "bytes" + countText(from) + " to" + countText(to - 1);
+        from = to;
+    }
+    return "(offset past the last checkpoint)";
 }
 
 // ---------------------------------------------------------------------------
@@ -170,6 +217,33 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
         {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
          [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
+        // Everything that can fail before the first line is tried before the
+        // old file is touched. (A dangling link fails to be created even
+        // for root, who may write into any folder.)
+        {"a journal that cannot be created", {"search", iv}, 1, "cannot create result.txt.journal",
+         [](const Scratch& d) { fs::create_symlink(d / "no" / "folder", d / "result.txt.journal"); }},
+        {"a CSV that cannot be created", {"search", iv, "--format", "csv"}, 1, "cannot create result.csv",
+         [](const Scratch& d) { fs::create_symlink(d / "no" / "folder", d / "result.csv"); }},
+        {"a fresh start over an interrupted run of another request",
+         {"search", iv},
+         2,
+         "holds an interrupted run of another request (result.txt.journal): delete result.txt.journal",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", window, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
+        {"an output named as a journal", {"search", iv, "-o", "result.txt.journal"}, 2,
+         "result.txt.journal would be taken for the journal of result.txt"},
+        {"a CSV named as the output", {"search", iv, "-o", "r.csv", "--format", "csv"}, 2,
+         "--format csv writes the CSV as r.csv, the name of the result file itself"},
+        {"resume of a journal without checksums",
+         {"search", iv, "--resume"},
+         2,
+         "result.txt.journal was written by an earlier tarn, without checksums",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", iv, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             writeFile(d / "result.txt.journal", withoutChecksums(readFile(d / "cut.txt.journal")));
+         }},
     };
     for (const auto& c : cases) {
         Scratch dir;
@@ -237,7 +311,11 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         {{"window-1.txt", "iv-2.txt", "iv-3.txt"}, "shard iv-2.txt: belongs to another request"},
         {{"cut-1.txt", "iv-2.txt", "iv-3.txt"}, "shard cut-1.txt: unfinished"},
         {{"plain.txt", "iv-2.txt", "iv-3.txt"}, "shard plain.txt: no journal"},
+        {{"iv-1.txt", "iv-2.txt", "nope.txt"}, "shard nope.txt: does not exist"},
+        {{"old-1.txt", "iv-2.txt", "iv-3.txt"}, "shard old-1.txt: its journal was written by an earlier tarn"},
     };
+    writeFile(dir / "old-1.txt", readFile(dir / "iv-1.txt"));
+    writeFile(dir / "old-1.txt.journal", withoutChecksums(readFile(dir / "iv-1.txt.journal")));
     for (const auto& c : cases) {
         std::vector<std::string> args = {"merge", "merged.txt"};
         args.insert(args.end(), c.shards.begin(), c.shards.end());
@@ -246,19 +324,139 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.message;
     }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".merging-"), std::string::npos) << "left behind: " << entry.path();
+}
+
+// A merge names what it wrote, and --format csv writes the CSV beside it.
+TEST(Merge, SummarisesAndWritesTheCsvOfTheWholeSearch) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "whole.txt", "-q", "--format", "csv"}).status, 0);
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/2", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    const Outcome o = runTarn(dir, {"merge", "merged.txt", "s2.txt", "s1.txt", "--format", "csv"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string whole = readFile(dir / "whole.txt");
+    EXPECT_EQ(readFile(dir / "merged.txt"), whole);
+    EXPECT_EQ(readFile(dir / "merged.csv"), readFile(dir / "whole.csv"));
+    EXPECT_TRUE(startsWith(o.err, "tarn: merged 2 shards:" + countText(lineCount(whole) - 1) + " lines, ")) << o.err;
+    EXPECT_NE(o.err.find(" KB, into merged.txt and merged.csv\n"), std::string::npos) << o.err;
+    EXPECT_EQ(lineCount(o.err), 1u) << "one summary line";
+}
+
+// Shard K of 2 of `units` units: a header and `lines` lines of filler, with
+// the journal a finished shard leaves. Made directly, as two large searches
+// would take far longer to run than to merge.
+void writeLargeShard(const Scratch& dir, const std::string& name, int k, std::size_t lines) {
+    const std::string header = "header\r\n";
+    std::string bytes = header;
+    bytes.reserve(header.size() + lines * 64);
+    for (std::size_t i = 0; i < lines; ++i) bytes += "13,1,30,15,0,0,3193,0123456789abcdef,31,31,31,31,31,31,\x90\x85\r\n";
+    writeFile(dir / name, bytes);
+    tarn_cli::JournalWriter journal = tarn_cli::JournalWriter::create((dir / name).string() + ".journal");
+    const auto first = static_cast<std::size_t>(k - 1), end = static_cast<std::size_t>(k);
+    journal.begin(tarn_cli::JournalIdentity{"00000000feedface", k, 2, first, end}, std::nullopt,
+                  tarn_cli::Checkpoint{first, header.size(), 0, tarn_cli::checksumOf(header)});
+    journal.finish(tarn_cli::Checkpoint{end, bytes.size(), lines, tarn_cli::checksumOf(bytes)});
+}
+
+// SIGTERM in the middle of a merge of two large shards: the old output, or
+// none, is left as it was, the partial merge is removed, and it says so.
+TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
+    Scratch dir;
+    for (const int k : {1, 2}) writeLargeShard(dir, "large-" + std::to_string(k) + ".txt", k, 1'500'000);
+    const auto partialMerge = [&] {
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().find(".merging-") != std::string::npos && fs::file_size(entry) > 0)
+                return true;
+        return false;
+    };
+    for (const bool oldOutput : {true, false}) {
+        fs::remove(dir / "merged.txt");
+        if (oldOutput) writeFile(dir / "merged.txt", "keep me\r\n");
+        TarnProcess merge(dir, {"merge", "merged.txt", "large-1.txt", "large-2.txt"});
+        ASSERT_TRUE(waitFor(partialMerge));
+        merge.signal(SIGTERM);
+        const Outcome o = merge.wait();
+        EXPECT_EQ(o.status, 143) << o.err;
+        EXPECT_NE(o.err.find(std::string("tarn: merge stopped by SIGTERM: merged.txt ") +
+                             (oldOutput ? "is as it was" : "was not created")),
+                  std::string::npos)
+            << o.err;
+        if (oldOutput)
+            EXPECT_EQ(readFile(dir / "merged.txt"), "keep me\r\n");
+        else
+            EXPECT_FALSE(fs::exists(dir / "merged.txt"));
+        EXPECT_FALSE(partialMerge()) << "the partial merge is removed";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes changed after the search wrote them, at the same length: a resume
+// and a merge read the file once against the checksums of its journal and
+// refuse it, naming the range of bytes between the checkpoints around the
+// change. The file is left as it was.
+
+TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    ASSERT_GT(reference.size(), 1500u);
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // leaves r.txt (and its journal) to be changed
+        std::vector<std::string> command;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"an interrupted run",
+         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130); },
+         {"search", iv, "-o", "r.txt", "--resume"},
+         "cannot resume: "},
+        {"a finished run",
+         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); },
+         {"search", iv, "-o", "r.txt", "--resume"},
+         "cannot resume: "},
+        {"a finished shard",
+         [&] {
+             ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
+             ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "2/2", "-o", "s2.txt", "-q"}).status, 0);
+         },
+         {"merge", "merged.txt", "r.txt", "s2.txt"},
+         "merge refused: shard r.txt: "},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"r.txt", "r.txt.journal", "merged.txt"}) fs::remove(dir / f);
+        c.make();
+        const std::vector<uint64_t> lengths = checkpointLengths(readFile(dir / "r.txt.journal"));
+        ASSERT_GT(lengths.back(), 1000u) << c.name;
+        changeByte(dir / "r.txt", 1000);
+        const std::string edited = readFile(dir / "r.txt");
+        const Outcome o = runTarn(dir, c.command);
+        EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"), std::string::npos)
+            << c.name << ": " << o.err;
+        EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Signals in the middle of a search: whole lines in walk order, a summary
 // that says where it stopped, and a resume that completes the same file.
 
-TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
-    Scratch dir;
-    // Every key combination for two hours: a second or two on one thread.
+// Every key combination for two hours: a second or two on one thread.
+void writeLongRequest(const Scratch& dir) {
     writeFile(dir / "long.json", R"({"dateRange": [4, 4, 29, 4, 4, 29], "timeRange": [15, 0, 0, 16, 59, 59],
         "timer0Min": 3193, "timer0Max": 3195, "word5High": 96, "messageWord6": 4660, "messageWord7": 1450744508,
         "keySearch": 1, "keyRules": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0], "ivFrameMin": 0, "ivFrameMax": 5,
         "ivBounds": [31, 31, 31, 31, 31, 31, 30, 30, 0, 0, 0, 0], "hiddenPowerType": -1})");
+}
+
+TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
+    Scratch dir;
+    writeLongRequest(dir);
     ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
     const std::string reference = readFile(dir / "reference.txt");
 
@@ -286,6 +484,70 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "resumed after signal " << signal;
     }
+}
+
+// A second stop signal ends the process at once, after one line saying what
+// the file holds; the resume still gives the whole search's bytes.
+TEST(Signals, ASecondStopEndsAtOnceSayingWhatTheFileHolds) {
+    Scratch dir;
+    writeLongRequest(dir);
+    ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
+    TarnProcess search(dir, {"search", "long.json", "-j", "1", "-o", "r.txt"});
+    ASSERT_TRUE(waitFor([&] { return lineCount(readFile(dir / "r.txt.journal")) >= 6; }));
+    search.signal(SIGINT);
+    search.signal(SIGTERM);  // another kind, so the two are not merged into one
+    const Outcome o = search.wait();
+    EXPECT_EQ(o.status, 143) << o.err;
+    EXPECT_NE(o.err.find("tarn: stopped at once by a second SIGTERM: r.txt holds the whole work units of its last "
+                         "checkpoint, perhaps followed by part of one; --resume cuts that off and goes on\n"),
+              std::string::npos)
+        << o.err;
+    const Outcome resumed = runTarn(dir, {"search", "long.json", "-o", "r.txt", "-q", "--resume"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), readFile(dir / "reference.txt")));
+}
+
+// What a stopped, a resumed and a quiet search print, and the CSV a resume
+// finishes because its journal says the run had one.
+TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    const std::string lines = countText(lineCount(reference) - 1) + " lines";
+    struct Step {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+        std::vector<std::string> expected;  // each in stderr, in this order
+        std::size_t stderrLines;
+    };
+    const std::vector<Step> steps = {
+        {{"search", iv, "-o", "r.txt", "-q", "--format", "csv"}, {{"TARN_INTERRUPT_AFTER_UNITS", "4"}}, 130,
+         {"tarn: stopped by SIGINT after 2013-01-31 15:00 (44.4% of seeds):", "in r.txt, r.csv; continue with --resume"},
+         1},
+        {{"search", iv, "-o", "r.txt", "--resume"}, {}, 0,
+         {"tarn: resuming r.txt after 2013-01-31 15:00 (", "lines already)",
+          "tarn: done: 4,320 seeds," + lines + " (this run: 2,400 seeds in", "; r.txt (", "), r.csv\n"},
+         3},
+        {{"search", iv, "-o", "r.txt", "--resume", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "q.txt", "-q"}, {}, 0, {}, 0},
+    };
+    for (const auto& step : steps) {
+        const Outcome o = runTarn(dir, step.args, step.env);
+        EXPECT_EQ(o.status, step.status) << o.err;
+        std::size_t at = 0;
+        for (const auto& text : step.expected) {
+            at = o.err.find(text, at);
+            EXPECT_NE(at, std::string::npos) << text << " in:\n" << o.err;
+        }
+        EXPECT_EQ(lineCount(o.err), step.stderrLines) << o.err;
+    }
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference));
+    const Outcome csv = runTarn(dir, {"show", "--csv", "r.txt"});
+    EXPECT_EQ(readFile(dir / "r.csv"), "\xEF\xBB\xBF" + csv.out) << "the whole file's CSV, with its byte order mark";
+
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "plain.txt", "-q", "--format", "csv", "--no-csv-bom"}).status, 0);
+    EXPECT_EQ(readFile(dir / "plain.csv"), csv.out);
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
@@ -326,7 +588,7 @@ TEST(Show, TableAlignsColumnsAndCsvMatchesTheSearchsCsv) {
 
     const Outcome csv = runTarn(dir, {"show", "--csv", "result.txt"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(readFile(dir / "result.csv"), csv.out);
+    EXPECT_EQ(readFile(dir / "result.csv"), "\xEF\xBB\xBF" + csv.out) << "the file starts with a byte order mark";
     EXPECT_TRUE(startsWith(csv.out, "年,月,日,時,分,秒,Timer0,性格値乱数消費,初期seed\r\n13,1,30,15,")) << csv.out.substr(0, 120);
     EXPECT_EQ(lineCount(csv.out), lineCount(readFile(dir / "result.txt")));
 

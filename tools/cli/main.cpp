@@ -14,6 +14,7 @@
 #include "engine/result_table.hpp"
 #include "cli/search_command.hpp"
 #include "engine/shard_merge.hpp"
+#include "engine/stop_signals.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -77,6 +78,29 @@ int exampleCommand(const std::string& mode) {
     return kUsage;
 }
 
+int mergeCommand(const std::string& output, const std::vector<std::string>& shards, const std::string& format,
+                 MergeOptions options) {
+    installStopHandlers();
+    options.csv = format == "csv";
+    try {
+        const MergeSummary m = mergeShards(output, shards, options);
+        const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
+        std::fprintf(stderr, "tarn: merged %d shard%s: %s line%s, %s, into %s%s\n", m.shards, m.shards == 1 ? "" : "s",
+                     formatCount(m.lines).c_str(), m.lines == 1 ? "" : "s",
+                     formatBytes(static_cast<double>(m.bytes)).c_str(), output.c_str(), csv.c_str());
+        return 0;
+    } catch (const MergeStopped& e) {
+        std::fprintf(stderr, "tarn: %s\n", e.what());
+        return exitStatusFor(e.signal());
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "tarn: %s\n", e.what());
+        return 1;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "tarn: merge refused: %s\n", e.what());
+        return kUsage;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +124,8 @@ int main(int argc, char** argv) {
     searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
     searchCmd->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
         ->check(CLI::IsMember({"txt", "csv"}));
+    searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.csvBom,
+                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
     searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
 
@@ -132,6 +158,13 @@ int main(int argc, char** argv) {
     auto* mergeCmd = app.add_subcommand("merge", "join shard files into the file of the whole search");
     mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required();
     mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")->required();
+    std::string mergeFormat = "txt";
+    MergeOptions mergeOptions;
+    mergeOptions.watchSignals = true;
+    mergeCmd->add_option("--format", mergeFormat, "csv: also write UTF-8 CSV beside the merged file (OUTPUT.csv)")
+        ->check(CLI::IsMember({"txt", "csv"}));
+    mergeCmd->add_flag("--csv-bom,!--no-csv-bom", mergeOptions.csvBom,
+                       "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     try {
@@ -167,17 +200,7 @@ int main(int argc, char** argv) {
             std::cout.flush();
             return std::cout ? 0 : 1;
         }
-        if (*mergeCmd) {
-            try {
-                mergeShards(mergeOutput, mergeShardsList);
-            } catch (const OutputError&) {
-                throw;
-            } catch (const std::runtime_error& e) {
-                std::fprintf(stderr, "tarn: merge refused: %s\n", e.what());
-                return kUsage;
-            }
-            return 0;
-        }
+        if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
     } catch (const std::length_error& e) {
         std::fprintf(stderr, "tarn: %s\n", e.what());
         return kUsage;

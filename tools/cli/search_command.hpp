@@ -1,16 +1,13 @@
-// `tarn search` and `tarn check`: load and check a request, estimate it,
-// and run it on every core into a file that a resume or a merge can trust.
+// `tarn search` and `tarn check`: load and check a request, then print
+// around the search job (engine/search_job.hpp): the estimate, the
+// progress, the summary.
 #pragma once
 
 #include <string>
 
-namespace tarn_cli {
+#include "engine/size_limits.hpp"
 
-struct SizeLimits {
-    double maxSeconds = 86400;  // a day of estimated work
-    double maxBytes = 10e9;     // 10 GB of output
-    bool force = false;
-};
+namespace tarn_cli {
 
 struct SearchOptions {
     std::string requestPath;
@@ -18,7 +15,7 @@ struct SearchOptions {
     int threads = 0;  // 0: every CPU the process may use
     int shard = 1, shards = 1;
     bool sharded = false;
-    bool resume = false, dryRun = false, quiet = false, csv = false;
+    bool resume = false, dryRun = false, quiet = false, csv = false, csvBom = true;
     SizeLimits limits;
 };
 
@@ -26,11 +23,5 @@ struct SearchOptions {
 // 128 + signal when stopped (130 SIGINT, 143 SIGTERM).
 int searchCommand(const SearchOptions& options);
 int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits);
-
-// The CPUs this process may run on.
-int availableCpus();
-
-// "result.csv" beside "result.txt" (any other name gets ".csv" added).
-std::string csvPathFor(const std::string& outputPath);
 
 }  // namespace tarn_cli

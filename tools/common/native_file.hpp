@@ -1,8 +1,9 @@
 // The few file calls the engine makes below the C++ streams, one form for
-// every platform: open for writing or appending, an exclusive lock that
-// does not wait, size, truncation and writes. Paths are UTF-8. Every call
-// that fails leaves errno set (Windows errors are translated), so callers
-// report with std::strerror as they do for the C library.
+// every platform: open for reading, writing or appending, an exclusive lock
+// that does not wait, size, truncation, reads, writes and syncs, and the
+// folder-level steps of an atomic replace. Paths are UTF-8. Every call that
+// fails leaves errno set (Windows errors are translated), so callers report
+// with std::strerror as they do for the C library.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +16,18 @@ namespace tarn_tools {
 class NativeFile {
 public:
     enum class Open {
-        Write,        // an existing file, for writing
-        WriteCreate,  // created when missing; the contents kept
-        AppendFresh,  // created or emptied; every write appends
-        Append,       // an existing file; every write appends
+        Read,             // an existing file, for reading
+        Write,            // an existing file, for writing
+        WriteCreateNew,   // a file that must not exist yet (EEXIST otherwise)
+        Append,           // an existing file; every write appends
+        AppendCreateNew,  // a new file; every write appends
     };
     enum class Lock { Taken, HeldElsewhere, Failed };
 
     NativeFile() = default;
     ~NativeFile() { close(); }
+    NativeFile(NativeFile&& other) noexcept { *this = std::move(other); }
+    NativeFile& operator=(NativeFile&& other) noexcept;
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
@@ -35,14 +39,19 @@ public:
     // A regular file (not a device, pipe or folder); false when unknown.
     bool isRegular() const;
     std::optional<uint64_t> size() const;
-    // An exclusive lock on the whole file for as long as it is open, taken
-    // without waiting: HeldElsewhere when another open file holds it.
+    // An exclusive lock for as long as the file is open, taken without
+    // waiting: HeldElsewhere when another open file holds it.
     Lock lockExclusive();
-    // Cuts or extends the file to `length` and moves the write position there.
+    // Cuts or extends the file to `length` and moves the position there.
     bool truncateAt(uint64_t length);
     bool seekTo(uint64_t offset);
-    // Writes some of `bytes`: the count written, or -1 (errno set).
+    // Some of `count` bytes: the number done (0 at the end of the file for
+    // a read), or -1 with errno set.
+    long long readSome(char* into, std::size_t count);
+    long long readAt(char* into, std::size_t count, uint64_t offset);
     long long writeSome(const char* bytes, std::size_t count);
+    // Everything written is on the disk.
+    bool sync();
 
 private:
     static constexpr intptr_t kNone = -1;
@@ -54,5 +63,20 @@ private:
 // files in it (a folder), as far as can be told before trying; errno set
 // when not.
 bool mayWrite(const std::string& utf8Path, bool isFolder);
+
+// Creates a new empty file from `pattern`, whose last six characters
+// (XXXXXX) become a unique name, written back into `pattern`. It gets the
+// permissions of the file `permissionsOf` where that exists, else those of
+// a new file.
+bool createUniqueFile(std::string& pattern, const std::string& permissionsOf);
+
+// Replaces `to` by `from` in one step (both in one folder).
+bool replaceFile(const std::string& from, const std::string& to);
+
+// Removes a file; true also when there was none.
+bool removeFile(const std::string& utf8Path);
+
+// Makes the folder's entries (a rename, a new file) durable.
+bool syncFolder(const std::string& utf8Path);
 
 }  // namespace tarn_tools

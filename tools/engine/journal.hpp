@@ -2,22 +2,29 @@
 // slice the file belongs to, and how far it has got. It lets an interrupted
 // search resume and lets `tarn merge` check its shards.
 //
-//   tarn journal 1
-//   request 3f2a...            digest of the request
-//   shard 2/4                  1/1 for a whole search
-//   units 360 720              the slice [first, end) of the work units
-//   done 412 81234 977         next unit, file length, lines, after each checkpoint
-//   finished 720 162001 1950   the last record of a finished file
+//   tarn journal 2
+//   request 3f2a...                  digest of the request
+//   shard 2/4                        1/1 for a whole search
+//   units 360 720                    the slice [first, end) of the work units
+//   csv bom                          a CSV is written beside it ("csv plain": without BOM)
+//   done 412 81234 977 9c0e...       next unit, file length, lines, XXH3 of the file's
+//                                    bytes [0, length), after each checkpoint
+//   finished 720 162001 1950 41d7... the last record of a finished file
 //
 // Records are appended, each with one write; a record torn by a kill has no
 // line end and is ignored, so the last whole record is always a point where
-// the file held exactly that many bytes of whole units.
+// the file held exactly that many bytes of whole units, with that checksum.
+//
+// A journal of version 1 (written before checksums) is read, without
+// checksums (hasChecksums false): a resume or a merge refuses such a file,
+// since its bytes cannot be checked, and says so.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/native_file.hpp"
 
@@ -33,12 +40,16 @@ struct Checkpoint {
     std::size_t nextUnit = 0;
     uint64_t fileLength = 0;
     uint64_t lines = 0;
+    uint64_t checksum = 0;  // of the file's bytes [0, fileLength)
 };
 
 struct JournalState {
     JournalIdentity identity;
-    Checkpoint last;
+    std::vector<Checkpoint> checkpoints;  // in the order recorded; never empty
+    const Checkpoint& last() const { return checkpoints.back(); }
     bool finished = false;
+    bool hasChecksums = true;  // false for a journal of version 1
+    bool csv = false, csvBom = true;
 };
 
 std::string journalPath(const std::string& outputPath);
@@ -47,22 +58,37 @@ std::string journalPath(const std::string& outputPath);
 // std::runtime_error, naming the file, when it exists but cannot be read.
 std::optional<JournalState> readJournal(const std::string& path);
 
+struct CsvChoice {
+    bool bom = true;
+};
+
 class JournalWriter {
 public:
-    // Starts a fresh journal with its identity and first checkpoint.
-    JournalWriter(const std::string& path, const JournalIdentity& identity, const Checkpoint& start);
+    // Opens (or creates) the journal without changing it, so that a failure
+    // leaves an old journal as it was; begin() then starts it afresh.
+    static JournalWriter create(const std::string& path);
     // Continues an existing one.
-    explicit JournalWriter(const std::string& path);
+    static JournalWriter append(const std::string& path);
+    JournalWriter(JournalWriter&& other) noexcept = default;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
+    // Empties the journal and writes its identity, the CSV line when a CSV
+    // is written, and the first checkpoint.
+    void begin(const JournalIdentity& identity, std::optional<CsvChoice> csv, const Checkpoint& start);
+    void noteCsv(CsvChoice csv);  // a resume that adds a CSV
     void record(const Checkpoint& point);
     void finish(const Checkpoint& point);
+    void sync();  // fsync
+    bool created() const { return created_; }  // the file did not exist before create()
+    const std::string& path() const { return path_; }
 
 private:
-    void append(const std::string& text);
+    JournalWriter(std::string path, tarn_tools::NativeFile file, bool created);
+    void write(const std::string& text);
     std::string path_;
     tarn_tools::NativeFile file_;
+    bool created_ = false;
 };
 
 }  // namespace tarn_cli

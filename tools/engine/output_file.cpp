@@ -1,5 +1,6 @@
 #include "engine/output_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,8 +29,9 @@ std::string describeOpenFailure(const std::string& path, int error) {
 }
 
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
-    if (!file_.open(path, mode == Mode::Replace ? NativeFile::Open::WriteCreate : NativeFile::Open::Write))
-        throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    if (mode != Mode::Keep) created_ = file_.open(path, NativeFile::Open::WriteCreateNew);
+    if (!file_.isOpen() && (mode == Mode::Keep || errno == EEXIST)) file_.open(path, NativeFile::Open::Write);
+    if (!file_.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     try {
         prepare(mode);
     } catch (const OutputError&) {
@@ -50,7 +52,8 @@ void OutputFile::prepare(Mode mode) {
     if (mode == Mode::Replace && !file_.truncateAt(0)) fail("cannot empty");
     const auto size = file_.size();
     if (!size) fail("cannot inspect");
-    length_ = mode == Mode::Keep ? *size : 0;
+    length_ = mode == Mode::Replace ? 0 : *size;
+    sumKnown_ = length_ == 0;
     if (!file_.seekTo(length_)) fail("cannot seek in");
 }
 
@@ -69,6 +72,8 @@ void OutputFile::fail(const char* what) const {
 }
 
 void OutputFile::write(std::string_view bytes) {
+    if (!sumKnown_) rehash();
+    sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
     if (bytes.size() >= kBufferSize)
@@ -100,11 +105,69 @@ void OutputFile::writeAll(std::string_view bytes) {
     }
 }
 
+void OutputFile::sync() {
+    flush();
+    if (regular_ && !file_.sync()) fail("cannot sync");
+}
+
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;
     if (!file_.truncateAt(length)) fail("cannot truncate");
+    if (length == length_) return;
     length_ = length;
+    if (length == markedLength_) {
+        sum_ = marked_;
+        sumKnown_ = true;
+    } else {
+        sumKnown_ = length == 0;
+        if (sumKnown_) sum_.reset();
+    }
+}
+
+void OutputFile::resumeAt(uint64_t length, const RunningChecksum& prefix) {
+    truncate(length);
+    sum_ = marked_ = prefix;
+    sumKnown_ = true;
+    markedLength_ = length;
+}
+
+uint64_t OutputFile::checksum() {
+    if (!sumKnown_) rehash();
+    return sum_.value();
+}
+
+uint64_t OutputFile::mark() {
+    if (!sumKnown_) rehash();
+    marked_ = sum_;
+    markedLength_ = length_;
+    return marked_.value();
+}
+
+void OutputFile::rehash() {
+    flush();
+    NativeFile in;
+    if (!in.open(path_, NativeFile::Open::Read)) fail("cannot read back");
+    sum_.reset();
+    std::string block(std::min<uint64_t>(kBufferSize, length_), '\0');
+    uint64_t at = 0;
+    while (at < length_) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(block.size(), length_ - at));
+        const long long n = in.readAt(block.data(), want, at);
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than written: changed under us
+            break;
+        }
+        sum_.add(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
+    const int error = errno;
+    in.close();
+    if (at < length_) {
+        errno = error;
+        fail("cannot read back");
+    }
+    sumKnown_ = true;
 }
 
 uint64_t OutputFile::sizeOnDisk() const {

@@ -1,6 +1,7 @@
 // The file a search writes: created (or reopened to resume) before any
 // work, held exclusively, written through a buffer whose every write is
-// checked.
+// checked, with a running checksum of every byte in it (the journal
+// records it at each checkpoint).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "common/native_file.hpp"
+#include "engine/running_checksum.hpp"
 
 namespace tarn_cli {
 
@@ -20,11 +22,14 @@ public:
 
 class OutputFile {
 public:
-    enum class Mode { Replace, Keep };
+    enum class Mode { Replace, Claim, Keep };
 
-    // Replace creates the file or empties it; Keep opens an existing file as
-    // it is (to resume). A regular file is locked first, so a second search
-    // on the same file is refused before it changes anything.
+    // Replace creates the file or empties it; Claim creates it when missing
+    // and leaves an existing one as it is until truncate(0), so that what
+    // else may fail (the journal, the CSV) is tried before an old result is
+    // touched; Keep opens an existing file as it is (to resume). A regular
+    // file is locked first, so a second search on the same file is refused
+    // before it changes anything.
     OutputFile(const std::string& path, Mode mode);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -32,22 +37,39 @@ public:
 
     void write(std::string_view bytes);
     void flush();                       // everything written reaches the file
+    void sync();                        // flushes, then fsync: on the disk
     void truncate(uint64_t length);     // flushes, then cuts the file there
+    // Cuts the file back to `length`, whose bytes were read and checked by
+    // the caller into `prefix`, so a resume reads the file once.
+    void resumeAt(uint64_t length, const RunningChecksum& prefix);
     uint64_t length() const { return length_; }  // bytes written so far, buffered ones included
     uint64_t sizeOnDisk() const;
     bool isRegularFile() const { return regular_; }
+    bool created() const { return created_; }  // it did not exist before
     const std::string& path() const { return path_; }
+
+    // The checksum of the bytes [0, length()), kept as they are written;
+    // mark() also remembers it, so that a truncate() back to this length
+    // costs no read.
+    uint64_t checksum();
+    uint64_t mark();
 
 private:
     void prepare(Mode mode);  // lock, empty or measure
     [[noreturn]] void fail(const char* what) const;
     void writeAll(std::string_view bytes);
+    void rehash();  // the checksum of the file's bytes [0, length_), read back
 
     std::string path_;
     tarn_tools::NativeFile file_;
     bool regular_ = false;
+    bool created_ = false;
     std::string buffer_;
     uint64_t length_ = 0;
+    RunningChecksum sum_;
+    bool sumKnown_ = true;  // false for a kept file until its bytes are read
+    RunningChecksum marked_;
+    uint64_t markedLength_ = UINT64_MAX;
 };
 
 // Why a file cannot be created at `path`, in words ("the folder out does

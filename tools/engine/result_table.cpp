@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -98,7 +99,15 @@ void writeTable(const std::string& path, std::ostream& out) {
     });
 }
 
-void writeCsv(const std::string& path, std::ostream& out) {
+std::string csvPathFor(const std::string& outputPath) {
+    const std::filesystem::path p = tarn_tools::utf8Path(outputPath);
+    if (p.extension() == ".txt" || p.extension() == ".csv")
+        return tarn_tools::utf8String(std::filesystem::path(p).replace_extension(".csv"));
+    return outputPath + ".csv";
+}
+
+void writeCsv(const std::string& path, std::ostream& out, bool bom) {
+    if (bom) out << "\xEF\xBB\xBF";
     forEachRow(path, [&](const std::vector<std::string>& row) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0) out << ',';

@@ -20,7 +20,13 @@ std::vector<std::string> decodedFields(const std::string& shiftJisLine);
 void writeTable(const std::string& path, std::ostream& out);
 
 // The result file as CSV (RFC 4180: fields quoted when they hold a comma, a
-// quote or a line break; CR LF line ends; UTF-8 without a byte order mark).
-void writeCsv(const std::string& path, std::ostream& out);
+// quote or a line break; CR LF line ends; UTF-8, after a byte order mark
+// when `bom`: spreadsheets on Windows take a CSV without one for the local
+// code page and garble the Japanese header).
+void writeCsv(const std::string& path, std::ostream& out, bool bom = false);
+
+// "result.csv" beside "result.txt" (any other name gets ".csv" added; a
+// result file named "x.csv" gets itself back, a clash callers refuse).
+std::string csvPathFor(const std::string& outputPath);
 
 }  // namespace tarn_cli

@@ -1,19 +1,27 @@
 #include "engine/shard_merge.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <stdexcept>
+#include <optional>
 
+#include "common/native_file.hpp"
 #include "common/utf8_path.hpp"
+#include "engine/checkpoint_check.hpp"
+#include "engine/human_units.hpp"
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
+#include "engine/result_table.hpp"
+#include "engine/stop_signals.hpp"
 
 namespace tarn_cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Shard {
     std::string path;
@@ -26,17 +34,24 @@ struct Shard {
 }
 
 Shard readShard(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(tarn_tools::utf8Path(path), ec);
+    if (!fs::exists(status)) refuse(path, "does not exist");
+    if (ec) refuse(path, ec.message());
+    if (!fs::is_regular_file(status)) refuse(path, "is not a regular file");
+    const uint64_t size = fs::file_size(tarn_tools::utf8Path(path), ec);
+    if (ec) refuse(path, ec.message());
     const auto journal = readJournal(journalPath(path));
     if (!journal) refuse(path, "no journal " + journalPath(path) + " (not written by tarn search --shard)");
     if (!journal->finished)
         refuse(path, "unfinished (continue it with tarn search REQUEST --shard " + std::to_string(journal->identity.shard) +
                          "/" + std::to_string(journal->identity.shards) + " --output " + path + " --resume)");
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(path), ec);
-    if (ec) refuse(path, ec.message());
-    if (size != journal->last.fileLength)
-        refuse(path, "holds " + std::to_string(size) + " bytes, its journal says " +
-                         std::to_string(journal->last.fileLength) + ": the file was changed");
+    if (!journal->hasChecksums)
+        refuse(path, "its journal was written by an earlier tarn, without checksums, so its bytes cannot be "
+                     "checked: merge it with that tarn, or run the shard again");
+    if (size != journal->last().fileLength)
+        refuse(path, "holds " + formatCount(size) + " bytes, its journal says " +
+                         formatCount(journal->last().fileLength) + ": the file was changed");
     std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
@@ -46,12 +61,12 @@ Shard readShard(const std::string& path) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;  // false when either is missing
-    return std::filesystem::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
+    return fs::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
 }
 
-}  // namespace
-
-void mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
+// The shards by number, after every check that needs no more than their
+// journals and headers.
+std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
     if (shardPaths.empty()) throw std::runtime_error("no shard files given");
     std::map<int, Shard> byNumber;
     int shards = 0;
@@ -79,33 +94,170 @@ void mergeShards(const std::string& outputPath, const std::vector<std::string>& 
             throw std::runtime_error("shard " + std::to_string(k) + "/" + std::to_string(shards) + " is missing");
     for (const auto& [k, shard] : byNumber)
         if (shard.header != byNumber.begin()->second.header) refuse(shard.path, "its header differs from shard 1's");
+    return byNumber;
+}
 
-    // Shard 1 whole, the others without their header line.
-    OutputFile out(outputPath, OutputFile::Mode::Replace);
-    std::vector<char> buffer(1 << 20);
+// Holds an existing output locked for the whole merge, so that a search
+// writing it is not replaced under its feet.
+class OutputLock {
+public:
+    explicit OutputLock(const std::string& path) {
+        if (!file_.open(path, tarn_tools::NativeFile::Open::Read)) return;  // absent: nothing to hold
+        if (file_.lockExclusive() == tarn_tools::NativeFile::Lock::HeldElsewhere)
+            throw OutputError(path + " is in use by another search");
+    }
+
+private:
+    tarn_tools::NativeFile file_;
+};
+
+// A temporary file beside the output (same folder, so the rename that
+// replaces the output is atomic), removed unless committed.
+class TemporaryBeside {
+public:
+    explicit TemporaryBeside(const std::string& outputPath) {
+        const fs::path out = tarn_tools::utf8Path(outputPath);
+        folder_ = out.has_parent_path() ? tarn_tools::utf8String(out.parent_path()) : ".";
+        const std::string name = tarn_tools::utf8String(out.filename());
+        std::string pattern = tarn_tools::utf8String(tarn_tools::utf8Path(folder_) / tarn_tools::utf8Path("." + name));
+        pattern += ".merging-XXXXXX";
+        // The permissions of the old output, or those a new file gets.
+        if (!tarn_tools::createUniqueFile(pattern, outputPath))
+            throw OutputError("cannot create a temporary file in " + folder_ + " for " + outputPath + ": " +
+                              std::strerror(errno));
+        path_ = pattern;
+    }
+    ~TemporaryBeside() {
+        if (!committed_) tarn_tools::removeFile(path_);
+        tarn_tools::removeFile(journalPath(path_));  // gone already once renamed
+    }
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
+    void committed() { committed_ = true; }
+
+private:
+    std::string path_, folder_;
+    bool committed_ = false;
+};
+
+void syncFolder(const std::string& folder) {
+    if (!tarn_tools::syncFolder(folder))
+        throw OutputError("cannot sync the folder " + folder + ": " + std::strerror(errno));
+}
+
+void renameOver(const std::string& from, const std::string& to) {
+    if (!tarn_tools::replaceFile(from, to))
+        throw OutputError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+}
+
+// Copies the shards into `out` (shard 1 whole, the others without their
+// header), each read once and checked against its checksums as it is
+// copied; returns the merged file's checkpoints, one after each shard.
+std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputFile& out,
+                                   const std::function<void()>& pollStop) {
+    const std::string& header = byNumber.begin()->second.header;
+    std::vector<Checkpoint> points{Checkpoint{0, header.size() + 1, 0, checksumOf(header + "\n")}};
+    uint64_t lines = 0;
     for (const auto& [k, shard] : byNumber) {
-        std::ifstream in(tarn_tools::utf8Path(shard.path), std::ios::binary);
-        if (!in) refuse(shard.path, std::strerror(errno));
-        if (k > 1) in.ignore(static_cast<std::streamsize>(shard.header.size()) + 1);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            out.write(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-        }
-        if (in.bad()) refuse(shard.path, "cannot read");
+        const uint64_t skip = k == 1 ? 0 : shard.header.size() + 1;
+        const CheckpointCheck check =
+            checkCheckpoints(shard.path, shard.journal.checkpoints, [&](std::string_view block, uint64_t offset) {
+                pollStop();
+                if (offset + block.size() <= skip) return;
+                const uint64_t from = offset < skip ? skip - offset : 0;
+                out.write(block.substr(static_cast<std::size_t>(from)));
+            });
+        if (check.changed)
+            refuse(shard.path, describeRange(*check.changed, shard.path) +
+                                   " no longer hold what its search wrote (the file was edited after it was written)");
+        lines += shard.journal.last().lines;
+        points.push_back(Checkpoint{shard.journal.identity.endUnit, out.length(), lines, out.mark()});
     }
-    out.flush();
+    return points;
+}
 
-    // The merged file's own journal, as a finished whole search leaves it:
-    // a resume of it does nothing, and no older journal beside it is left
-    // to describe another file.
-    if (out.isRegularFile()) {
+}  // namespace
+
+MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
+                         const MergeOptions& options) {
+    if (outputPath.ends_with(".journal"))
+        throw std::runtime_error("the output " + outputPath + " would be taken for the journal of " +
+                                 outputPath.substr(0, outputPath.size() - 8) + ": choose another name");
+    const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
+    if (options.csv && csvPath == outputPath)
+        throw std::runtime_error("--format csv writes the CSV as " + csvPath +
+                                 ", the name of the merged file itself: name the merged file otherwise");
+    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
+
+    std::error_code ec;
+    const fs::path output = tarn_tools::utf8Path(outputPath);
+    if (fs::is_directory(output, ec)) throw OutputError("cannot create " + outputPath + ": it is a directory");
+    const bool existed = fs::exists(output, ec);
+    // A device or a pipe (/dev/stdout) is written straight, without a journal.
+    const bool regular = !existed || fs::is_regular_file(output, ec);
+    const auto pollStop = [&] {
+        if (!options.watchSignals) return;
+        if (const int s = stopSignal(); s != 0)
+            throw MergeStopped(s, std::string("merge stopped by ") + stopName(s) + ": " + outputPath +
+                                      (existed ? " is as it was" : " was not created") +
+                                      "; run the merge again to finish it");
+    };
+
+    MergeSummary summary;
+    summary.shards = static_cast<int>(byNumber.size());
+    for (const auto& [k, shard] : byNumber) summary.lines += shard.journal.last().lines;
+    if (!regular) {
+        OutputFile out(outputPath, OutputFile::Mode::Replace);
+        copyShards(byNumber, out, pollStop);
+        out.flush();
+        summary.bytes = out.length();
+    } else {
+        const OutputLock lock(outputPath);
+        TemporaryBeside temp(outputPath);
+        setStopAtOnceMessage(outputPath + (existed ? " is as it was" : " was not created") +
+                             "; remove the partial merge " + temp.path());
+        OutputFile out(temp.path(), OutputFile::Mode::Replace);
+        const std::vector<Checkpoint> points = copyShards(byNumber, out, pollStop);
+        out.sync();
+        summary.bytes = out.length();
+
+        // The merged file's own journal, as a finished whole search leaves
+        // it: a resume of it does nothing, and no older journal is left to
+        // describe another file.
         const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
-        uint64_t lines = 0;
-        for (const auto& [k, shard] : byNumber) lines += shard.journal.last.lines;
-        const Checkpoint end{last.endUnit, out.length(), lines};
-        JournalWriter journal(journalPath(outputPath), JournalIdentity{digest, 1, 1, 0, last.endUnit}, end);
-        journal.finish(end);
+        const std::string digest = byNumber.begin()->second.journal.identity.digest;
+        JournalWriter journal = JournalWriter::create(journalPath(temp.path()));
+        const std::optional<CsvChoice> csv =
+            options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt;
+        journal.begin(JournalIdentity{digest, 1, 1, 0, last.endUnit}, csv, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) journal.record(points[i]);
+        journal.finish(points.back());
+        journal.sync();
+
+        pollStop();
+        // From here on the merge is whole: the old journal goes first, so
+        // that no moment pairs the new file with the old file's journal.
+        setStopAtOnceMessage("");
+        if (!tarn_tools::removeFile(journalPath(outputPath)))
+            throw OutputError("cannot remove " + journalPath(outputPath) + ": " + std::strerror(errno));
+        renameOver(temp.path(), outputPath);
+        temp.committed();
+        renameOver(journalPath(temp.path()), journalPath(outputPath));
+        syncFolder(temp.folder());
     }
+
+    if (options.csv) {
+        std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
+        if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
+        writeCsv(outputPath, out, options.csvBom);
+        out.flush();
+        if (!out) throw OutputError("cannot write " + csvPath);
+        summary.csvPath = csvPath;
+    }
+    return summary;
 }
 
 }  // namespace tarn_cli

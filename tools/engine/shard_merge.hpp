@@ -2,17 +2,46 @@
 // search writes.
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarn_cli {
 
+struct MergeOptions {
+    bool csv = false;     // also write the UTF-8 CSV beside the output
+    bool csvBom = true;
+    bool watchSignals = false;  // SIGINT and SIGTERM stop the merge (the caller installs the handlers)
+};
+
+struct MergeSummary {
+    int shards = 0;
+    uint64_t lines = 0, bytes = 0;  // of the merged file, header included in the bytes
+    std::string csvPath;            // empty when none was written
+};
+
+// A merge stopped by a signal: the output is as it was before (or absent,
+// if it was), and the partial merge has been removed.
+class MergeStopped : public std::runtime_error {
+public:
+    MergeStopped(int signal, const std::string& what) : std::runtime_error(what), signal_(signal) {}
+    int signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
 // Checks every shard against its journal (same request, same number of
-// shards, each of 1 to N present once, each finished and of its recorded
-// length, the same header) and writes the first shard whole, then the lines
-// of the others in shard order, and beside it the journal of a finished
-// whole search. Throws std::runtime_error naming the bad shard; OutputError
-// when the output cannot be written.
-void mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths);
+// shards, each of 1 to N present once, each finished, of its recorded
+// length and with the checksums it recorded, the same header) and writes
+// the first shard whole, then the lines of the others in shard order, and
+// beside it the journal of a finished whole search. The merge goes into a
+// temporary file beside the output, which replaces the output (file and
+// folder synced first) only once it is whole. Throws std::runtime_error
+// naming the bad shard; OutputError when the output cannot be written;
+// MergeStopped.
+MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
+                         const MergeOptions& options = {});
 
 }  // namespace tarn_cli

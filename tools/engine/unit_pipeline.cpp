@@ -201,9 +201,13 @@ private:
         std::unique_lock lock(mutex_);
         while (head_ < range_.end) {
             writerCv_.wait_for(lock, kWriterPoll, [&] { return headHasWork() || stopping_; });
-            if (const int s = stopSignal(); s != 0 && !stopping_) {
-                signal_ = s;
-                stopAll();
+            if (!stopping_) {
+                const int s = options_.watchSignals ? stopSignal() : 0;
+                const bool asked = options_.stopRequest != nullptr && options_.stopRequest->load();
+                if (s != 0 || asked) {
+                    signal_ = s;
+                    stopAll();
+                }
             }
             if (stopping_) return;
             if (headHasWork()) {
@@ -250,6 +254,7 @@ private:
         committed_.lines += slot.lines;
         committed_.nextUnit = ++head_;
         committed_.fileLength = out_.length();
+        committed_.checksum = out_.mark();
         ++unitsWrittenHere_;
         workerCv_.notify_all();
         if (options_.interruptAfterUnits != 0 && unitsWrittenHere_ == options_.interruptAfterUnits) {

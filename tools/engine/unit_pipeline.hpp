@@ -3,6 +3,7 @@
 // search's whatever the number of threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,11 +33,15 @@ public:
 struct PipelineResult {
     Checkpoint last;      // the end of the last whole unit in the file
     bool complete = false;
-    int signal = 0;       // the stop signal, if one stopped the search
+    int signal = 0;       // the stop signal, if one stopped the search (0: a stop request or none)
 };
 
 struct PipelineOptions {
     int threads = 1;
+    // SIGINT and SIGTERM (see stop_signals.hpp) stop the search.
+    bool watchSignals = true;
+    // Set from any thread: stops the search as a signal does.
+    const std::atomic<bool>* stopRequest = nullptr;
     // Test hook: after this many units written, stop as Ctrl-C does, with
     // exactly those units in the file (0: never).
     std::size_t interruptAfterUnits = 0;

@@ -1,0 +1,367 @@
+#include "engine/search_job.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "common/native_file.hpp"
+#include "common/processor_count.hpp"
+#include "common/utf8_path.hpp"
+#include "core_bridge/raw_arguments.hpp"
+#include "engine/checkpoint_check.hpp"
+#include "engine/human_units.hpp"
+#include "engine/output_file.hpp"
+#include "engine/request_digest.hpp"
+#include "engine/result_table.hpp"
+#include "engine/stop_signals.hpp"
+#include "search/request_decode.hpp"
+#include "search/result_file.hpp"
+
+namespace tarn_cli {
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kRefused = 2;
+
+SearchJobResult ended(JobEnd end, int status, std::vector<std::string> messages = {}) {
+    SearchJobResult r;
+    r.end = end;
+    r.exitStatus = status;
+    r.messages = std::move(messages);
+    return r;
+}
+
+// Why the output cannot be written, without creating or changing anything;
+// empty when it looks writable.
+std::string outputProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = tarn_tools::utf8Path(path);
+    if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
+    if (fs::exists(p, ec)) {
+        if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string folderName = tarn_tools::utf8String(folder);
+    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folderName + " does not exist";
+    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
+    if (!tarn_tools::mayWrite(folderName, true))
+        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
+    return {};
+}
+
+bool isRegularOrAbsent(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(tarn_tools::utf8Path(path), ec);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
+// Converts the finished (or stopped) result file into UTF-8 CSV beside it.
+std::string writeCsvBeside(const std::string& outputPath, const std::string& csvPath, bool bom) {
+    std::ofstream csv(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
+    if (!csv) return "cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno);
+    writeCsv(outputPath, csv, bom);
+    csv.flush();
+    if (!csv) return "cannot write " + csvPath;
+    return {};
+}
+
+// Opens `path` for writing without changing it, to learn that it can be
+// written before an old result is touched. True when it was created (and
+// so is to be removed again if the search does not start).
+bool probeWritable(const std::string& path) {
+    using tarn_tools::NativeFile;
+    NativeFile file;
+    const bool created = file.open(path, NativeFile::Open::WriteCreateNew);
+    if (!created && errno == EEXIST) file.open(path, NativeFile::Open::Write);
+    if (!file.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    return created;
+}
+
+// Files made by a start that then failed, removed again so that nothing
+// is left that was not there before.
+class CreatedFiles {
+public:
+    void add(const std::string& path) { paths_.push_back(path); }
+    void keep() { paths_.clear(); }
+    ~CreatedFiles() {
+        for (const auto& p : paths_) tarn_tools::removeFile(p);
+    }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+std::string unitsText(std::size_t n) { return formatCount(n) + (n == 1 ? " work unit" : " work units"); }
+
+// Where a resumed search starts, after the journal has been matched against
+// this request and slice. Empty message when it may go on.
+std::string matchJournal(const JournalState& j, const std::string& digest, const SearchJobOptions& o,
+                         UnitRange range) {
+    const std::string journal = journalPath(o.outputPath);
+    if (j.identity.digest != digest)
+        return journal + " belongs to another request (or another version of tarn): resuming would mix two "
+                         "searches in one file (start afresh without --resume)";
+    if (j.identity.shard != o.shard || j.identity.shards != o.shards)
+        return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
+               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
+    if (j.identity.firstUnit != range.first || j.identity.endUnit != range.end || j.last().nextUnit < range.first ||
+        j.last().nextUnit > range.end)
+        return journal + " does not match the work units of this request";
+    if (!j.hasChecksums)
+        return journal + " was written by an earlier tarn, without checksums, so the bytes of " + o.outputPath +
+               " cannot be checked: finish it with that tarn, or delete the journal and start afresh";
+    return {};
+}
+
+}  // namespace
+
+int availableCpus() { return tarn_tools::usableProcessorCount(); }
+
+SearchJob::SearchJob(const tarn_tools::TimecalcArgs& args, SearchJobOptions options)
+    : options_(std::move(options)),
+      request_(tarn::decodeRequest(tarn_tools::rawArguments(args))),
+      digest_(requestDigest(args)),
+      units_(request_),
+      range_(shardRange(units_.count(), options_.shard, options_.shards)) {
+    if (options_.threads <= 0) options_.threads = availableCpus();
+}
+
+int SearchJob::pendingStop() const {
+    if (options_.watchSignals)
+        if (const int s = stopSignal(); s != 0) return s;
+    return stop_.load() ? -1 : 0;
+}
+
+std::optional<std::string> SearchJob::refusal() {
+    const SearchJobOptions& o = options_;
+    namespace fs = std::filesystem;
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return a == b || fs::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
+    };
+    constexpr std::string_view kJournalSuffix = ".journal";
+    if (o.outputPath.size() > kJournalSuffix.size() && o.outputPath.ends_with(kJournalSuffix))
+        return "the output " + o.outputPath + " would be taken for the journal of " +
+               o.outputPath.substr(0, o.outputPath.size() - kJournalSuffix.size()) + ": choose another name";
+    if (!o.requestPath.empty() && same(o.requestPath, o.outputPath))
+        return "the output " + o.outputPath + " is the request file itself";
+    if (o.csv) {
+        const std::string csvPath = csvPathFor(o.outputPath);
+        if (csvPath == o.outputPath)
+            return "--format csv writes the CSV as " + csvPath + ", the name of the result file itself: name the " +
+                   "result file otherwise (" + tarn_tools::utf8String(tarn_tools::utf8Path(csvPath).replace_extension(".txt")) + ")";
+        if (!o.requestPath.empty() && same(o.requestPath, csvPath))
+            return "--format csv would write the CSV over the request file " + o.requestPath;
+    }
+    if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath))
+        return o.outputPath + " is not a regular file: " + (o.sharded ? "--shard" : "--resume") +
+               " needs one for its journal";
+    // Starting afresh over an interrupted run would throw its work away;
+    // that takes a deliberate step, whichever request it was.
+    if (!o.resume) {
+        const std::string journalFile = journalPath(o.outputPath);
+        const auto journal = readJournal(journalFile);
+        if (journal && !journal->finished && fs::exists(tarn_tools::utf8Path(o.outputPath))) {
+            if (journal->identity.digest == digest_)
+                return o.outputPath + " holds an interrupted run of this request: continue it with --resume, or " +
+                       "delete " + journalFile + " to start afresh";
+            return o.outputPath + " holds an interrupted run of another request (" + journalFile + "): delete " +
+                   journalFile + " to start afresh over it, or choose another --output";
+        }
+    }
+    return std::nullopt;
+}
+
+// How a resumed search starts: the journal's last checkpoint, after the
+// journal has been matched against this request and slice and the file's
+// bytes against its checksums (one read of the file). A result when it
+// must not go on (AlreadyFinished included).
+std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
+    const SearchJobOptions& o = options_;
+    const std::string journalFile = journalPath(o.outputPath);
+    const auto journal = readJournal(journalFile);
+    if (!journal) return ended(JobEnd::Refused, kRefused, {"nothing to resume: " + journalFile + " does not exist"});
+    if (const std::string problem = matchJournal(*journal, digest_, o, range_); !problem.empty())
+        return ended(JobEnd::Refused, kRefused, {problem});
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(o.outputPath), ec);
+    if (ec)
+        return ended(JobEnd::Refused, kRefused,
+                     {"cannot resume: " + o.outputPath + " is missing (start afresh without --resume)"});
+    const Checkpoint& last = journal->last();
+    if (journal->finished && size != last.fileLength)
+        return ended(JobEnd::Refused, kRefused,
+                     {"cannot resume: " + o.outputPath + " was changed after its search finished (" +
+                      formatCount(size) + " bytes, its journal says " + formatCount(last.fileLength) + ")"});
+    if (size < last.fileLength)
+        return ended(JobEnd::Refused, kRefused,
+                     {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, fewer than the " +
+                      formatCount(last.fileLength) + " its journal recorded"});
+    CheckpointCheck check = checkCheckpoints(o.outputPath, journal->checkpoints);
+    if (check.changed)
+        return ended(JobEnd::Refused, kRefused,
+                     {"cannot resume: " + describeRange(*check.changed, o.outputPath) +
+                          " no longer hold what the search wrote (the file was edited after it was written)",
+                      "start afresh: delete " + journalFile + " and run the search again"});
+    if (journal->finished) {
+        SearchJobResult r = ended(JobEnd::AlreadyFinished, kDone);
+        r.last = last;
+        r.fileBytes = size;
+        r.outputPath = o.outputPath;
+        return r;
+    }
+    plan.start = last;
+    resumePrefix_ = check.prefix;
+    // A run that wrote a CSV finishes it, as it was asked for then.
+    journalHasCsv_ = journal->csv;
+    if (!o.csv && journal->csv) {
+        plan.csvPath = csvPathFor(o.outputPath);
+        plan.csvBom = journal->csvBom;
+    }
+    return std::nullopt;
+}
+
+SearchJobResult SearchJob::run(SearchJobObserver& observer) {
+    const SearchJobOptions& o = options_;
+    try {
+        if (const auto why = refusal()) return ended(JobEnd::Refused, kRefused, {*why});
+        JobPlan plan;
+        plan.units = &units_;
+        plan.range = range_;
+        plan.start = Checkpoint{range_.first, 0, 0};
+        plan.resuming = o.resume;
+        plan.threads = o.threads;
+        if (o.csv) plan.csvPath = csvPathFor(o.outputPath);
+        plan.csvBom = o.csvBom;
+        if (o.resume)
+            if (auto stop = resumePoint(plan)) return *stop;
+        if (o.shards > 1 && static_cast<std::size_t>(o.shards) > units_.count())
+            plan.warnings.push_back(std::to_string(o.shards) + " shards of " + unitsText(units_.count()) + ": " +
+                                    std::to_string(o.shards - static_cast<int>(units_.count())) +
+                                    " shards will be empty" +
+                                    (range_.size() == 0 ? ", this one among them" : ""));
+        if (!o.dryRun)
+            if (const std::string problem = outputProblem(o.outputPath); !problem.empty())
+                return ended(JobEnd::Failed, kFailed, {problem});
+
+        plan.estimate = estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
+        plan.overLimit = limitProblem(plan.estimate, o.limits);
+        observer.planned(plan);
+        if (o.dryRun) {
+            SearchJobResult r = ended(JobEnd::Estimated, plan.overLimit.empty() ? kDone : kRefused);
+            r.plan = plan;
+            return r;
+        }
+        if (!plan.overLimit.empty()) return ended(JobEnd::Refused, kRefused, {plan.overLimit});
+        if (const int s = pendingStop(); s != 0) {
+            SearchJobResult r = ended(JobEnd::Stopped, exitStatusFor(s > 0 ? s : SIGINT));
+            r.stopSignal = std::max(s, 0);
+            r.plan = plan;
+            r.outputPath = o.outputPath;
+            return r;
+        }
+        return runUnitsInto(plan, observer);
+    } catch (const OutputError& error) {
+        return ended(JobEnd::Failed, kFailed, {error.what()});
+    } catch (const std::runtime_error& error) {  // a journal that cannot be read
+        return ended(JobEnd::Refused, kRefused, {error.what()});
+    }
+}
+
+SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observer) {
+    const SearchJobOptions& o = options_;
+    Checkpoint& start = plan.start;
+    const auto began = std::chrono::steady_clock::now();
+    PipelineResult result;
+    uint64_t fileLength = 0;
+    bool started = false;
+    try {
+        // Everything that can fail before the first line (the lock, the
+        // journal, the CSV) is tried before an old result is touched.
+        CreatedFiles created;
+        OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Claim);
+        if (out.created()) created.add(o.outputPath);
+        std::optional<JournalWriter> journal;
+        if (out.isRegularFile()) {
+            journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
+                                     : JournalWriter::create(journalPath(o.outputPath)));
+            if (journal->created()) created.add(journal->path());
+        }
+        if (!plan.csvPath.empty() && probeWritable(plan.csvPath)) created.add(plan.csvPath);
+        created.keep();
+
+        const std::optional<CsvChoice> csv =
+            plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom});
+        if (o.resume) {
+            out.resumeAt(start.fileLength, resumePrefix_);  // drops a unit cut short
+            if (csv && !journalHasCsv_) journal->noteCsv(*csv);
+        } else {
+            // The header is flushed at once: a search killed at any moment
+            // leaves a file that starts with it.
+            out.truncate(0);
+            out.write(tarn::headerText(request_));
+            out.write("\r\n");
+            out.flush();
+            start.fileLength = out.length();
+            start.checksum = out.mark();
+            if (journal) journal->begin(JournalIdentity{digest_, o.shard, o.shards, range_.first, range_.end}, csv, start);
+        }
+        started = true;
+        observer.started(plan);
+        PipelineOptions options;
+        options.threads = o.threads;
+        options.watchSignals = o.watchSignals;
+        options.stopRequest = &stop_;
+        options.interruptAfterUnits = o.interruptAfterUnits;
+        JournalWriter* journalWriter = journal ? &*journal : nullptr;
+        try {
+            result = runUnits(units_, range_, start, out, journalWriter, observer, options);
+        } catch (...) {
+            observer.unitsEnded();
+            throw;
+        }
+        observer.unitsEnded();
+        out.flush();
+        if (result.complete && journal) journal->finish(result.last);
+        fileLength = out.length();
+    } catch (const OutputError& error) {
+        std::vector<std::string> messages{error.what()};
+        if (started && isRegularOrAbsent(o.outputPath))
+            messages.push_back(o.outputPath + " keeps the whole work units written before; continue with --resume");
+        SearchJobResult r = ended(JobEnd::Failed, kFailed, std::move(messages));
+        r.outputTouched = started;
+        return r;
+    }
+
+    SearchJobResult r = ended(result.complete ? JobEnd::Complete : JobEnd::Stopped, kDone);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    r.plan = plan;
+    r.last = result.last;
+    r.fileBytes = fileLength;
+    r.outputTouched = true;
+    r.outputPath = o.outputPath;
+    const auto seedsPerUnit = static_cast<uint64_t>(units_.seedsPerUnit());
+    r.seeds = (result.last.nextUnit - range_.first) * seedsPerUnit;
+    r.seedsThisRun = (result.last.nextUnit - start.nextUnit) * seedsPerUnit;
+    r.percentDone = range_.size() == 0 ? 100.0
+                                       : 100.0 * static_cast<double>(result.last.nextUnit - range_.first) /
+                                             static_cast<double>(range_.size());
+    if (result.last.nextUnit > range_.first) r.lastUnit = units_.point(result.last.nextUnit - 1);
+    if (!result.complete) {
+        r.stopSignal = result.signal;
+        r.exitStatus = exitStatusFor(result.signal != 0 ? result.signal : SIGINT);
+    }
+    if (!plan.csvPath.empty()) {
+        if (std::string problem = writeCsvBeside(o.outputPath, plan.csvPath, plan.csvBom); !problem.empty())
+            return ended(JobEnd::Failed, kFailed, {problem});
+        r.csvPath = plan.csvPath;
+    }
+    return r;
+}
+
+}  // namespace tarn_cli
