@@ -11,7 +11,7 @@
 #   - a search stopped by Ctrl-C (and Ctrl-Break where Wine delivers it),
 #     sent by tests/windows/send-console-stop.exe, then resumed;
 #   - tarn merge of shards made by the other system, both ways;
-#   - a second search on an output in use is refused.
+#   - a merge into an output that a search is writing is refused.
 # Run by .ci/windows.sh after the DLL; installs what is missing, and makes
 # the Linux build in build/ when there is none. Exits non-zero on the
 # first difference.
@@ -153,18 +153,20 @@ same typical.linux.txt merged-by-exe.txt "tarn.exe merge of Linux shards"
 same typical.linux.txt merged-by-linux.txt "Linux tarn merge of tarn.exe shards"
 
 # --- the output lock ----------------------------------------------------------
-step "a second search on an output in use"
+# (A second search is refused before the lock, for the unfinished journal
+# of the first; a merge into the file meets the lock.)
+step "a merge into an output a search is writing"
 wine "$exe" search long.toml -o locked.txt -q --threads 2 &
 first=$!
 while [ ! -s locked.txt.journal ] && kill -0 "$first" 2>/dev/null; do sleep 0.05; done
-second=$(status_of win search typical.toml -o locked.txt -q 2>second.err)
+second=$(status_of win merge locked.txt exe-shard-1.txt exe-shard-2.txt exe-shard-3.txt 2>second.err)
 if kill -0 "$first" 2>/dev/null; then
   if [ "$second" -ne 1 ] || ! grep -q "in use by another search" second.err; then
-    echo "windows-tarn: a second search on an output in use exited $second: $(cat second.err)"
+    echo "windows-tarn: a merge into an output in use exited $second: $(cat second.err)"
     exit 1
   fi
 else
-  echo "windows-tarn: the first search ended before the second began; the lock is left unchecked"
+  echo "windows-tarn: the search ended before the merge began; the lock is left unchecked"
 fi
 wait "$first"
 same long.linux.txt locked.txt "the search that held the lock"

@@ -33,7 +33,7 @@ install_windows_tools
 # --- build ------------------------------------------------------------------
 step "building build-win32"
 cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DTARN_WERROR=ON >/dev/null
-cmake --build build-win32 -j4 >/dev/null
+cmake --build build-win32 -j4 --target tarn tarn-conformance tarn-workloads >/dev/null
 
 dll=build-win32/Tarn_dll.dll
 runner=build-win32/tools/tarn-conformance.exe
