@@ -149,6 +149,9 @@ for k in 1 2 3; do
 done
 win merge merged-by-exe.txt linux-shard-3.txt linux-shard-1.txt linux-shard-2.txt
 same typical.linux.txt merged-by-exe.txt "tarn.exe merge of Linux shards"
+# Once more over the merged file and its journal: the rename replaces them.
+win merge merged-by-exe.txt exe-shard-1.txt exe-shard-2.txt exe-shard-3.txt
+same typical.linux.txt merged-by-exe.txt "tarn.exe merge over an existing output"
 "$linux" merge merged-by-linux.txt exe-shard-2.txt exe-shard-3.txt exe-shard-1.txt
 same typical.linux.txt merged-by-linux.txt "Linux tarn merge of tarn.exe shards"
 

@@ -72,6 +72,11 @@ bool createUniqueFile(std::string& pattern, const std::string& permissionsOf);
 
 // Replaces `to` by `from` in one step (both in one folder).
 bool replaceFile(const std::string& from, const std::string& to);
+// The same where this process holds `to` open and locked in `heldTo`. On
+// Linux it stays held through the rename. Windows renames over no file
+// that is open, so there it is closed just before: a search that opens
+// `to` in that moment makes the rename fail, and its file stays whole.
+bool replaceFile(const std::string& from, const std::string& to, NativeFile& heldTo);
 
 // Removes a file; true also when there was none.
 bool removeFile(const std::string& utf8Path);

@@ -116,6 +116,8 @@ bool createUniqueFile(std::string& pattern, const std::string& permissionsOf) {
 
 bool replaceFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
+bool replaceFile(const std::string& from, const std::string& to, NativeFile&) { return replaceFile(from, to); }
+
 bool removeFile(const std::string& utf8Path) { return ::unlink(utf8Path.c_str()) == 0 || errno == ENOENT; }
 
 bool syncFolder(const std::string& utf8Path) {

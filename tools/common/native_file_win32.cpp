@@ -175,6 +175,11 @@ bool replaceFile(const std::string& from, const std::string& to) {
                : failed();
 }
 
+bool replaceFile(const std::string& from, const std::string& to, NativeFile& heldTo) {
+    heldTo.close();
+    return replaceFile(from, to);
+}
+
 bool removeFile(const std::string& utf8Path) {
     if (::DeleteFileW(wideFromUtf8(utf8Path).c_str())) return true;
     const DWORD error = ::GetLastError();

@@ -106,6 +106,11 @@ public:
         if (file_.lockExclusive() == tarn_tools::NativeFile::Lock::HeldElsewhere)
             throw OutputError(path + " is in use by another search");
     }
+    // Puts `from` in place of the locked file.
+    void replaceWith(const std::string& from, const std::string& path) {
+        if (!tarn_tools::replaceFile(from, path, file_))
+            throw OutputError("cannot rename " + from + " to " + path + ": " + std::strerror(errno));
+    }
 
 private:
     tarn_tools::NativeFile file_;
@@ -215,7 +220,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         out.flush();
         summary.bytes = out.length();
     } else {
-        const OutputLock lock(outputPath);
+        OutputLock lock(outputPath);
         TemporaryBeside temp(outputPath);
         setStopAtOnceMessage(outputPath + (existed ? " is as it was" : " was not created") +
                              "; remove the partial merge " + temp.path());
@@ -243,7 +248,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         setStopAtOnceMessage("");
         if (!tarn_tools::removeFile(journalPath(outputPath)))
             throw OutputError("cannot remove " + journalPath(outputPath) + ": " + std::strerror(errno));
-        renameOver(temp.path(), outputPath);
+        lock.replaceWith(temp.path(), outputPath);
         temp.committed();
         renameOver(journalPath(temp.path()), journalPath(outputPath));
         syncFolder(temp.folder());
