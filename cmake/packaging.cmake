@@ -1,11 +1,13 @@
 # What `cmake --install` puts beside the programs, and the packages that
 # `cpack` in the build folder makes of it:
 #   Linux:             tarn_VERSION_amd64.deb (tarn, libtarn.so, the header,
-#                      the examples and docs under /usr)
+#                      the man page, completions, the examples and docs
+#                      under /usr)
 #   Windows (64-bit):  tarn-VERSION-windows-x64.zip, one folder: tarn.exe,
 #                      the 32-bit Tarn_dll.dll (TARN_WIN32_DLL), examples\,
 #                      docs\ as HTML, README-windows.txt
-# Man page and shell completion are installed by the rules that make them.
+# The man page, completions, request guide and examples are installed by
+# the rules of tools/cli.
 set(TARN_WIN32_DLL "" CACHE FILEPATH "The 32-bit Tarn_dll.dll for the Windows package (from build-win32)")
 
 file(GLOB TARN_EXAMPLE_REQUESTS ${PROJECT_SOURCE_DIR}/examples/*.toml)
@@ -45,8 +47,9 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README-windows.txt DESTINATION .)
 else()
+  # The request guide and the examples come with the man page (tools/cli).
+  list(REMOVE_ITEM TARN_DOCUMENTS ${PROJECT_SOURCE_DIR}/docs/requests.md)
   install(FILES ${TARN_DOCUMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${TARN_EXAMPLE_REQUESTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 set(CPACK_PACKAGE_NAME tarn)

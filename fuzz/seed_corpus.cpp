@@ -1,16 +1,35 @@
-// tarn-fuzz-seed-corpus VECTORS.jsonl DIR: writes one fuzz input a vector
-// into DIR, encoding its request in the fuzz input format.
+// tarn-fuzz-seed-corpus [--requests] VECTORS.jsonl DIR: writes one fuzz
+// input a vector into DIR: its request in the fuzz input format of the
+// timecalc targets, or with --requests its request as a JSON request file,
+// for the request-file target.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "conformance/vector.hpp"
 #include "fuzz/fuzz_input.hpp"
 
+namespace {
+
+// The fuzz input of a vector's arguments, or its request object as text.
+std::string seedOf(const std::string& line, const tarn_tools::ConformanceVector& v, bool asRequest) {
+    if (asRequest) return nlohmann::json::parse(line).at("request").dump(2);
+    tarn_fuzz::Writer out;
+    tarn_fuzz::visitArguments(out, v.args);
+    out.byte(0);  // options: every array and cell passed
+    return std::string(out.bytes().begin(), out.bytes().end());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const bool asRequests = argc == 4 && std::string(argv[1]) == "--requests";
+    if (asRequests) --argc, ++argv;
     if (argc != 3) {
-        std::cerr << "usage: tarn-fuzz-seed-corpus VECTORS.jsonl DIR\n";
+        std::cerr << "usage: tarn-fuzz-seed-corpus [--requests] VECTORS.jsonl DIR\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -29,12 +48,10 @@ int main(int argc, char** argv) {
             std::cerr << "vector " << lineNumber << ": " << error << "\n";
             return 1;
         }
-        tarn_fuzz::Writer out;
-        tarn_fuzz::visitArguments(out, v->args);
-        out.byte(0);  // options: every array and cell passed
-        const auto path = std::filesystem::path(argv[2]) / ("vector-" + std::to_string(lineNumber));
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(out.bytes().data()), static_cast<std::streamsize>(out.bytes().size()));
+        const std::string seed = seedOf(line, *v, asRequests);
+        const auto path = std::filesystem::path(argv[2]) /
+                          ("vector-" + std::to_string(lineNumber) + (asRequests ? ".json" : ""));
+        std::ofstream(path, std::ios::binary) << seed;
         ++written;
     }
     std::cout << written << " seed inputs in " << argv[2] << "\n";

@@ -2,6 +2,7 @@
 // exclusive writing.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace tarn {
@@ -16,5 +17,8 @@ namespace tarn {
 // that honours flock) holds is neither truncated nor written. Programs that
 // open the file without asking for the lock are not stopped.
 std::FILE* openExclusive(const char* name);
+
+// Cuts the open file back to `length` bytes; false when that fails.
+bool truncateFile(std::FILE* file, uint64_t length);
 
 }  // namespace tarn

@@ -18,4 +18,8 @@ std::FILE* openExclusive(const char* name) {
     return file;
 }
 
+bool truncateFile(std::FILE* file, uint64_t length) {
+    return ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+}
+
 }  // namespace tarn

@@ -44,12 +44,15 @@ void ResultFile::gather(std::string_view text) {
     // The block's storage is taken once, before anything is gathered, and
     // never grows: a failing allocation loses no line, and every write holds
     // whole lines.
+    if (!isOpen()) return;  // after a failed write
     if (block_.capacity() == 0) block_.reserve(kBlockBytes);
     const std::size_t bytes = text.size() + kLineEnd.size();
     if (block_.size() + bytes > block_.capacity()) flush();
     if (bytes > block_.capacity()) {
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), file_);
+        const uint64_t lineStart = written_;
+        if (writeAll(text.data(), text.size()) && writeAll(kLineEnd.data(), kLineEnd.size())) return;
+        written_ = lineStart;  // the line's first part alone must not stay
+        truncateFile(file_, written_);
         return;
     }
     block_.insert(block_.end(), text.begin(), text.end());
@@ -57,18 +60,30 @@ void ResultFile::gather(std::string_view text) {
 }
 
 void ResultFile::flush() {
-    if (file_ == nullptr || block_.empty()) return;
-    // Errors of single writes are not detected; the search goes on.
-    std::fwrite(block_.data(), 1, block_.size(), file_);
+    if (!isOpen() || block_.empty()) return;
+    writeAll(block_.data(), block_.size());
     block_.clear();
 }
 
+bool ResultFile::writeAll(const char* bytes, std::size_t size) {
+    if (failed_) return false;
+    if (std::fwrite(bytes, 1, size, file_) == size) {
+        written_ += size;
+        return true;
+    }
+    // Part of the bytes may have reached the file: cut them off. The search
+    // goes on without the file.
+    failed_ = true;
+    truncateFile(file_, written_);
+    return false;
+}
+
 void ResultFile::writeLine(std::string_view text) {
-    if (file_ != nullptr) gather(text);
+    if (isOpen()) gather(text);
 }
 
 void ResultFile::writeLines(const LineStore& store, std::size_t count) {
-    if (file_ == nullptr) return;
+    if (!isOpen()) return;
     for (std::size_t i = 0; i < count; ++i) gather(store.line(i));
 }
 

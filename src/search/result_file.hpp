@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string headerText(const SearchRequest& request);
 // fit, and when the file closes: a search with many small flushes makes few
 // system calls, every write holds whole lines, and nothing gathered is lost
 // on close.
+//
+// A write that fails (a full disk, a file-size limit) cuts the file back to
+// the end of the last whole block and closes the sink: the file keeps whole
+// lines, a prefix of the search's, and no later block leaves a gap.
 class ResultFile final : public LineSink {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
@@ -36,7 +41,7 @@ public:
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
 
-    bool isOpen() const override { return file_ != nullptr; }
+    bool isOpen() const override { return file_ != nullptr && !failed_; }
     void writeLine(std::string_view text);  // the text, then CR LF
     void writeLines(const LineStore& store, std::size_t count) override;
     // Writes what is gathered now.
@@ -45,8 +50,12 @@ public:
 private:
     void gather(std::string_view text);
 
+    bool writeAll(const char* bytes, std::size_t size);  // false after a failed write
+
     std::FILE* file_;
     std::vector<char> block_;
+    uint64_t written_ = 0;  // bytes of whole lines in the file
+    bool failed_ = false;
 };
 
 }  // namespace tarn

@@ -36,7 +36,14 @@ CpuDispatch detect() {
     if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return d;
     const bool avx2 = avx && ymmSaved && (ebx & (1u << 5)) != 0;
     const unsigned avx512Bits = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);  // F, DQ, BW, VL
+#if TARN_EMULATED_AVX512
+    // The build with the AVX-512 kernels in SIMDe's AVX2 forms: they run on
+    // any AVX2 CPU.
+    (void)zmmSaved, (void)avx512Bits;
+    const bool avx512 = avx2;
+#else
     const bool avx512 = avx2 && zmmSaved && (ebx & avx512Bits) == avx512Bits;
+#endif
     d.level = avx512 ? CpuLevel::Avx512 : avx2 ? CpuLevel::Avx2 : CpuLevel::Portable;
     d.sha = sse41 && (ebx & (1u << 29)) != 0;
     return d;

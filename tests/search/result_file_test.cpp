@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,6 +122,45 @@ TEST_F(ResultFileTest, HeldFileIsNeitherOpenedNorTruncated) {
 TEST_F(ResultFileTest, UnwritableDirectoryGivesAClosedFile) {
     ResultFile f((dir_ / "missing-dir" / "result.txt").string().c_str());
     EXPECT_FALSE(f.isOpen());
+}
+
+// A write that fails midway (here at a file-size limit, as at a full disk)
+// leaves whole lines, a prefix of what was written, and nothing after it:
+// for lines gathered in blocks and for a line longer than a block.
+TEST_F(ResultFileTest, FailedWriteLeavesWholeLinesAndNothingAfter) {
+    struct Case {
+        std::size_t lineBytes;
+        rlim_t limit;
+    };
+    for (const Case c : {Case{100, 3 * ResultFile::kBlockBytes / 2}, Case{ResultFile::kBlockBytes + 10, 3 * ResultFile::kBlockBytes / 2}}) {
+        SCOPED_TRACE(c.lineBytes);
+        LineStore store;
+        for (int i = 0; i < 3000 && store.size() * c.lineBytes < 4 * ResultFile::kBlockBytes; ++i)
+            store.push(std::string(c.lineBytes, static_cast<char>('a' + i % 26)));
+        std::string all;
+        for (std::size_t i = 0; i < store.size(); ++i) all += std::string(store.line(i)) + "\r\n";
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        {
+            ResultFile f(path_.c_str());
+            ASSERT_TRUE(f.isOpen());
+            rlimit capped = saved;
+            capped.rlim_cur = c.limit;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+            f.writeLines(store, store.size());
+            f.flush();
+            EXPECT_FALSE(f.isOpen());
+            f.writeLine("after");  // a shorter line would fit, but must not follow a gap
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previousHandler);
+        const std::string now = contents();
+        EXPECT_GT(now.size(), 0u);
+        EXPECT_TRUE(now.ends_with("\r\n"));
+        EXPECT_EQ(now.size() % (c.lineBytes + 2), 0u);
+        EXPECT_EQ(all.compare(0, now.size(), now), 0);
+    }
 }
 
 }  // namespace

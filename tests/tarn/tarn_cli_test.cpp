@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
 
 #include "core_bridge/raw_arguments.hpp"
 #include "common/request_json.hpp"
@@ -600,6 +603,404 @@ TEST(Show, TableAlignsColumnsAndCsvMatchesTheSearchsCsv) {
     EXPECT_TRUE(startsWith(header, "年  月  日  時  分  秒  Timer0")) << header;
     while (std::getline(rows, row))  // every column as wide as its widest field; the seed, 16 digits, ends the row
         EXPECT_EQ(displayWidth(row), displayWidth(header) - displayWidth("初期seed") + 16) << row;
+}
+
+// What tarn show reads: the result file in either form it is written, and
+// nothing else, each refusal saying what the file is.
+
+// The window request's result file, its CSV and its English CSV in `dir`.
+void writeWindowResults(const Scratch& dir) {
+    const std::string window = (kRequests / "window.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "--format", "CSV"}).status, 0);
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "-o", "english.txt", "--format", "csv", "--english"}).status, 0);
+}
+
+TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string csv = readFile(dir / "result.csv");
+    const std::string sjisHeader = txt.substr(0, txt.find('\n') + 1);
+    struct Case {
+        const char* name;
+        std::string content;
+        int status;
+        const char* expected;  // the start of stdout, or a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"the Shift-JIS result", txt, 0, "年  月  日  時  分  秒  Timer0  性格値乱数消費  初期seed\n13   1  30"},
+        {"its CSV", csv, 0, "年  月  日  時  分  秒  Timer0"},
+        {"its CSV without a byte order mark", startsWith(csv, "\xEF\xBB\xBF") ? csv.substr(3) : csv, 0,
+         "年  月  日  時  分  秒  Timer0"},
+        {"the English CSV", readFile(dir / "english.csv"), 0, "year  month  day  hour  minute  second  Timer0"},
+        {"a torn last line", txt + "13,1,30,15", 0, "年"},
+        {"an empty file", "", 2, "the file is empty"},
+        {"UTF-16", std::string("\xFF\xFE\x74\x00", 4), 2, "UTF-16 text, not a result file"},
+        {"a journal", readFile(dir / "result.txt.journal"), 2, "the journal of a search, not its result file"},
+        {"binary data", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\n", 10), 2, "binary data, not a result file"},
+        {"other text", "name,value\r\nx,1\r\n", 2, "its first line \"name,value\" is not the header of a result file"},
+        {"the header in Shift-JIS with a byte order mark", "\xEF\xBB\xBF" + sjisHeader, 2, "is not the header"},
+        {"LF line ends", txt.substr(0, txt.find('\r')) + "\n", 2, "its lines end in LF, not CR LF"},
+        {"no line end", std::string(5000, 'x'), 2, "no line end in its first 4 KB"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "shown", c.content);
+        const Outcome o = runTarn(dir, {"show", "shown"});
+        EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
+        if (c.status == 0)
+            EXPECT_TRUE(startsWith(o.out, c.expected)) << c.name << "\n" << o.out.substr(0, 200);
+        else
+            EXPECT_TRUE(startsWith(o.err, "tarn: shown: ") && o.err.find(c.expected) != std::string::npos)
+                << c.name << ": " << o.err;
+    }
+}
+
+// The header and the lines from + 1 to from + count after it of a table,
+// each with its cells between single spaces (the widths follow the rows
+// shown).
+std::string tableLines(const std::string& table, std::size_t from, std::size_t count) {
+    std::istringstream in(table);
+    std::string line, text;
+    for (std::size_t i = 0; std::getline(in, line); ++i) {
+        if (i != 0 && (i <= from || i > from + count)) continue;
+        std::istringstream cells(line);
+        std::string cell, row;
+        while (cells >> cell) row += (row.empty() ? "" : " ") + cell;
+        text += row + "\n";
+    }
+    return text;
+}
+
+// Kana or kanji (U+3000 to U+9FFF, lead bytes E3 to E9) in UTF-8 text; the
+// arrows of the key column (U+2190 on) are not.
+bool hasJapanese(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xE3 && b <= 0xE9;
+    });
+}
+
+TEST(Show, OffsetLimitAndEnglishNames) {
+    Scratch dir;
+    for (const char* mode : {"lcg-iv", "inheritance"})
+        ASSERT_EQ(runTarn(dir, {"search", (kRequests / (std::string(mode) + ".json")).string(), "-q", "-o",
+                                std::string(mode) + ".txt"})
+                      .status,
+                  0);
+    const std::string full = runTarn(dir, {"show", "lcg-iv.txt"}).out;
+    ASSERT_GT(lineCount(full), 8u);
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // a part of the output; with `table`, the whole table with cells squeezed
+        bool table = false;
+    };
+    const std::vector<Case> cases = {
+        {{"--limit", "3"}, tableLines(full, 0, 3), true},
+        {{"--offset", "2", "--limit", "4"}, tableLines(full, 2, 4), true},
+        {{"--offset", "100000"}, tableLines(full, 0, 0), true},
+        {{"--limit", "0"}, tableLines(full, 0, 0), true},
+        {{"--csv", "--offset", "1", "--limit", "1"}, "年,月,日,時,分,秒,Timer0,性格値乱数消費,性格,H,A,B,C,D,S,めざパ,威力,初期seed\r\n13,"},
+        {{"--english", "--limit", "1"}, "year  month  day  hour  minute  second  Timer0  position  nature "},
+        {{"--english", "--limit", "1"}, "  Lax "},
+        {{"--english", "--limit", "1"}, "  Steel "},
+        {{"--csv", "--english"}, ",Lax,31,31,5,27,20,9,Steel,42,"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"show", "lcg-iv.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        if (c.table)
+            EXPECT_EQ(tableLines(o.out, 0, 1000000), c.expected) << c.args[0];
+        else
+            EXPECT_NE(o.out.find(c.expected), std::string::npos) << c.args[0] << "\n" << o.out.substr(0, 300);
+    }
+    // No Japanese name is left in English; the parents of inherited values too.
+    const Outcome english = runTarn(dir, {"show", "lcg-iv.txt", "--english"});
+    EXPECT_EQ(lineCount(english.out), lineCount(full));
+    EXPECT_FALSE(hasJapanese(english.out)) << english.out.substr(0, 300);
+    const Outcome inherited = runTarn(dir, {"show", "inheritance.txt", "--english"});
+    EXPECT_TRUE(startsWith(inherited.out, "year ")) << inherited.out.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(inherited.out, std::regex("  [HABCDS]-(first|second)  "))) << inherited.out.substr(0, 300);
+    EXPECT_FALSE(hasJapanese(inherited.out)) << inherited.out.substr(0, 300);
+}
+
+// The journal keeps the CSV's names: a resume finishes an English CSV in
+// English.
+TEST(Show, AResumeFinishesAnEnglishCsvInEnglish) {
+    Scratch dir;
+    const std::string request = (kRequests / "lcg-iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "r.txt", "--format", "csv", "--english"},
+                      {{"TARN_INTERRUPT_AFTER_UNITS", "2"}})
+                  .status,
+              130);
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "r.txt", "--resume"}).status, 0);
+    ASSERT_EQ(runTarn(dir, {"search", request, "-q", "-o", "whole.txt", "--format", "csv", "--english"}).status, 0);
+    EXPECT_TRUE(startsWith(readFile(dir / "r.csv"), "\xEF\xBB\xBFyear,month,day,"));
+    EXPECT_EQ(readFile(dir / "r.csv"), readFile(dir / "whole.csv"));
+}
+
+// The first rows are out while the file is still being written: a FIFO fed
+// far past the look-ahead and held open until they have arrived.
+TEST(Show, StreamsTheFirstRowsBeforeTheFileEnds) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string header = txt.substr(0, txt.find('\n') + 1);
+    const std::string row = "13,1,30,15,0,4,c79,175,278A475B9B5B68F8\r\n";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    TarnProcess show(dir, {"show", "fifo"});
+    std::ofstream feed(dir / "fifo", std::ios::binary);
+    feed << header;
+    for (int i = 0; i < 3000; ++i) feed << row;
+    feed.flush();
+    const auto shownLines = [&] {
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("stdout-", 0) == 0 && lineCount(readFile(e.path())) >= 1000)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(shownLines, std::chrono::seconds(20))) << "nothing shown before the end of the file";
+    feed.close();
+    const Outcome o = show.wait();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lineCount(o.out), 3001u);
+}
+
+// On a terminal a table longer than the screen goes through $PAGER; a short
+// one, or PAGER set to nothing, is printed directly.
+TEST(Show, PagesTablesLongerThanTheTerminal) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string table = runTarn(dir, {"show", "result.txt"}).out;
+    ASSERT_GT(lineCount(table), 12u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* pager;
+        bool paged;
+    };
+    const std::vector<Case> cases = {
+        {"longer than the screen", {}, "cat > paged.txt", true},
+        {"fits the screen", {"--limit", "8"}, "cat > paged.txt", false},
+        {"no pager wanted", {}, "", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "paged.txt");
+        std::vector<std::string> args = {"show", "result.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runTarnOnTerminal(dir, args, {{"PAGER", c.pager}}, 10, 80);
+        if (o.status == -1) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+        EXPECT_EQ(fs::exists(dir / "paged.txt"), c.paged) << c.name;
+        if (c.paged) {
+            EXPECT_EQ(readFile(dir / "paged.txt"), table) << c.name;
+            EXPECT_EQ(o.out, "") << c.name;
+        } else {
+            EXPECT_NE(o.out.find("年  月"), std::string::npos) << c.name;
+        }
+    }
+    // A pager quit long before the end of a table far larger than a pipe
+    // holds: tarn stops writing and ends normally.
+    const std::string txt = readFile(dir / "result.txt");
+    std::string big = txt;
+    for (int i = 0; i < 200; ++i) big += txt.substr(txt.find('\n') + 1);
+    writeFile(dir / "big.txt", big);
+    ASSERT_GT(big.size(), 200000u);
+    const Outcome quit = runTarnOnTerminal(dir, {"show", "big.txt"}, {{"PAGER", "head -1 > paged.txt"}}, 10, 80);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(lineCount(readFile(dir / "paged.txt")), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Bytes from a file reach the terminal escaped: control characters as \x1b,
+// invalid UTF-8 as \xNN.
+
+TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
+    Scratch dir;
+    writeWindowResults(dir);
+    const std::string attack = "\x1b[2J\x1b]0;HACKED\x07";
+    const std::string txt = readFile(dir / "result.txt");
+    const std::string header = txt.substr(0, txt.find('\n') + 1);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;
+        std::vector<std::string> args;
+        const char* mark = "\\x1b";  // how the escape character is shown
+    };
+    const std::vector<Case> cases = {
+        {"a TOML value", "bad.toml", "mode = \"" + attack + "\"\n", {"check", "bad.toml"}},
+        {"a TOML field name", "key.toml", "mode = \"iv\"\n\"" + attack + "\" = 1\n", {"check", "key.toml"}},
+        {"a JSON field name", "bad.json", "{\"" + attack + "\": 1}", {"search", "bad.json"}, "U+001B"},
+        {"a binary request", "bin.toml", std::string("\x7F" "ELF\x1b[2J\xFF\x00\x01", 10), {"check", "bin.toml"}},
+        {"a tarn show cell", "cells.txt", header + "13,1,30," + attack + ",0,4,c79,175,278A475B9B5B68F8\r\n",
+         {"show", "cells.txt"}},
+        {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",
+         {"show", "cells.txt", "--csv"}},
+        {"a line that is no header", "text.txt", attack + "\r\n", {"show", "text.txt"}},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / c.file, c.content);
+        const bool terminal = c.args.size() > 2 && c.args[2] == "--csv";
+        const Outcome o = terminal ? runTarnOnTerminal(dir, c.args, {}, 24, 200) : runTarn(dir, c.args);
+        if (o.status == -1) continue;  // no pseudo-terminal here
+        const std::string printed = o.out + o.err;
+        EXPECT_EQ(printed.find('\x1b'), std::string::npos) << c.name << ": " << printed;
+        EXPECT_EQ(printed.find('\x07'), std::string::npos) << c.name;
+        EXPECT_NE(printed.find(c.mark), std::string::npos) << c.name << ": " << printed;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Option errors read as tarn's other messages, with the usage line of the
+// subcommand; counts of one are singular.
+
+TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        const char* usage;
+    };
+    const std::vector<Case> cases = {
+        {{"search", iv, "--colour"}, "tarn: the following argument was not expected: --colour", "Usage: tarn search "},
+        {{"search", iv, "--format", "xml"}, "xml", "Usage: tarn search "},
+        {{"show"}, "tarn: FILE is required", "Usage: tarn show "},
+        {{"show", "r.txt", "--limit", "many"}, "many", "Usage: tarn show "},
+        {{"merge", "out.txt"}, "tarn: SHARD is required", "Usage: tarn merge "},
+        {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
+        {{"completion", "fish"}, "fish", "Usage: tarn completion "},
+        {{}, "tarn: a subcommand is required", "Usage: tarn "},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runTarn(dir, c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_TRUE(startsWith(o.err, "tarn: ")) << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.usage), std::string::npos) << o.err;
+    }
+    const Outcome english = runTarn(dir, {"search", iv, "--english"});
+    EXPECT_EQ(english.status, 2);
+    EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
+}
+
+TEST(Options, CountsOfOneAreSingular) {
+    Scratch dir;
+    writeFile(dir / "one.json", R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 1, 37, 15, 1, 37],
+        "timer0Min": 3194, "timer0Max": 3194, "word5High": 96, "messageWord6": 4660, "messageWord7": 1450744508,
+        "ivFrameMin": 0, "ivFrameMax": 0, "hiddenPowerType": -1})");
+    const Outcome check = runTarn(dir, {"check", "one.json", "-j", "1"});
+    ASSERT_EQ(check.status, 0) << check.err;
+    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread"})
+        EXPECT_NE(check.out.find(text), std::string::npos) << text << "\n" << check.out;
+    const Outcome search = runTarn(dir, {"search", "one.json", "-j", "1"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    EXPECT_NE(search.err.find("done: 1 seed, 1 line in "), std::string::npos) << search.err;
+}
+
+// ---------------------------------------------------------------------------
+// The version names the commit and what the dispatcher chose; so does the
+// estimate.
+
+TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
+    Scratch dir;
+    const Outcome best = runTarn(dir, {"--version"});
+    ASSERT_EQ(best.status, 0);
+    const std::regex shape(R"(tarn \d+\.\d+\.\d+ \(([0-9A-Za-z._+-]+)\) (portable|avx2|avx512)(\+sha)?\n)"
+                           R"(kernels: sha1 [a-z0-9]+ \(\d+ lanes?\)(, [a-z0-9-]+ [a-z0-9+]+){10}\n)");
+    EXPECT_TRUE(std::regex_match(best.out, shape)) << best.out;
+
+    const Outcome portable = runTarn(dir, {"--version"}, {{"TARN_CPU", "portable"}});
+    EXPECT_NE(portable.out.find(") portable\nkernels: sha1 portable (1 lane), lcg-fill portable, "), std::string::npos)
+        << portable.out;
+    EXPECT_EQ(portable.out.find("avx"), std::string::npos) << portable.out;
+
+    const Outcome search = runTarn(dir, {"search", (kRequests / "iv.json").string()}, {{"TARN_CPU", "portable"}});
+    ASSERT_EQ(search.status, 0) << search.err;
+    EXPECT_NE(search.err.find(" threads (portable): "), std::string::npos) << search.err;
+}
+
+// ---------------------------------------------------------------------------
+// Completion scripts and the man page agree with the options tarn takes.
+
+// Every --long option that `tarn SUB --help` lists, for every subcommand.
+std::set<std::string> helpOptions(const Scratch& dir) {
+    std::set<std::string> options;
+    const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"}) {
+        const std::string help = runTarn(dir, {sub, "--help"}).out;
+        const std::string listed = help.substr(0, help.find("Example:"));
+        for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
+            options.insert((*it)[2]);
+    }
+    options.insert("--version");
+    return options;
+}
+
+TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
+    Scratch dir;
+    const Outcome script = runTarn(dir, {"completion", "bash"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    writeFile(dir / "tarn.bash", script.out);
+    writeFile(dir / "iv.toml", "");
+    struct Case {
+        std::vector<std::string> words;  // the last is the word being completed
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{"tarn", "s"}, "search show"},
+        {{"tarn", "search", "--th"}, "--threads"},
+        {{"tarn", "search", "x.toml", "--format", ""}, "txt csv"},
+        {{"tarn", "search", "i"}, "iv.toml"},
+        {{"tarn", "show", "r.txt", "--l"}, "--limit"},
+        {{"tarn", "example", "lcg"}, "lcg-iv"},
+        {{"tarn", "completion", ""}, "bash zsh"},
+        {{"tarn", "search", "--threads", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string words;
+        for (const auto& w : c.words) words += " '" + w + "'";
+        writeFile(dir / "complete.sh", "source tarn.bash\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=" +
+                                           std::to_string(c.words.size() - 1) + "\n_tarn\necho \"${COMPREPLY[*]}\"\n");
+        const std::string command = "cd '" + dir.path().string() + "' && bash complete.sh > completed.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readFile(dir / "completed.txt"), std::string(c.expected) + "\n") << words;
+    }
+    // Every option of every subcommand is offered somewhere.
+    for (const std::string& option : helpOptions(dir))
+        EXPECT_NE(script.out.find(option), std::string::npos) << option;
+}
+
+TEST(Completion, ZshScriptDefinesEveryOption) {
+    Scratch dir;
+    const Outcome script = runTarn(dir, {"completion", "zsh"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    EXPECT_TRUE(startsWith(script.out, "#compdef tarn\n"));
+    for (const std::string& option : helpOptions(dir))
+        EXPECT_NE(script.out.find(option), std::string::npos) << option;
+    EXPECT_NE(script.out.find(":format:(txt csv)"), std::string::npos);
+    if (std::system("command -v zsh > /dev/null 2>&1") != 0) GTEST_SKIP() << "no zsh to check the syntax with";
+    writeFile(dir / "_tarn", script.out);
+    const std::string command = "zsh -n '" + (dir / "_tarn").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
+    Scratch dir;
+    const std::string page = readFile(TARN_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    std::set<std::string> described;
+    const std::regex option(R"(\\-\\-([a-z][a-z0-9\\-]*))");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), option); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1];
+        name.erase(std::remove(name.begin(), name.end(), '\\'), name.end());
+        described.insert("--" + name);
+    }
+    EXPECT_EQ(described, helpOptions(dir));
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"})
+        EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,6 +115,50 @@ private:
 inline Outcome runTarn(const Scratch& dir, const std::vector<std::string>& args,
                        std::vector<std::pair<std::string, std::string>> env = {}) {
     return TarnProcess(dir, args, std::move(env)).wait();
+}
+
+// Runs tarn with standard output on a terminal of `rows` by `columns` (a
+// pseudo-terminal; stderr still goes to a file): `out` is what the terminal
+// received, its line ends as CR LF. Status -1 when no pseudo-terminal can
+// be opened.
+inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::string>& args,
+                                 std::vector<std::pair<std::string, std::string>> env, unsigned short rows,
+                                 unsigned short columns) {
+    int master = -1, slave = -1;
+    struct winsize size {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {};
+    const fs::path errPath = dir / "terminal-stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(master);
+        ::chdir(dir.path().c_str());
+        ::dup2(slave, 1);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = TARN_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(TARN_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    Outcome o;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) o.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    o.err = readFile(errPath);
+    return o;
 }
 
 // Waits until `done()` or the timeout; false on timeout.

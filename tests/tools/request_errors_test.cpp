@@ -241,6 +241,7 @@ const std::vector<BadRequest>& badRequests() {
          {"keyRules[10] = 256", "0 to 255"}},
         {"JSON: not an object", false, "[1, 2]", {"JSON object"}},
         {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON"}},
+        {"JSON: a number beyond a double", false, json(R"("advanceMin": 1e990)"), {"too large", "1e990"}},
         {"TOML: not TOML", true, "mode = \n", {"line 1", "mode ="}},
     };
     return cases;

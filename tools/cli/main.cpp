@@ -1,19 +1,24 @@
 // tarn: the command-line front end. Subcommands search, check, example,
-// show and merge; see `tarn --help` and `tarn SUBCOMMAND --help`.
+// show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
+#include "cli/build_commit.hpp"
+#include "cli/kernel_choice.hpp"
+#include "cli/search_command.hpp"
+#include "cli/shell_completion.hpp"
+#include "cli/show_command.hpp"
 #include "common/console.hpp"
+#include "common/terminal_text.hpp"
 #include "common/utf8_arguments.hpp"
-#include "request/request_file.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
-#include "engine/result_table.hpp"
-#include "cli/search_command.hpp"
 #include "engine/shard_merge.hpp"
+#include "request/request_file.hpp"
 #include "engine/stop_signals.hpp"
 
 #ifndef TARN_VERSION
@@ -36,8 +41,10 @@ bool parseShard(const std::string& text, int& k, int& n) {
 // The --max-time and --max-size options of search and check.
 void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits,
                      const char* forceHelp) {
-    cmd.add_option("--max-time", maxTime, "refuse a search estimated to take longer (default 24h; s, m, h, d)");
-    cmd.add_option("--max-size", maxSize, "refuse a search estimated to write more (default 10G; K, M, G, T)");
+    cmd.add_option("--max-time", maxTime, "refuse a search estimated to take longer (default 24h; s, m, h, d)")
+        ->type_name("DURATION");
+    cmd.add_option("--max-size", maxSize, "refuse a search estimated to write more (default 10G; K, M, G, T)")
+        ->type_name("SIZE");
     cmd.add_flag("--force", limits.force, forceHelp);
 }
 
@@ -45,7 +52,8 @@ bool applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLim
     if (!maxTime.empty()) {
         const auto v = parseDuration(maxTime);
         if (!v) {
-            std::fprintf(stderr, "tarn: --max-time %s: a duration such as 90s, 15m, 36h or 2d\n", maxTime.c_str());
+            std::fprintf(stderr, "tarn: --max-time %s: a duration such as 90s, 15m, 36h or 2d\n",
+                         tarn_tools::terminalText(maxTime).c_str());
             return false;
         }
         limits.maxSeconds = *v;
@@ -53,12 +61,19 @@ bool applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLim
     if (!maxSize.empty()) {
         const auto v = parseBytes(maxSize);
         if (!v) {
-            std::fprintf(stderr, "tarn: --max-size %s: a size such as 500M, 10G or 1T\n", maxSize.c_str());
+            std::fprintf(stderr, "tarn: --max-size %s: a size such as 500M, 10G or 1T\n",
+                         tarn_tools::terminalText(maxSize).c_str());
             return false;
         }
         limits.maxBytes = *v;
     }
     return true;
+}
+
+std::vector<std::string> exampleNames() {
+    std::vector<std::string> names;
+    for (const auto& e : tarn_tools::exampleRequests()) names.emplace_back(e.mode);
+    return names;
 }
 
 int exampleCommand(const std::string& mode) {
@@ -74,7 +89,33 @@ int exampleCommand(const std::string& mode) {
         std::printf("examples: %s\n", known.c_str());
         return 0;
     }
-    std::fprintf(stderr, "tarn: no example \"%s\"; there are: %s\n", mode.c_str(), known.c_str());
+    std::fprintf(stderr, "tarn: no example \"%s\"; there are: %s\n", tarn_tools::terminalText(mode).c_str(),
+                 known.c_str());
+    return kUsage;
+}
+
+std::string versionText() {
+    return std::string("tarn " TARN_VERSION " (") + buildCommit() + ") " + dispatchLevel() +
+           "\nkernels: " + chosenKernels();
+}
+
+// A parse error as tarn's other messages read, then the usage line of the
+// subcommand at fault and where its options are described.
+int usageError(const CLI::App& app, const CLI::ParseError& e) {
+    const auto parsed = app.get_subcommands();
+    const CLI::App* at = parsed.empty() ? &app : parsed.back();
+    std::string what = e.what();
+    // "The following argument..." reads as "tarn: the following ...";
+    // "REQUEST is required" keeps its name.
+    if (!what.empty() && std::isupper(static_cast<unsigned char>(what[0])) &&
+        (what.size() == 1 || !std::isupper(static_cast<unsigned char>(what[1]))))
+        what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+    const std::string name = at == &app ? "tarn" : "tarn " + at->get_name();
+    std::string usage = CLI::Formatter().make_usage(at, name);
+    while (!usage.empty() && (usage.front() == '\n')) usage.erase(usage.begin());
+    while (!usage.empty() && (usage.back() == '\n')) usage.pop_back();
+    std::fprintf(stderr, "tarn: %s\n%s\nRun `%s --help` for the options.\n", tarn_tools::terminalText(what).c_str(),
+                 usage.c_str(), name.c_str());
     return kUsage;
 }
 
@@ -85,18 +126,18 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
     try {
         const MergeSummary m = mergeShards(output, shards, options);
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
-        std::fprintf(stderr, "tarn: merged %d shard%s: %s line%s, %s, into %s%s\n", m.shards, m.shards == 1 ? "" : "s",
-                     formatCount(m.lines).c_str(), m.lines == 1 ? "" : "s",
-                     formatBytes(static_cast<double>(m.bytes)).c_str(), output.c_str(), csv.c_str());
+        std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", countOf(m.shards, "shard").c_str(),
+                     countOf(m.lines, "line").c_str(), formatBytes(static_cast<double>(m.bytes)).c_str(),
+                     output.c_str(), csv.c_str());
         return 0;
     } catch (const MergeStopped& e) {
-        std::fprintf(stderr, "tarn: %s\n", e.what());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return exitStatusFor(e.signal());
     } catch (const OutputError& e) {
-        std::fprintf(stderr, "tarn: %s\n", e.what());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return 1;
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "tarn: merge refused: %s\n", e.what());
+        std::fprintf(stderr, "tarn: merge refused: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return kUsage;
     }
 }
@@ -107,23 +148,27 @@ int main(int argc, char** argv) {
     tarn_tools::prepareConsole();
     tarn_tools::Utf8Arguments arguments(argc, argv);
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
-    app.set_version_flag("--version", "tarn " TARN_VERSION);
+    app.set_version_flag("--version", versionText, "print the version, the commit and the CPU kernels in use");
     app.require_subcommand(1);
     app.footer("Example: tarn search examples/iv.toml --output iv.txt\nRun tarn SUBCOMMAND --help for its options.");
 
     SearchOptions search;
     std::string shardText, format = "txt", maxTime, maxSize;
     auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
-    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")->required();
-    searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)");
+    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")
+        ->required();
+    searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)")->type_name("FILE");
     searchCmd->add_option("-j,--threads", search.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
-    searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8");
+    searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8")->type_name("K/N");
     searchCmd->add_flag("--resume", search.resume, "continue an interrupted search of the same request and output");
     searchCmd->add_flag("--dry-run", search.dryRun, "validate and estimate only, as tarn check; write nothing");
     searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
-    searchCmd->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
-        ->check(CLI::IsMember({"txt", "csv"}));
+    searchCmd
+        ->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
+        ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));  // "CSV" becomes "csv"
+    searchCmd->add_flag("--english", search.englishCsv,
+                        "with --format csv: English column names, natures and types in the CSV");
     searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.csvBom,
                         "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
@@ -146,12 +191,15 @@ int main(int argc, char** argv) {
     exampleCmd->add_option("MODE", exampleMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance, ...");
     exampleCmd->footer("Example: tarn example iv > my-search.toml");
 
-    std::string showFile;
-    bool showCsv = false;
-    auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table");
-    showCmd->add_option("FILE", showFile, "result file (Shift-JIS, as tarn search writes it)")->required();
-    showCmd->add_flag("--csv", showCsv, "print UTF-8 CSV instead, for spreadsheets");
-    showCmd->footer("Example: tarn show result.txt | less -S");
+    ShowOptions show;
+    auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table (through $PAGER on a terminal)");
+    showCmd->add_option("FILE", show.path, "result file (Shift-JIS, as tarn search writes it, or its UTF-8 CSV)")
+        ->required();
+    showCmd->add_flag("--csv", show.csv, "print UTF-8 CSV instead, for spreadsheets");
+    showCmd->add_flag("--english", show.rows.english, "English column names, natures and types");
+    showCmd->add_option("--offset", show.rows.offset, "skip the first N lines after the header")->type_name("N");
+    showCmd->add_option("--limit", show.rows.limit, "show at most N lines after the header")->type_name("N");
+    showCmd->footer("Example: tarn show result.txt --english --limit 20");
 
     std::string mergeOutput;
     std::vector<std::string> mergeShardsList;
@@ -162,28 +210,40 @@ int main(int argc, char** argv) {
     MergeOptions mergeOptions;
     mergeOptions.watchSignals = true;
     mergeCmd->add_option("--format", mergeFormat, "csv: also write UTF-8 CSV beside the merged file (OUTPUT.csv)")
-        ->check(CLI::IsMember({"txt", "csv"}));
+        ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));
     mergeCmd->add_flag("--csv-bom,!--no-csv-bom", mergeOptions.csvBom,
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
+    std::string shell;
+    auto* completionCmd = app.add_subcommand("completion", "print the shell completion script for bash or zsh");
+    completionCmd->add_option("SHELL", shell, "bash or zsh")->required()->check(CLI::IsMember({"bash", "zsh"}));
+    completionCmd->footer(
+        "Example: tarn completion bash > ~/.local/share/bash-completion/completions/tarn\n"
+        "(an installed tarn has both in share/bash-completion and share/zsh/site-functions)");
+
     try {
         app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? 0 : kUsage;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        return usageError(app, e);
     }
 
     try {
         if (*searchCmd) {
             if (!shardText.empty()) {
                 if (!parseShard(shardText, search.shard, search.shards)) {
-                    std::fprintf(stderr, "tarn: --shard %s: K/N with 1 <= K <= N, e.g. 2/8\n", shardText.c_str());
+                    std::fprintf(stderr, "tarn: --shard %s: K/N with 1 <= K <= N, e.g. 2/8\n",
+                                 tarn_tools::terminalText(shardText).c_str());
                     return kUsage;
                 }
                 search.sharded = true;
             }
             search.csv = format == "csv";
+            if (search.englishCsv && !search.csv) {
+                std::fprintf(stderr, "tarn: --english names the CSV's columns: give it with --format csv\n");
+                return kUsage;
+            }
             if (!applyLimits(maxTime, maxSize, search.limits)) return kUsage;
             return searchCommand(search);
         }
@@ -192,20 +252,21 @@ int main(int argc, char** argv) {
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
-        if (*showCmd) {
-            if (showCsv)
-                writeCsv(showFile, std::cout);
-            else
-                writeTable(showFile, std::cout);
-            std::cout.flush();
-            return std::cout ? 0 : 1;
-        }
+        if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
+        if (*completionCmd) {
+            const PositionalWords words{{"example", exampleNames()}, {"completion", {"bash", "zsh"}}};
+            std::cout << (shell == "bash" ? bashCompletion(app, words) : zshCompletion(app, words));
+            return std::cout.flush() ? 0 : 1;
+        }
+    } catch (const NotAResultFile& e) {
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
+        return kUsage;
     } catch (const std::length_error& e) {
-        std::fprintf(stderr, "tarn: %s\n", e.what());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return kUsage;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarn: %s\n", e.what());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return 1;
     }
     return kUsage;

@@ -1,9 +1,11 @@
 #include "cli/progress_display.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "cli/status_line.hpp"
+#include "cli/terminal_size.hpp"
 #include "common/console.hpp"
-#include "engine/human_units.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -20,13 +22,19 @@ ProgressDisplay::Style ProgressDisplay::styleFor(std::FILE* stream, bool quiet) 
     return tarn_tools::isTerminal(stream) ? Style::Live : Style::Plain;
 }
 
-ProgressDisplay::ProgressDisplay(Style style, std::size_t totalUnits, uint64_t seedsPerUnit, std::size_t unitsBefore)
+ProgressDisplay::ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore)
     : style_(style),
-      totalUnits_(totalUnits),
-      seedsPerUnit_(seedsPerUnit),
+      units_(units),
+      range_(range),
+      totalUnits_(range.size()),
+      seedsPerUnit_(static_cast<uint64_t>(units.seedsPerUnit())),
       unitsBefore_(unitsBefore),
       start_(Clock::now()),
-      lastPrint_(start_) {}
+      lastPrint_(start_) {
+    if (style_ != Style::Live) return;
+    watchTerminalResizes();
+    if (const auto size = terminalSize(stderr)) width_ = size->columns;
+}
 
 void ProgressDisplay::tick(const PipelineSnapshot& s) {
     if (style_ == Style::None) return;
@@ -37,24 +45,25 @@ void ProgressDisplay::tick(const PipelineSnapshot& s) {
 }
 
 void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
-    const double done = totalUnits_ == 0 ? 1.0 : static_cast<double>(s.unitsFinished) / static_cast<double>(totalUnits_);
+    StatusFields f;
+    f.fraction = totalUnits_ == 0 ? 1.0 : static_cast<double>(s.unitsFinished) / static_cast<double>(totalUnits_);
     const double doneHere = static_cast<double>(s.unitsFinished - std::min(s.unitsFinished, unitsBefore_));
-    const double rate = elapsed > 0 ? doneHere * static_cast<double>(seedsPerUnit_) / elapsed : 0;
+    f.seedsPerSecond = elapsed > 0 ? doneHere * static_cast<double>(seedsPerUnit_) / elapsed : 0;
     const double left = static_cast<double>(totalUnits_ - std::min(s.unitsFinished, totalUnits_)) *
                         static_cast<double>(seedsPerUnit_);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%5.1f%%", 100.0 * done);
-    std::string text = std::string(percent) + "  " + (s.day ? formatDate(*s.day) : std::string("          ")) + "  " +
-                       formatCount(s.linesWritten + s.linesInFlight) + " lines  " + formatRate(rate) + " seeds/s  " +
-                       (rate > 0 ? formatDuration(left / rate) + " left" : std::string("..."));
+    f.secondsLeft = f.seedsPerSecond > 0 ? left / f.seedsPerSecond : 0;
+    f.day = s.day;
+    if (units_.dayCount() == 1 && range_.first + s.unitsWritten < range_.end) {
+        const UnitPoint p = units_.point(range_.first + s.unitsWritten);
+        f.day = p.date, f.hour = p.hour, f.minute = p.minute;
+    }
+    f.lines = s.linesWritten + s.linesInFlight;
     if (style_ == Style::Live) {
-        // Within one row (the text is ASCII): a line that wrapped would
-        // not be redrawn by the carriage return but repeated below.
-        const int columns = tarn_tools::terminalColumns(stderr);
-        if (columns > 1 && text.size() >= static_cast<std::size_t>(columns)) text.resize(static_cast<std::size_t>(columns) - 1);
-        std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+        if (terminalResized())
+            if (const auto size = terminalSize(stderr)) width_ = size->columns;
+        std::fprintf(stderr, "\r%s\x1b[K", statusLine(f, width_).c_str());
     } else {
-        std::fprintf(stderr, "tarn: %s\n", text.c_str());
+        std::fprintf(stderr, "tarn: %s\n", statusLine(f, 1000).c_str());
     }
     std::fflush(stderr);
     printed_ = true;

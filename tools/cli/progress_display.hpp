@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/unit_pipeline.hpp"
+#include "engine/work_units.hpp"
 
 namespace tarn_cli {
 
@@ -15,9 +16,12 @@ public:
     enum class Style { Live, Plain, None };
     static Style styleFor(std::FILE* stream, bool quiet);
 
-    // `totalUnits` and `seedsPerUnit` of the slice; `unitsBefore` were done
-    // by an earlier run (resume) and count as done but not towards the rate.
-    ProgressDisplay(Style style, std::size_t totalUnits, uint64_t seedsPerUnit, std::size_t unitsBefore);
+    // The slice `range` of `units`; `unitsBefore` were done by an earlier
+    // run (resume) and count as done but not towards the rate. On a search
+    // of one day the line shows the hour and minute being written too. The
+    // live line fits the width of the terminal on stderr, read again when
+    // it is resized.
+    ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore);
 
     void tick(const PipelineSnapshot& snapshot) override;
     // Clears the live line so the summary starts on a clean line.
@@ -27,8 +31,11 @@ private:
     void print(const PipelineSnapshot& snapshot, double elapsed);
 
     Style style_;
+    const WorkUnits& units_;
+    UnitRange range_;
     std::size_t totalUnits_;
     uint64_t seedsPerUnit_;
+    std::size_t width_ = 80;
     std::size_t unitsBefore_;
     std::chrono::steady_clock::time_point start_, lastPrint_;
     bool printed_ = false;

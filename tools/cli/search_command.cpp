@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/kernel_choice.hpp"
 #include "cli/progress_display.hpp"
+#include "common/terminal_text.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
 #include "engine/human_units.hpp"
@@ -26,7 +28,7 @@ constexpr milliseconds kSearchSample{250}, kCheckSample{1000};
 bool loadRequest(const std::string& path, tarn_tools::TimecalcArgs& args) {
     std::string error;
     if (!tarn_tools::loadRequestFile(path, args, error)) {
-        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(error, true).c_str());
         return false;
     }
     return true;
@@ -56,12 +58,11 @@ std::string pointText(const UnitPoint& p) {
 }
 
 void printEstimateLine(const Estimate& e) {
-    std::fprintf(stderr, "tarn: %s seeds in %s work unit%s on %d %s: %s%s lines, %s, %s%s\n",
-                 formatCount(e.size.seeds).c_str(), formatCount(e.size.units).c_str(), e.size.units == 1 ? "" : "s", e.threads,
-                 e.threads == 1 ? "thread" : "threads", e.exact ? "" : "about ",
-                 formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str(),
-                 formatBytes(e.outputBytes).c_str(), formatDuration(e.seconds).c_str(),
-                 e.exact ? " (measured on the whole search)" : "");
+    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s\n", countOf(e.size.seeds, "seed").c_str(),
+                 countOf(e.size.units, "work unit").c_str(), countOf(e.threads, "thread").c_str(),
+                 dispatchLevel().c_str(), e.exact ? "" : "about ",
+                 countOf(static_cast<uint64_t>(e.lines + 0.5), "line").c_str(), formatBytes(e.outputBytes).c_str(),
+                 formatDuration(e.seconds).c_str(), e.exact ? " (measured on the whole search)" : "");
 }
 
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
@@ -73,18 +74,17 @@ void printEstimate(const std::string& requestPath, const tarn::SearchRequest& re
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
                     formatDate(walkDays(request).front()).c_str(), formatDate(walkDays(request).back()).c_str());
     std::printf("seconds   %s a day\n", formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
-    std::printf("keys      %s key combination%s a second\n", formatCount(static_cast<uint64_t>(s.keyCombinations)).c_str(),
-                s.keyCombinations == 1 ? "" : "s");
-    std::printf("Timer0    %s value%s\n", formatCount(static_cast<uint64_t>(s.timer0Values)).c_str(),
-                s.timer0Values == 1 ? "" : "s");
-    std::printf("seeds     %s in %s work unit%s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
-                formatCount(s.units).c_str(), s.units == 1 ? "" : "s", units.unitsAreSeconds() ? "second" : "minute");
-    std::printf("sample    %s seeds, %s lines in %s on %d thread%s%s\n", formatCount(e.sampleSeeds).c_str(),
-                formatCount(e.sampleLines).c_str(), formatDuration(e.sampleSeconds).c_str(), e.threads,
-                e.threads == 1 ? "" : "s", e.exact ? " (the whole search)" : "");
+    std::printf("keys      %s a second\n", countOf(static_cast<uint64_t>(s.keyCombinations), "key combination").c_str());
+    std::printf("Timer0    %s\n", countOf(static_cast<uint64_t>(s.timer0Values), "value").c_str());
+    std::printf("seeds     %s in %s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
+                countOf(s.units, "work unit").c_str(), units.unitsAreSeconds() ? "second" : "minute");
+    std::printf("sample    %s, %s in %s on %s%s\n", countOf(e.sampleSeeds, "seed").c_str(),
+                countOf(e.sampleLines, "line").c_str(), formatDuration(e.sampleSeconds).c_str(),
+                countOf(e.threads, "thread").c_str(), e.exact ? " (the whole search)" : "");
     std::printf("lines     %s%s\n", e.exact ? "" : "about ", formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
-    std::printf("time      %s%s on %d thread%s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
-                e.threads, e.threads == 1 ? "" : "s", formatRate(e.seedsPerSecond).c_str());
+    std::printf("time      %s%s on %s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
+                countOf(e.threads, "thread").c_str(), formatRate(e.seedsPerSecond).c_str());
+    std::printf("kernels   %s: %s\n", dispatchLevel().c_str(), chosenKernels().c_str());
     std::printf("output    %s%s\n", e.exact ? "" : "about ", formatBytes(e.outputBytes).c_str());
 }
 
@@ -109,7 +109,6 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
 
 namespace {
 
-std::string plural(uint64_t n, const char* one, const char* many) { return formatCount(n) + " " + (n == 1 ? one : many); }
 
 // Prints around the job: warnings, the estimate line, "resuming after",
 // the live progress; clears the status line before the summary.
@@ -132,11 +131,10 @@ public:
                                           ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
                                           : std::string("from its first work unit");
             std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.outputPath.c_str(), where.c_str(),
-                         plural(plan.start.lines, "line", "lines").c_str());
+                         countOf(plan.start.lines, "line").c_str());
         }
-        progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), plan.range.size(),
-                                                      static_cast<uint64_t>(plan.units->seedsPerUnit()),
-                                                      plan.start.nextUnit - plan.range.first);
+        progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), *plan.units,
+                                                      plan.range, plan.start.nextUnit - plan.range.first);
     }
     void tick(const PipelineSnapshot& snapshot) override {
         if (progress_) progress_->tick(snapshot);
@@ -157,11 +155,11 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
     const std::string csv = r.csvPath.empty() ? "" : ", " + r.csvPath;
     if (r.end == JobEnd::Complete) {
         if (o.quiet) return;
-        const std::string run = "in " + formatDuration(r.seconds) + " on " + plural(threads, "thread", "threads");
+        const std::string run = "in " + formatDuration(r.seconds) + " on " + countOf(threads, "thread");
         const bool resumed = r.plan && r.plan->resuming;
-        std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", plural(r.seeds, "seed", "seeds").c_str(),
-                     plural(r.last.lines, "line", "lines").c_str(),
-                     resumed ? ("(this run: " + plural(r.seedsThisRun, "seed", "seeds") + " " + run + ")").c_str()
+        std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", countOf(r.seeds, "seed").c_str(),
+                     countOf(r.last.lines, "line").c_str(),
+                     resumed ? ("(this run: " + countOf(r.seedsThisRun, "seed") + " " + run + ")").c_str()
                              : run.c_str(),
                      r.outputPath.c_str(), formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
@@ -173,7 +171,7 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
     }
     const std::string where = r.lastUnit ? "after " + pointText(*r.lastUnit) : std::string("before its first work unit");
     std::fprintf(stderr, "tarn: stopped %s %s (%.1f%% of seeds): %s in %s%s; continue with --resume\n", by.c_str(),
-                 where.c_str(), r.percentDone, plural(r.last.lines, "line", "lines").c_str(), r.outputPath.c_str(),
+                 where.c_str(), r.percentDone, countOf(r.last.lines, "line").c_str(), r.outputPath.c_str(),
                  csv.c_str());
 }
 
@@ -194,6 +192,7 @@ int searchCommand(const SearchOptions& o) {
     options.resume = o.resume;
     options.csv = o.csv;
     options.csvBom = o.csvBom;
+    options.csvEnglish = o.englishCsv;
     options.dryRun = o.dryRun;
     options.limits = o.limits;
     options.watchSignals = true;
@@ -205,7 +204,7 @@ int searchCommand(const SearchOptions& o) {
     SearchPrinter printer(o);
     setStopAtOnceMessage(o.outputPath + " is as it was");
     const SearchJobResult r = job.run(printer);
-    for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", m.c_str());
+    for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(m, true).c_str());
     switch (r.end) {
         case JobEnd::Estimated:
             printEstimate(o.requestPath, job.request(), job.units(), r.plan->estimate);
@@ -213,8 +212,8 @@ int searchCommand(const SearchOptions& o) {
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s lines)\n", o.outputPath.c_str(),
-                             formatCount(r.last.lines).c_str());
+                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.outputPath.c_str(),
+                             countOf(r.last.lines, "line").c_str());
             break;
         case JobEnd::Complete:
         case JobEnd::Stopped: printEnd(o, r); break;

@@ -16,6 +16,7 @@ struct SearchOptions {
     int shard = 1, shards = 1;
     bool sharded = false;
     bool resume = false, dryRun = false, quiet = false, csv = false, csvBom = true;
+    bool englishCsv = false;  // the CSV with English names
     SizeLimits limits;
 };
 

@@ -1,5 +1,5 @@
 // The standard streams as tarn uses them: bytes as on Linux, UTF-8 text in
-// a console, and what the status line needs to know about the terminal.
+// a console, and whether a stream is a terminal.
 #pragma once
 
 #include <cstdio>
@@ -14,8 +14,5 @@ void prepareConsole();
 
 // A terminal or console window, not a file, a pipe or the null device.
 bool isTerminal(std::FILE* stream);
-
-// The width of the terminal in columns; 0 when it is not one or unknown.
-int terminalColumns(std::FILE* stream);
 
 }  // namespace tarn_tools

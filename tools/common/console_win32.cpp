@@ -47,11 +47,4 @@ bool isTerminal(std::FILE* stream) {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 
-int terminalColumns(std::FILE* stream) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    const HANDLE h = consoleOf(stream);
-    if (h == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(h, &info)) return 0;
-    return info.srWindow.Right - info.srWindow.Left + 1;
-}
-
 }  // namespace tarn_tools

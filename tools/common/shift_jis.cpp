@@ -23,9 +23,28 @@ std::string shiftJisToUtf8(const std::string& bytes) {
 
 #else
 
-std::string shiftJisToUtf8(const std::string& bytes) {
+namespace {
+
+// One converter a thread, opened on first use and closed with the thread:
+// opening one costs more than converting a field, and tarn show converts
+// millions of them.
+struct Converter {
     iconv_t cd = ::iconv_open("UTF-8", "CP932");
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+    }
+};
+
+}  // namespace
+
+std::string shiftJisToUtf8(const std::string& bytes) {
+    thread_local const Converter converter;
+    const iconv_t cd = converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     std::string out;
     std::string in = bytes;
     char* src = in.data();
@@ -42,7 +61,6 @@ std::string shiftJisToUtf8(const std::string& bytes) {
             --left;
         }
     }
-    ::iconv_close(cd);
     return out;
 }
 

@@ -73,6 +73,13 @@ std::string formatCount(uint64_t n) {
     return out;
 }
 
+std::string countOf(uint64_t n, std::string_view noun) {
+    std::string text = formatCount(n);
+    text.append(" ").append(noun);
+    if (n != 1) text += 's';
+    return text;
+}
+
 std::string formatRate(double v) {
     if (v >= 1e9) return printf1("%.2f G", v / 1e9);
     if (v >= 1e6) return printf1("%.2f M", v / 1e6);

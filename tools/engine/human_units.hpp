@@ -14,6 +14,8 @@ namespace tarn_cli {
 std::string formatDuration(double seconds);  // "0.4 s", "12 min 5 s", "3 h 20 min", "2 days 4 h"
 std::string formatBytes(double bytes);       // "812 B", "9.6 KB", "22.1 GB" (powers of 1000)
 std::string formatCount(uint64_t n);         // "1,234,567"
+// The count and its noun, singular for one: "1 line", "1,234 lines".
+std::string countOf(uint64_t n, std::string_view noun);
 std::string formatRate(double perSecond);    // "5.10 M", "950"
 std::string formatDate(const tarn::WalkDate& date);  // "2004-04-29"
 

@@ -24,7 +24,9 @@ std::string checkpointText(const char* word, const Checkpoint& p) {
            std::to_string(p.lines) + " " + checksum + "\n";
 }
 
-std::string csvText(CsvChoice csv) { return csv.bom ? "csv bom\n" : "csv plain\n"; }
+std::string csvText(CsvChoice csv) {
+    return std::string(csv.bom ? "csv bom" : "csv plain") + (csv.english ? " english\n" : "\n");
+}
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
     throw std::runtime_error(path + ": not a tarn journal (" + what + ")");
@@ -68,11 +70,13 @@ std::optional<JournalState> readJournal(const std::string& path) {
         } else if (word == "units") {
             sawUnits = static_cast<bool>(line >> state.identity.firstUnit >> state.identity.endUnit);
         } else if (word == "csv") {
-            std::string kind;
-            line >> kind;
-            if (kind != "bom" && kind != "plain") damaged(path, "record " + std::to_string(lineNo));
+            std::string kind, names;
+            line >> kind >> names;
+            if ((kind != "bom" && kind != "plain") || (!names.empty() && names != "english"))
+                damaged(path, "record " + std::to_string(lineNo));
             state.csv = true;
             state.csvBom = kind == "bom";
+            state.csvEnglish = names == "english";
         } else if (word == "done" || word == "finished") {
             Checkpoint p;
             if (!(line >> p.nextUnit >> p.fileLength >> p.lines)) damaged(path, "record " + std::to_string(lineNo));

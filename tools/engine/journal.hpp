@@ -6,7 +6,8 @@
 //   request 3f2a...                  digest of the request
 //   shard 2/4                        1/1 for a whole search
 //   units 360 720                    the slice [first, end) of the work units
-//   csv bom                          a CSV is written beside it ("csv plain": without BOM)
+//   csv bom                          a CSV is written beside it ("csv plain": without BOM;
+//                                    "csv bom english": with English names)
 //   done 412 81234 977 9c0e...       next unit, file length, lines, XXH3 of the file's
 //                                    bytes [0, length), after each checkpoint
 //   finished 720 162001 1950 41d7... the last record of a finished file
@@ -49,7 +50,7 @@ struct JournalState {
     const Checkpoint& last() const { return checkpoints.back(); }
     bool finished = false;
     bool hasChecksums = true;  // false for a journal of version 1
-    bool csv = false, csvBom = true;
+    bool csv = false, csvBom = true, csvEnglish = false;
 };
 
 std::string journalPath(const std::string& outputPath);
@@ -60,6 +61,7 @@ std::optional<JournalState> readJournal(const std::string& path);
 
 struct CsvChoice {
     bool bom = true;
+    bool english = false;  // English column, nature and type names
 };
 
 class JournalWriter {

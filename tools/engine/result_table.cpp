@@ -1,16 +1,12 @@
 #include "engine/result_table.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-#include <stdexcept>
 
-#include "common/shift_jis.hpp"
+#include "common/terminal_text.hpp"
 #include "common/utf8_path.hpp"
+#include "engine/english_names.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -30,7 +26,7 @@ int cellWidth(char32_t cp) {
     const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
                       (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
                       (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                      (cp >= 0xFFE0 && cp <= 0xFFE6);
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF);
     return wide ? 2 : 1;
 }
 
@@ -40,63 +36,124 @@ std::size_t displayWidth(const std::string& s) {
     return width;
 }
 
+// A whole number, negative ones included (the window mode prints -1).
 bool isNumber(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t from = !s.empty() && s[0] == '-' ? 1 : 0;
+    return s.size() > from && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The kinds of the header's columns, for the English names of cells.
+std::vector<CellKind> cellKinds(const std::vector<std::string>& header) {
+    std::vector<CellKind> kinds;
+    for (const auto& name : header) kinds.push_back(cellKindOf(name));
+    return kinds;
+}
+
+// A row in the names asked for: the header's, or a line's cells.
+void translate(std::vector<std::string>& row, const std::vector<CellKind>* kinds) {
+    for (std::size_t c = 0; c < row.size(); ++c)
+        row[c] = kinds == nullptr ? std::string(englishColumn(row[c]))
+                                  : englishCell(c < kinds->size() ? (*kinds)[c] : CellKind::Plain, row[c]);
+}
+
+// Reads the rows the selection asks for, in the names it asks for.
+class SelectedRows {
+public:
+    SelectedRows(ResultReader& reader, const RowSelection& selection)
+        : reader_(reader), selection_(selection), kinds_(cellKinds(reader.header())) {}
+
+    std::vector<std::string> header() const {
+        std::vector<std::string> row = reader_.header();
+        if (selection_.english) translate(row, nullptr);
+        return row;
+    }
+
+    bool next(std::vector<std::string>& row) {
+        if (given_ >= selection_.limit) return false;
+        for (; skipped_ < selection_.offset; ++skipped_)
+            if (!reader_.next(row)) return false;
+        if (!reader_.next(row)) return false;
+        ++given_;
+        if (selection_.english) translate(row, &kinds_);
+        return true;
+    }
+
+private:
+    ResultReader& reader_;
+    RowSelection selection_;
+    std::vector<CellKind> kinds_;
+    std::size_t skipped_ = 0, given_ = 0;
+};
+
+void escapeCells(std::vector<std::string>& row) {
+    for (auto& cell : row) cell = tarn_tools::terminalText(cell);
 }
 
 }  // namespace
 
-std::vector<std::string> decodedFields(const std::string& line) {
-    // Split the bytes first: in Shift-JIS a comma byte (0x2C) is never the
-    // second byte of a character, so splitting before decoding is exact.
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(tarn_tools::shiftJisToUtf8(line.substr(start, comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+ResultTable::ResultTable(const std::string& path, const RowSelection& selection, std::size_t lookAhead)
+    : reader_(path), selection_(selection) {
+    SelectedRows rows(reader_, selection_);
+    ahead_.push_back(rows.header());
+    escapeCells(ahead_.back());
+    fitColumns(ahead_.back(), true);
+    std::vector<std::string> row;
+    while (ahead_.size() <= lookAhead) {
+        if (!rows.next(row)) {
+            readAll_ = true;
+            break;
+        }
+        escapeCells(row);
+        fitColumns(row, false);
+        ahead_.push_back(row);
     }
-    return fields;
+    shown_ = ahead_.size() - 1;
 }
 
-namespace {
-
-void forEachRow(const std::string& path, const std::function<void(const std::vector<std::string>&)>& visit) {
-    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        visit(decodedFields(line));
-    }
-    if (in.bad()) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+bool ResultTable::knownLineCount(std::size_t& lines) const {
+    lines = ahead_.size();
+    return readAll_;
 }
 
-}  // namespace
+void ResultTable::fitColumns(const std::vector<std::string>& row, bool header) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c >= widths_.size()) widths_.push_back(0), numeric_.push_back(true);
+        widths_[c] = std::max(widths_[c], displayWidth(row[c]));
+        if (!header && !row[c].empty() && !isNumber(row[c])) numeric_[c] = false;
+    }
+}
 
-void writeTable(const std::string& path, std::ostream& out) {
-    std::vector<std::size_t> widths;
-    std::vector<bool> numeric;
-    bool header = true;
-    forEachRow(path, [&](const std::vector<std::string>& row) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c >= widths.size()) widths.push_back(0), numeric.push_back(true);
-            widths[c] = std::max(widths[c], displayWidth(row[c]));
-            if (!header && !row[c].empty() && !isNumber(row[c])) numeric[c] = false;
-        }
-        header = false;
-    });
-    forEachRow(path, [&](const std::vector<std::string>& row) {
-        std::string text;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const std::string& f = row[c];
-            const std::string pad(widths[c] - std::min(widths[c], displayWidth(f)), ' ');
-            if (c > 0) text += "  ";
-            // The header row is aligned as its column is.
-            text += numeric[c] ? pad + f : (c + 1 < row.size() ? f + pad : f);
-        }
-        out << text << '\n';
-    });
+std::string ResultTable::rowText(const std::vector<std::string>& row) const {
+    std::string text;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::string& f = row[c];
+        const std::string pad(widths_[c] - std::min(widths_[c], displayWidth(f)), ' ');
+        if (c > 0) text += "  ";
+        // The header row is aligned as its column is; no spaces end a row.
+        text += numeric_[c] ? pad + f : (c + 1 < row.size() ? f + pad : f);
+    }
+    text += '\n';
+    return text;
+}
+
+void ResultTable::write(std::ostream& out) {
+    for (const auto& row : ahead_) {
+        out << rowText(row);
+        if (!out) return;
+    }
+    if (readAll_) return;
+    // Past the look-ahead: each row as it is read, and the selection goes on
+    // where the look-ahead stopped.
+    RowSelection rest = selection_;
+    rest.offset = 0;
+    rest.limit = selection_.limit - std::min(selection_.limit, shown_);
+    SelectedRows rows(reader_, rest);
+    for (std::vector<std::string> row; rows.next(row) && out;) {
+        escapeCells(row);
+        fitColumns(row, false);
+        out << rowText(row);
+    }
 }
 
 std::string csvPathFor(const std::string& outputPath) {
@@ -106,9 +163,12 @@ std::string csvPathFor(const std::string& outputPath) {
     return outputPath + ".csv";
 }
 
-void writeCsv(const std::string& path, std::ostream& out, bool bom) {
-    if (bom) out << "\xEF\xBB\xBF";
-    forEachRow(path, [&](const std::vector<std::string>& row) {
+void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
+    ResultReader reader(path);
+    if (options.bom) out << "\xEF\xBB\xBF";
+    SelectedRows rows(reader, options.rows);
+    const auto writeRow = [&](std::vector<std::string> row) {
+        if (options.terminal) escapeCells(row);
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0) out << ',';
             const std::string& f = row[c];
@@ -121,7 +181,9 @@ void writeCsv(const std::string& path, std::ostream& out, bool bom) {
             out << '"';
         }
         out << "\r\n";
-    });
+    };
+    writeRow(rows.header());
+    for (std::vector<std::string> row; out && rows.next(row);) writeRow(row);
 }
 
 }  // namespace tarn_cli

@@ -61,10 +61,10 @@ bool isRegularOrAbsent(const std::string& path) {
 }
 
 // Converts the finished (or stopped) result file into UTF-8 CSV beside it.
-std::string writeCsvBeside(const std::string& outputPath, const std::string& csvPath, bool bom) {
+std::string writeCsvBeside(const std::string& outputPath, const std::string& csvPath, const CsvOptions& options) {
     std::ofstream csv(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
     if (!csv) return "cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno);
-    writeCsv(outputPath, csv, bom);
+    writeCsv(outputPath, csv, options);
     csv.flush();
     if (!csv) return "cannot write " + csvPath;
     return {};
@@ -96,7 +96,7 @@ private:
     std::vector<std::string> paths_;
 };
 
-std::string unitsText(std::size_t n) { return formatCount(n) + (n == 1 ? " work unit" : " work units"); }
+std::string unitsText(std::size_t n) { return countOf(n, "work unit"); }
 
 // Where a resumed search starts, after the journal has been matched against
 // this request and slice. Empty message when it may go on.
@@ -222,6 +222,7 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (!o.csv && journal->csv) {
         plan.csvPath = csvPathFor(o.outputPath);
         plan.csvBom = journal->csvBom;
+        plan.csvEnglish = journal->csvEnglish;
     }
     return std::nullopt;
 }
@@ -238,6 +239,7 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
         plan.threads = o.threads;
         if (o.csv) plan.csvPath = csvPathFor(o.outputPath);
         plan.csvBom = o.csvBom;
+        plan.csvEnglish = o.csvEnglish;
         if (o.resume)
             if (auto stop = resumePoint(plan)) return *stop;
         if (o.shards > 1 && static_cast<std::size_t>(o.shards) > units_.count())
@@ -296,7 +298,7 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         created.keep();
 
         const std::optional<CsvChoice> csv =
-            plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom});
+            plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom, plan.csvEnglish});
         if (o.resume) {
             out.resumeAt(start.fileLength, resumePrefix_);  // drops a unit cut short
             if (csv && !journalHasCsv_) journal->noteCsv(*csv);
@@ -357,7 +359,8 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         r.exitStatus = exitStatusFor(result.signal != 0 ? result.signal : SIGINT);
     }
     if (!plan.csvPath.empty()) {
-        if (std::string problem = writeCsvBeside(o.outputPath, plan.csvPath, plan.csvBom); !problem.empty())
+        if (std::string problem = writeCsvBeside(o.outputPath, plan.csvPath,
+                                                     CsvOptions{RowSelection{plan.csvEnglish}, false, plan.csvBom}); !problem.empty())
             return ended(JobEnd::Failed, kFailed, {problem});
         r.csvPath = plan.csvPath;
     }

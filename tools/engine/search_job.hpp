@@ -32,6 +32,7 @@ struct SearchJobOptions {
     bool resume = false;
     bool csv = false;      // also write the UTF-8 CSV beside the output (csvPathFor)
     bool csvBom = true;    // the CSV starts with a UTF-8 byte order mark
+    bool csvEnglish = false;  // the CSV with English column, nature and type names
     bool dryRun = false;   // check and estimate only: run() returns JobEnd::Estimated
     SizeLimits limits;
     // SIGINT and SIGTERM stop the job (the front end installs the handlers).
@@ -53,6 +54,7 @@ struct JobPlan {
     int threads = 1;
     std::string csvPath;    // empty when no CSV is written (a resume writes one when its journal says so)
     bool csvBom = true;
+    bool csvEnglish = false;
     std::vector<std::string> warnings;  // worth telling, not worth refusing (empty shards)
 };
 

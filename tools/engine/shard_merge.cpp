@@ -257,7 +257,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     if (options.csv) {
         std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
         if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
-        writeCsv(outputPath, out, options.csvBom);
+        writeCsv(outputPath, out, CsvOptions{RowSelection{}, false, options.csvBom});
         out.flush();
         if (!out) throw OutputError("cannot write " + csvPath);
         summary.csvPath = csvPath;

@@ -138,6 +138,11 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
     } catch (const nlohmann::json::parse_error& e) {
         error = std::string("not JSON: ") + e.what();
         return false;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond a double's range (1e990): refused like any text
+        // that is not a request, never thrown past the reader.
+        error = std::string("a number too large for any parameter: ") + e.what();
+        return false;
     }
     if (!j.is_object()) {
         error = "a request is a JSON object of timecalc's parameter names";
