@@ -67,11 +67,11 @@ files=$(dpkg -L tarn)
 library=$(grep -E '/libtarn\.so\.[0-9]+$' <<<"$files")
 soname=$(objdump -p "$library" | sed -n 's/^ *SONAME *//p')
 [ "$soname" = "$(basename "$library")" ] || fault "$library has the soname '$soname'"
-if grep -q '/man1/tarn\.1' <<<"$files"; then
-  man -w tarn >/dev/null || fault "man does not find the installed page"
-else
-  echo "packages: this package has no man page yet"
-fi
+grep -q '/man1/tarn\.1' <<<"$files" || fault "the package has no man page"
+man -w tarn >/dev/null || fault "man does not find the installed page"
+for completion in /usr/share/bash-completion/completions/tarn /usr/share/zsh/site-functions/_tarn; do
+  grep -qx "$completion" <<<"$files" || fault "the package has no $completion"
+done
 
 cd "$work"
 step "the installed tarn: a request from stdin, an example search"

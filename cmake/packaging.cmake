@@ -10,7 +10,7 @@
 # the rules of tools/cli.
 set(TARN_WIN32_DLL "" CACHE FILEPATH "The 32-bit Tarn_dll.dll for the Windows package (from build-win32)")
 
-file(GLOB TARN_EXAMPLE_REQUESTS ${PROJECT_SOURCE_DIR}/examples/*.toml)
+file(GLOB TARN_EXAMPLE_REQUESTS ${PROJECT_SOURCE_DIR}/examples/*.toml ${PROJECT_SOURCE_DIR}/examples/*.json)
 set(TARN_DOCUMENTS ${PROJECT_SOURCE_DIR}/README.md)
 file(GLOB TARN_DOC_PAGES ${PROJECT_SOURCE_DIR}/docs/*.md)
 list(APPEND TARN_DOCUMENTS ${TARN_DOC_PAGES})
