@@ -27,7 +27,15 @@ public:
     NativeFile() = default;
     ~NativeFile() { close(); }
     NativeFile(NativeFile&& other) noexcept { *this = std::move(other); }
-    NativeFile& operator=(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            append_ = other.append_;
+            other.handle_ = kNone;
+        }
+        return *this;
+    }
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 

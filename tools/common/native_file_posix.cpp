@@ -36,16 +36,6 @@ long long retried(Call call) {
 
 }  // namespace
 
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        append_ = other.append_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 bool NativeFile::open(const std::string& utf8Path, Open how) {
     close();
     const int fd = ::open(utf8Path.c_str(), flagsFor(how) | O_CLOEXEC, 0666);

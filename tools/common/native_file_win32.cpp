@@ -53,16 +53,6 @@ OVERLAPPED at(uint64_t offset) {
 
 }  // namespace
 
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        append_ = other.append_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 bool NativeFile::open(const std::string& utf8Path, Open how) {
     close();
     const HANDLE h = ::CreateFileW(wideFromUtf8(utf8Path).c_str(), accessFor(how), kShareAll, nullptr,
