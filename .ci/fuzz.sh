@@ -31,12 +31,9 @@ targets="${TARN_FUZZ_TARGETS:-timecalc dispatch_diff request_file}"
 jobs="${TARN_FUZZ_JOBS:-1}"
 tree="$source/${TARN_FUZZ_DIR:-build-fuzz}"  # absolute: the targets work in a scratch directory
 
-# clang 14 with its sanitizer and libFuzzer runtimes (Debian packages).
-if ! command -v clang++-14 >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq </dev/null
-  apt-get install -y -qq clang-14 libclang-rt-14-dev </dev/null >/dev/null
-fi
+# The build's packages (SIMDe among them, for the emulated tree) and clang 14
+# with its sanitizer and libFuzzer runtimes.
+bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
 
 flags_of_cpu=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || true)
 emulated="${TARN_FUZZ_EMULATED:-}"
@@ -45,11 +42,6 @@ if [ -z "$emulated" ]; then
   if [[ " $flags_of_cpu " == *" avx2 "* && " $flags_of_cpu " != *" avx512f "* ]]; then emulated=1; fi
 fi
 [[ " $targets " == *" dispatch_diff "* ]] || emulated=0
-if [ "$emulated" = 1 ] && [ ! -f /usr/include/simde/x86/avx512.h ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq </dev/null
-  apt-get install -y -qq libsimde-dev </dev/null >/dev/null
-fi
 
 # build_tree TREE TARGET... [-- CMAKE_OPTION...]
 build_tree() {

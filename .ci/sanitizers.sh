@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=(); if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
-tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e|Modes/EveryMode|Signals|UnitPipelineProperty)}"
+tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e|Modes/EveryMode|Signals|UnitPipelineProperty|SearchJob)}"
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"

@@ -1,5 +1,6 @@
 // End-to-end tests of the tarn program: the binary run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <csignal>
@@ -182,6 +183,7 @@ struct Refusal {
     int status;
     const char* message;
     std::function<void(const Scratch&)> setup = nullptr;
+    const char* input = nullptr;  // a file of the folder as standard input
 };
 
 TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
@@ -220,6 +222,13 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
         {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
          [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
+        {"a bad TOML request on standard input", {"search", "-"}, 2, "tarn: standard input: time.hours = 25: an hour",
+         [](const Scratch& d) { writeFile(d / "in", "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[time]\nhours = 25\n"); },
+         "in"},
+        {"a bad JSON request on standard input", {"check", "-"}, 2, "tarn: standard input: timer0Min = 9",
+         [](const Scratch& d) { writeFile(d / "in", "  {\"timer0Min\": 9}"); }, "in"},
+        {"an empty standard input", {"check", "-"}, 2, "standard input: dates.from is missing",
+         [](const Scratch& d) { writeFile(d / "in", ""); }, "in"},
         // Everything that can fail before the first line is tried before the
         // old file is touched. (A dangling link fails to be created even
         // for root, who may write into any folder.)
@@ -252,16 +261,32 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         Scratch dir;
         writeFile(dir / "result.txt", "keep me\r\n");
         if (c.setup) c.setup(dir);
-        const Outcome o = runTarn(dir, c.args);
+        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args);
         EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
     }
+
+    // A file a running search holds (its lock), with its unfinished journal.
+    Scratch dir;
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string held = readFile(dir / "result.txt");
+    const int fd = ::open((dir / "result.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    for (const bool resume : {false, true}) {
+        std::vector<std::string> args = {"search", iv};
+        if (resume) args.push_back("--resume");
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.err, "tarn: result.txt is in use by another search\n");
+    }
+    ::close(fd);
+    EXPECT_EQ(readFile(dir / "result.txt"), held);
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
     Scratch dir;
-    for (const char* sub : {"search", "check", "example", "show", "merge"}) {
+    for (const char* sub : {"search", "check", "example", "fields", "show", "merge"}) {
         const Outcome o = runTarn(dir, {sub, "--help"});
         EXPECT_EQ(o.status, 0) << sub;
         EXPECT_NE(o.out.find("Usage: tarn " + std::string(sub)), std::string::npos) << o.out;
@@ -280,10 +305,31 @@ TEST(Example, PrintsARequestThatRunsAndNamesTheModesOtherwise) {
     EXPECT_NE(iv.out.find("mode = \"iv\""), std::string::npos) << iv.out;
     writeFile(dir / "mine.toml", iv.out);
     EXPECT_EQ(runTarn(dir, {"search", "mine.toml", "-q"}).status, 0);
+    // The same request on standard input (tarn example iv | tarn search -).
+    EXPECT_EQ(runTarnWithInput(dir, {"search", "-", "-q", "-o", "piped.txt"}, dir / "mine.toml").status, 0);
+    EXPECT_EQ(readFile(dir / "piped.txt"), readFile(dir / "result.txt"));
+    const Outcome checked = runTarnWithInput(dir, {"check", "-"}, dir / "mine.toml");
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("request   standard input: mode iv"), std::string::npos) << checked.out;
 
     const Outcome unknown = runTarn(dir, {"example", "ivv"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("iv, iv-pid, window"), std::string::npos) << unknown.err;
+}
+
+TEST(Fields, ListsTheFieldsAModeReadsFromTheReadersTable) {
+    Scratch dir;
+    const Outcome window = runTarn(dir, {"fields", "Window"});
+    ASSERT_EQ(window.status, 0) << window.err;
+    EXPECT_TRUE(startsWith(window.out, "section")) << window.out;
+    EXPECT_NE(window.out.find("[positions]  range"), std::string::npos) << window.out;
+    EXPECT_NE(window.out.find("[window]     groups"), std::string::npos) << window.out;
+    EXPECT_EQ(window.out.find("[frames]"), std::string::npos) << window.out;  // window reads no IV frames
+    const Outcome all = runTarn(dir, {"fields"});
+    EXPECT_NE(all.out.find("[frames]"), std::string::npos);
+    const Outcome unknown = runTarn(dir, {"fields", "windo"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("did you mean \"window\"?"), std::string::npos) << unknown.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -329,6 +375,16 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".merging-"), std::string::npos) << "left behind: " << entry.path();
+
+    // An output that a search holds (its lock) is not replaced under it.
+    writeFile(dir / "busy.txt", "in use\r\n");
+    const int held = ::open((dir / "busy.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Outcome busy = runTarn(dir, {"merge", "busy.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"});
+    ::close(held);
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
+    EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
 }
 
 // A merge names what it wrote, and --format csv writes the CSV beside it.
@@ -497,12 +553,16 @@ TEST(Signals, ASecondStopEndsAtOnceSayingWhatTheFileHolds) {
     ASSERT_EQ(runTarn(dir, {"search", "long.json", "-o", "reference.txt", "-q"}).status, 0);
     TarnProcess search(dir, {"search", "long.json", "-j", "1", "-o", "r.txt"});
     ASSERT_TRUE(waitFor([&] { return lineCount(readFile(dir / "r.txt.journal")) >= 6; }));
+    // Two kinds, so that the two are not merged into one; pending together,
+    // either may be taken first.
     search.signal(SIGINT);
-    search.signal(SIGTERM);  // another kind, so the two are not merged into one
+    search.signal(SIGTERM);
     const Outcome o = search.wait();
-    EXPECT_EQ(o.status, 143) << o.err;
-    EXPECT_NE(o.err.find("tarn: stopped at once by a second SIGTERM: r.txt holds the whole work units of its last "
-                         "checkpoint, perhaps followed by part of one; --resume cuts that off and goes on\n"),
+    EXPECT_TRUE(o.status == 130 || o.status == 143) << o.status << "\n" << o.err;
+    const std::string second = o.status == 130 ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(o.err.find("tarn: stopped at once by a second " + second +
+                         ": r.txt holds the whole work units of its last checkpoint, perhaps followed by part of one; "
+                         "--resume cuts that off and goes on\n"),
               std::string::npos)
         << o.err;
     const Outcome resumed = runTarn(dir, {"search", "long.json", "-o", "r.txt", "-q", "--resume"});
@@ -534,6 +594,11 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
          3},
         {{"search", iv, "-o", "r.txt", "--resume", "-q"}, {}, 0, {}, 0},
         {{"search", iv, "-o", "q.txt", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "1/12"}, {}, 0,
+         {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
+          "tarn: done: 0 seeds, 0 lines in"},
+         3},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
     };
     for (const auto& step : steps) {
         const Outcome o = runTarn(dir, step.args, step.env);
@@ -551,6 +616,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
 
     ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "plain.txt", "-q", "--format", "csv", "--no-csv-bom"}).status, 0);
     EXPECT_EQ(readFile(dir / "plain.csv"), csv.out);
+
+    // A resume that adds the CSV notes it in the journal, which stays readable.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "2"}}).status, 130);
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "late.txt", "-q", "--resume", "--format", "csv"}).status, 0);
+    EXPECT_EQ(readFile(dir / "late.csv"), "\xEF\xBB\xBF" + csv.out);
+    const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
@@ -833,7 +906,9 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
         {"a TOML value", "bad.toml", "mode = \"" + attack + "\"\n", {"check", "bad.toml"}},
         {"a TOML field name", "key.toml", "mode = \"iv\"\n\"" + attack + "\" = 1\n", {"check", "key.toml"}},
         {"a JSON field name", "bad.json", "{\"" + attack + "\": 1}", {"search", "bad.json"}, "U+001B"},
-        {"a binary request", "bin.toml", std::string("\x7F" "ELF\x1b[2J\xFF\x00\x01", 10), {"check", "bin.toml"}},
+        // A binary file is refused as not UTF-8 before any of it is quoted.
+        {"a binary request", "bin.toml", std::string("\x7F" "ELF\x1b[2J\xFF\x00\x01", 10), {"check", "bin.toml"},
+         "not UTF-8"},
         {"a tarn show cell", "cells.txt", header + "13,1,30," + attack + ",0,4,c79,175,278A475B9B5B68F8\r\n",
          {"show", "cells.txt"}},
         {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",

@@ -66,9 +66,11 @@ struct Outcome {
 class TarnProcess {
 public:
     // `fileSizeLimit` (bytes, 0 for none) is the child's RLIMIT_FSIZE: writes
-    // past it fail as on a full disk.
+    // past it fail as on a full disk. `input`, when given, is its standard
+    // input.
     TarnProcess(const Scratch& dir, const std::vector<std::string>& args,
-                std::vector<std::pair<std::string, std::string>> env = {}, rlim_t fileSizeLimit = 0)
+                std::vector<std::pair<std::string, std::string>> env = {}, rlim_t fileSizeLimit = 0,
+                const fs::path& input = {})
         : outPath_(dir / ("stdout-" + std::to_string(counter()))), errPath_(dir / ("stderr-" + std::to_string(counter()))) {
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -77,6 +79,7 @@ public:
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), 0);
             for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             if (fileSizeLimit != 0) {
                 const struct rlimit limit {fileSizeLimit, fileSizeLimit};
@@ -159,6 +162,11 @@ inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::stri
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     o.err = readFile(errPath);
     return o;
+}
+
+// tarn with the file `input` as its standard input.
+inline Outcome runTarnWithInput(const Scratch& dir, const std::vector<std::string>& args, const fs::path& input) {
+    return TarnProcess(dir, args, {}, 0, input).wait();
 }
 
 // Waits until `done()` or the timeout; false on timeout.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -83,6 +84,31 @@ TEST(ExampleRequests, EachFindsLinesInProcess) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(sink.lines, 0u);
         std::printf("%-12s %6zu lines  %.2f s\n", std::string(e.mode).c_str(), sink.lines, seconds);
+    }
+}
+
+// The fields an example shows as comments ("# name = value", "# [section]")
+// are real: with the "# " taken away the request still reads.
+TEST(ExampleRequests, CommentedFieldsReadWhenUncommented) {
+    const std::regex commentedField(R"(^# (\[[a-z0-9-]+\]|[A-Za-z0-9_]+ = ))");
+    for (const auto& e : exampleRequests()) {
+        SCOPED_TRACE(std::string(e.mode));
+        std::istringstream lines{std::string(e.toml)};
+        std::string uncommented, line;
+        std::size_t shown = 0;
+        while (std::getline(lines, line)) {
+            if (std::regex_search(line, commentedField)) {
+                line.erase(0, 2);
+                ++shown;
+            }
+            uncommented += line + "\n";
+        }
+        if (std::find(kRequestModes.begin(), kRequestModes.end(), e.mode) != kRequestModes.end()) {
+            EXPECT_GE(shown, 5u) << "keys, min_hits, prefix and afternoon_flag";
+        }
+        TimecalcArgs args;
+        std::string error;
+        EXPECT_TRUE(readRequestToml(uncommented, args, error)) << error << "\n" << uncommented;
     }
 }
 

@@ -2,6 +2,8 @@
 // the field as the user wrote it, the value and what is allowed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,20 +12,25 @@
 
 #include "request/request_file.hpp"
 #include "request/request_json_checked.hpp"
+#include "request/request_text.hpp"
 
 namespace tarn_tools {
 namespace {
 
 // The least a TOML request needs; cases add sections or fields after it.
+// Position modes get positions unless the case gives them.
 std::string toml(const std::string& mode, const std::string& more = "") {
-    return "mode = \"" + mode + "\"\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0xC79, 0xC7B]\n" + more;
+    const bool positions = mode != "iv" && more.find("[positions]") == std::string::npos;
+    return "mode = \"" + mode + "\"\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0xC79, 0xC7B]\n" +
+           (positions ? "[positions]\nrange = [0, 20]\n" : "") + more;
 }
 
-// A valid JSON request with some parameters replaced (later names win).
+// A valid JSON request with some parameters replaced.
 std::string json(const std::string& more) {
-    return R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 4, 5, 15, 4, 5], "timer0Min": 3193,
-               "timer0Max": 3195, "ivFrameMax": 5)" +
-           (more.empty() ? "" : ", " + more) + "}";
+    auto request = nlohmann::json::parse(R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 4, 5, 15, 4, 5],
+                                             "timer0Min": 3193, "timer0Max": 3195, "ivFrameMax": 5})");
+    request.update(nlohmann::json::parse("{" + more + "}"));
+    return request.dump();
 }
 
 struct BadRequest {
@@ -31,6 +38,7 @@ struct BadRequest {
     bool isToml;
     std::string text;
     std::vector<std::string> fragments;  // all of them in the message
+    std::vector<std::string> absent = {};  // none of them in it
 };
 
 const std::vector<BadRequest>& badRequests() {
@@ -43,7 +51,12 @@ const std::vector<BadRequest>& badRequests() {
         {"29 February of a common year",
          true,
          "[dates]\nfrom = 2013-02-29\n[timer0]\nrange = 0xC79\n",
-         {"line 2", "from = 2013-02-29", "[dates]", "between 1 and 28"}},
+         {"line 2", "dates.from = 2013-02-29", "between 1 and 28"}},
+        {"a date error quotes the value, not the comment",
+         true,
+         "[dates]\nfrom = 2013-02-29  # my birthday\n[timer0]\nrange = 0xC79\n",
+         {"line 2: dates.from = 2013-02-29: not a date"},
+         {"birthday"}},
         {"31 April",
          true,
          "[dates]\nfrom = 2013-04-01\nto = 2013-04-31\n[timer0]\nrange = 0xC79\n",
@@ -80,6 +93,22 @@ const std::vector<BadRequest>& badRequests() {
          true,
          toml("iv", "[time]\nhours = [10, 9]\n"),
          {"time.hours = [10, 9]", "first hour is after the last"}},
+        {"a one-value range out of range",
+         true,
+         toml("iv", "[time]\nhours = [25]\n"),
+         {"time.hours = [25]", "an hour is 0 to 23"}},
+        {"a one-value hex range out of range",
+         true,
+         "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = [0x10000]\n",
+         {"timer0.range = [0x10000]", "0x10000 is out of range", "0 to 0xFFFF"}},
+        {"a range as a string",
+         true,
+         toml("iv", "[time]\nhours = \"15\"\n"),
+         {"time.hours = \"15\"", "needs [first, last] (two whole numbers) or one whole number, not a string"}},
+        {"a section in double brackets",
+         true,
+         "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[[ivs]]\nH = 31\n",
+         {"[[ivs]]: a section is written with single brackets, [ivs]"}},
         {"a range of three",
          true,
          toml("iv", "[time]\nseconds = [1, 2, 3]\n"),
@@ -112,6 +141,14 @@ const std::vector<BadRequest>& badRequests() {
          json(R"("timer0Max": 99999999999)"),
          {"timer0Max = 99999999999", "whole number from -2147483648 to 2147483647"}},
         {"JSON: timer0Min 3193.7", false, json(R"("timer0Min": 3193.7)"), {"timer0Min = 3193.7", "a fraction"}},
+        {"JSON: a whole number with a point",
+         false,
+         json(R"("timer0Min": 3193.0)"),
+         {"timer0Min = 3193.0", "without a decimal point, as 3193"}},
+        {"JSON: a number past 64 bits",
+         false,
+         json(R"("timer0Max": 18446744073709551616)"),
+         {"timer0Max", "too large", "-2147483648 to 2147483647"}},
         {"JSON: timer0Min -5", false, json(R"("timer0Min": -5)"), {"timer0Min = -5", "0 to 65535"}},
         {"JSON: timer0Max 70000", false, json(R"("timer0Max": 70000)"), {"timer0Max = 70000", "0 to 65535"}},
         {"JSON: timer0Min above timer0Max",
@@ -170,19 +207,41 @@ const std::vector<BadRequest>& badRequests() {
         {"a value of 32", true, toml("iv", "[ivs]\nH = 32\n"), {"ivs.H = 32", "0 to 31"}},
         {"a hidden power by an unknown name",
          true,
-         toml("iv", "[ivs]\nhidden_power = \"fire\"\n"),
-         {"ivs.hidden_power = \"fire\"", "\"any\"", "0 to 15"}},
+         toml("iv", "[ivs]\nhidden_power = \"Fira\"\n"),
+         {"ivs.hidden_power = \"Fira\"", "\"any\"", "0 to 15", "8 ほのお (Fire)", "did you mean \"Fire\"?"}},
+        {"a nature by an unknown name",
+         true,
+         toml("lcg-iv", "[lcg-iv]\nnature = \"Timd\"\n"),
+         {"lcg-iv.nature = \"Timd\"", "10 おくびょう (Timid)", "did you mean \"Timid\"?"}},
+        {"a parent's value with a decimal point",
+         true,
+         toml("inheritance", "[inheritance]\nfirst_parent = [31.0, 0, 0, 0, 0, 0]\nsecond_parent = [0,0,0,0,0,0]\n"),
+         {"inheritance.first_parent = [31.0, 0, 0, 0, 0, 0]", "31.0: a whole number is written without a decimal point, as 31"},
+         {"fraction"}},
         {"JSON: a bound below its minimum",
          false,
          json(R"("ivBounds": [31, 31, 31, 31, 31, 30, 0, 0, 0, 0, 0, 31])"),
          {"ivBounds", "least S"}},
         // Unknown fields, types and array lengths.
         {"a mistyped field", true, toml("iv", "[time]\nhour = 15\n"), {"time.hour: unknown field", "time.hours?"}},
-        {"a mistyped section", true, toml("iv", "[tme]\nhours = 15\n"), {"tme: unknown field", "did you mean time?"}},
+        {"a mistyped section", true, toml("iv", "[tme]\nhours = 15\n"), {"[tme]: unknown section", "did you mean [time]?"}},
+        {"a section named like a field",
+         true,
+         "[dates]\nfrom = 2013-01-02\n[timer]\nrange = 0xC79\n",
+         {"[timer]: unknown section", "did you mean [timer0]?"}},
+        {"a field outside its section", true, "hours = 15\n[dates]\nfrom = 2013-01-02\n", {"hours", "belongs in [time]"}},
         {"a mistyped key name",
          true,
          toml("iv", "[keys]\nsearch = true\nallowed = [\"Strat\"]\n"),
          {"keys.allowed = [\"Strat\"]", "not a key", "\"Start\""}},
+        {"every bad key name at once",
+         true,
+         toml("iv", "[keys]\nsearch = true\nforbidden = [\"Strat\", \"A\", \"Selct\", 3]\n"),
+         {"\"Strat\" (did you mean \"Start\"?), \"Selct\" (did you mean \"Select\"?) and 3 are not keys"}},
+        {"a key listed twice",
+         true,
+         toml("iv", "[keys]\nsearch = true\nallowed = [\"A\", \"a\"]\n"),
+         {"keys.allowed = [\"A\", \"a\"]", "\"a\" is listed twice"}},
         {"keys without the search",
          true,
          toml("iv", "[keys]\nallowed = [\"A\"]\n"),
@@ -207,7 +266,15 @@ const std::vector<BadRequest>& badRequests() {
          true,
          toml("shuffle", "[positions]\nrange = [0, 3]\n[shuffle]\nrun = 4\n"),
          {"shuffle.run = 4", "does not fit"}},
-        {"a wanted number twice", true, toml("shuffle", "[shuffle]\nwanted = [3, 3]\n"), {"shuffle.wanted", "twice"}},
+        {"a wanted number twice",
+         true,
+         toml("shuffle", "[shuffle]\nwanted = [7, 7]\n"),
+         {"shuffle.wanted = [7, 7]", "7 is listed twice"}},
+        {"a group twice", true, toml("window", "[window]\ngroups = [0, 0]\n"), {"window.groups = [0, 0]", "0 is listed twice"}},
+        {"a position mode without positions",
+         true,
+         "mode = \"window\"\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n",
+         {"positions.range is missing", "(mode window needs it)", "e.g. [positions] range = [0, 300]"}},
         {"no accepted group", true, toml("window", "[window]\ngroups = []\n"), {"window.groups = []"}},
         {"a threshold by number",
          true,
@@ -241,8 +308,32 @@ const std::vector<BadRequest>& badRequests() {
          {"keyRules[10] = 256", "0 to 255"}},
         {"JSON: not an object", false, "[1, 2]", {"JSON object"}},
         {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON"}},
-        {"JSON: a number beyond a double", false, json(R"("advanceMin": 1e990)"), {"too large", "1e990"}},
-        {"TOML: not TOML", true, "mode = \n", {"line 1", "mode ="}},
+        {"TOML: not TOML", true, "mode = \n", {"line 1: mode = : the value after = is missing"}},
+        // Text the parsers would misread.
+        {"TOML: a missing closing quote",
+         true,
+         "mode = \"iv\n[dates]\nfrom = 2013-01-02\n",
+         {"line 1: mode = \"iv", "no closing quote"}},
+        {"TOML: a number past 64 bits",
+         true,
+         toml("iv", "[message]\nword6 = 18446744073709551616\n"),
+         {"message.word6 = 18446744073709551616", "64 bits", "a message word is 0 to 0xFFFFFFFF"}},
+        {"TOML: a field given twice",
+         true,
+         toml("iv", "[time]\nhours = 1\nhours = 2\n"),
+         {"line 8: time.hours = 2", "time.hours is given twice"}},
+        {"UTF-16 with its byte order mark",
+         true,
+         std::string("\xFF\xFE#\0 \0", 6),
+         {"UTF-16", "requests are UTF-8"}},
+        {"Shift-JIS", true, "mode = \"iv\"\n# \x82\xA0\x82\xA2\n", {"line 2, column 3", "not UTF-8", "0x82"}},
+        {"JSON: Shift-JIS", false, "{\"x\": \"\x82\xA0\"}", {"line 1, column 8", "not UTF-8"}},
+        {"JSON: a comment", false, "{\n// the usual\n\"ivFrameMax\": 5}", {"JSON takes no comments", ".toml"}},
+        {"JSON: a parameter twice",
+         false,
+         R"({"timer0Min": 3193, "timer0Max": 3195, "timer0Min": 3194})",
+         {"timer0Min", "given twice"}},
+        {"JSON: a number beyond a double", false, R"({"advanceMin": 1e990})", {"too large", "1e990", "2147483647"}},
     };
     return cases;
 }
@@ -256,6 +347,9 @@ TEST(BadRequests, AreRefusedWithTheFieldTheValueAndWhatIsAllowed) {
         const bool ok = c.isToml ? readRequestToml(c.text, args, error) : readRequestJsonChecked(c.text, args, error);
         EXPECT_FALSE(ok);
         for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+        for (const std::string& f : c.absent) EXPECT_EQ(error.find(f), std::string::npos) << error;
+        // The message quotes no byte that is not UTF-8 text.
+        EXPECT_EQ(requestTextProblem(error), std::nullopt) << error;
         EXPECT_EQ(args.timer0Min, 12345);
     }
 }

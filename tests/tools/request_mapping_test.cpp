@@ -356,5 +356,37 @@ TEST(TomlMapping, PrefixKindsAndNames) {
     }
 }
 
+// Names in any case, English names beside Japanese ones, a one-element range
+// and a leading byte order mark read as the plain spelling does.
+TEST(TomlMapping, SpellingsOfOneRequestGiveTheSameParameters) {
+    const auto request = [](const std::string& top, const std::string& sections) {
+        return top + "\n[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[positions]\nrange = [0, 9]\n" + sections;
+    };
+    const std::string lcg = "mode = \"lcg-iv\"";
+    const struct {
+        std::string plain, other;
+    } cases[] = {
+        {request(lcg, ""), request("mode = \"LCG-IV\"", "")},
+        {request(lcg, "[time]\nhours = [15, 15]\n"), request(lcg, "[time]\nhours = [15]\n")},
+        {request(lcg, "[ivs]\nhidden_power = 8\n"), request(lcg, "[ivs]\nhidden_power = \"fire\"\n")},
+        {request(lcg, "[ivs]\nhidden_power = 8\n"), request(lcg, "[ivs]\nhidden_power = \"ほのお\"\n")},
+        {request(lcg, "[lcg-iv]\nnature = 10\n"), request(lcg, "[lcg-iv]\nnature = \"Timid\"\n")},
+        {request(lcg, "[lcg-iv]\nnature = 10\n"), request(lcg, "[lcg-iv]\nnature = \"おくびょう\u3000\"\n")},
+        {request(lcg, "[keys]\nsearch = true\nallowed = [\"A\", \"Up\"]\n"),
+         request(lcg, "[keys]\nsearch = true\nallowed = [\"a\", \"UP\"]\n")},
+        {request("mode = \"window\"", "[window]\nthreshold = \"below-5\"\n"),
+         request("mode = \"window\"", "[window]\nthreshold = \"Below-5\"\n")},
+        {request(lcg, ""), "\xEF\xBB\xBF" + request(lcg, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        TimecalcArgs plain, other;
+        std::string error;
+        ASSERT_TRUE(readRequestToml(c.plain, plain, error)) << error;
+        ASSERT_TRUE(readRequestToml(c.other, other, error)) << error;
+        expectSameParameters(other, plain);
+    }
+}
+
 }  // namespace
 }  // namespace tarn_tools

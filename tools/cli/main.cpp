@@ -1,5 +1,5 @@
 // tarn: the command-line front end. Subcommands search, check, example,
-// show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
+// fields, show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cli/build_commit.hpp"
+#include "cli/fields_command.hpp"
 #include "cli/kernel_choice.hpp"
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
@@ -155,23 +156,25 @@ int main(int argc, char** argv) {
     SearchOptions search;
     std::string shardText, format = "txt", maxTime, maxSize;
     auto* searchCmd = app.add_subcommand("search", "run a search into a result file");
-    searchCmd->add_option("REQUEST", search.requestPath, "request file (.toml, or .json with timecalc's names)")
+    searchCmd
+        ->add_option("REQUEST", search.job.requestPath,
+                     "request file (.toml, or .json with timecalc's names; - reads standard input)")
         ->required();
-    searchCmd->add_option("-o,--output", search.outputPath, "result file (default result.txt)")->type_name("FILE");
-    searchCmd->add_option("-j,--threads", search.threads, "threads (default: every CPU this process may use)")
+    searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt)")->type_name("FILE");
+    searchCmd->add_option("-j,--threads", search.job.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
     searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8")->type_name("K/N");
-    searchCmd->add_flag("--resume", search.resume, "continue an interrupted search of the same request and output");
-    searchCmd->add_flag("--dry-run", search.dryRun, "validate and estimate only, as tarn check; write nothing");
+    searchCmd->add_flag("--resume", search.job.resume, "continue an interrupted search of the same request and output");
+    searchCmd->add_flag("--dry-run", search.job.dryRun, "validate and estimate only, as tarn check; write nothing");
     searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
     searchCmd
         ->add_option("--format", format, "csv: also write UTF-8 CSV beside the result file (RESULT.csv)")
         ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));  // "CSV" becomes "csv"
-    searchCmd->add_flag("--english", search.englishCsv,
+    searchCmd->add_flag("--english", search.job.csvEnglish,
                         "with --format csv: English column names, natures and types in the CSV");
-    searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.csvBom,
+    searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.job.csvBom,
                         "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
-    addLimitOptions(*searchCmd, maxTime, maxSize, search.limits, "run even when over the limits");
+    addLimitOptions(*searchCmd, maxTime, maxSize, search.job.limits, "run even when over the limits");
     searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
 
     std::string checkRequest;
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
-    checkCmd->add_option("REQUEST", checkRequest, "request file")->required();
+    checkCmd->add_option("REQUEST", checkRequest, "request file (- reads standard input)")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
     addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
@@ -190,6 +193,12 @@ int main(int argc, char** argv) {
     auto* exampleCmd = app.add_subcommand("example", "print a commented request file for a mode");
     exampleCmd->add_option("MODE", exampleMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance, ...");
     exampleCmd->footer("Example: tarn example iv > my-search.toml");
+
+    std::string fieldsMode;
+    auto* fieldsCmd = app.add_subcommand(
+        "fields", "list the request fields a mode reads: section, type, unit, range, default and help");
+    fieldsCmd->add_option("MODE", fieldsMode, "iv, iv-pid, window, pattern, shuffle, lcg-iv, inheritance (default: all)");
+    fieldsCmd->footer("Example: tarn fields window");
 
     ShowOptions show;
     auto* showCmd = app.add_subcommand("show", "print a result file as an aligned UTF-8 table (through $PAGER on a terminal)");
@@ -232,19 +241,19 @@ int main(int argc, char** argv) {
     try {
         if (*searchCmd) {
             if (!shardText.empty()) {
-                if (!parseShard(shardText, search.shard, search.shards)) {
+                if (!parseShard(shardText, search.job.shard, search.job.shards)) {
                     std::fprintf(stderr, "tarn: --shard %s: K/N with 1 <= K <= N, e.g. 2/8\n",
                                  tarn_tools::terminalText(shardText).c_str());
                     return kUsage;
                 }
-                search.sharded = true;
+                search.job.sharded = true;
             }
-            search.csv = format == "csv";
-            if (search.englishCsv && !search.csv) {
+            search.job.csv = format == "csv";
+            if (search.job.csvEnglish && !search.job.csv) {
                 std::fprintf(stderr, "tarn: --english names the CSV's columns: give it with --format csv\n");
                 return kUsage;
             }
-            if (!applyLimits(maxTime, maxSize, search.limits)) return kUsage;
+            if (!applyLimits(maxTime, maxSize, search.job.limits)) return kUsage;
             return searchCommand(search);
         }
         if (*checkCmd) {
@@ -252,6 +261,7 @@ int main(int argc, char** argv) {
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
+        if (*fieldsCmd) return fieldsCommand(fieldsMode);
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {

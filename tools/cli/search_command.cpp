@@ -68,7 +68,7 @@ void printEstimateLine(const Estimate& e) {
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
                    const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", requestPath.c_str(), modeWord(request.mode()),
+    std::printf("request   %s: mode %s%s\n", tarn_tools::requestDisplayName(requestPath).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
@@ -114,23 +114,23 @@ namespace {
 // the live progress; clears the status line before the summary.
 class SearchPrinter final : public SearchJobObserver {
 public:
-    SearchPrinter(const SearchOptions& options) : o_(options) {}
+    explicit SearchPrinter(const SearchOptions& options) : o_(options) {}
 
     void planned(const JobPlan& plan) override {
         if (o_.quiet) return;
         for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", w.c_str());
-        if (plan.overLimit.empty() && !o_.dryRun) printEstimateLine(plan.estimate);
+        if (plan.overLimit.empty() && !o_.job.dryRun) printEstimateLine(plan.estimate);
     }
     void started(const JobPlan& plan) override {
         // What a second Ctrl-C leaves: whole units up to the last
         // checkpoint, perhaps part of the unit after it.
-        setStopAtOnceMessage(o_.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
+        setStopAtOnceMessage(o_.job.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
                              "part of one; --resume cuts that off and goes on");
         if (plan.resuming && !o_.quiet) {
             const std::string where = plan.start.nextUnit > plan.range.first
                                           ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
                                           : std::string("from its first work unit");
-            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.outputPath.c_str(), where.c_str(),
+            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.job.outputPath.c_str(), where.c_str(),
                          countOf(plan.start.lines, "line").c_str());
         }
         progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), *plan.units,
@@ -156,12 +156,11 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
     if (r.end == JobEnd::Complete) {
         if (o.quiet) return;
         const std::string run = "in " + formatDuration(r.seconds) + " on " + countOf(threads, "thread");
-        const bool resumed = r.plan && r.plan->resuming;
+        const std::string how =
+            r.plan && r.plan->resuming ? "(this run: " + countOf(r.seedsThisRun, "seed") + " " + run + ")" : run;
         std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", countOf(r.seeds, "seed").c_str(),
-                     countOf(r.last.lines, "line").c_str(),
-                     resumed ? ("(this run: " + countOf(r.seedsThisRun, "seed") + " " + run + ")").c_str()
-                             : run.c_str(),
-                     r.outputPath.c_str(), formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
+                     countOf(r.last.lines, "line").c_str(), how.c_str(), r.outputPath.c_str(),
+                     formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
     }
     const std::string by = r.stopSignal != 0 ? std::string("by ") + stopName(r.stopSignal) : "on request";
@@ -180,39 +179,29 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
 int searchCommand(const SearchOptions& o) {
     installStopHandlers();
     tarn_tools::TimecalcArgs args;
-    if (!loadRequest(o.requestPath, args)) return kRefused;
+    if (!loadRequest(o.job.requestPath, args)) return kRefused;
 
-    SearchJobOptions options;
-    options.outputPath = o.outputPath;
-    options.requestPath = o.requestPath;
-    options.threads = o.threads;
-    options.shard = o.shard;
-    options.shards = o.shards;
-    options.sharded = o.sharded;
-    options.resume = o.resume;
-    options.csv = o.csv;
-    options.csvBom = o.csvBom;
-    options.csvEnglish = o.englishCsv;
-    options.dryRun = o.dryRun;
-    options.limits = o.limits;
+    SearchJobOptions options = o.job;
+    // Standard input is no file the output could be written over.
+    if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
-    options.sampleBudget = o.dryRun ? kCheckSample : kSearchSample;
+    options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
     SearchPrinter printer(o);
-    setStopAtOnceMessage(o.outputPath + " is as it was");
+    setStopAtOnceMessage("nothing written yet; " + o.job.outputPath + " is as it was");
     const SearchJobResult r = job.run(printer);
     for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(m, true).c_str());
     switch (r.end) {
         case JobEnd::Estimated:
-            printEstimate(o.requestPath, job.request(), job.units(), r.plan->estimate);
+            printEstimate(o.job.requestPath, job.request(), job.units(), r.plan->estimate);
             if (!r.plan->overLimit.empty()) std::printf("limits    over: %s\n", r.plan->overLimit.c_str());
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.outputPath.c_str(),
+                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.job.outputPath.c_str(),
                              countOf(r.last.lines, "line").c_str());
             break;
         case JobEnd::Complete:

@@ -5,19 +5,14 @@
 
 #include <string>
 
+#include "engine/search_job.hpp"
 #include "engine/size_limits.hpp"
 
 namespace tarn_cli {
 
 struct SearchOptions {
-    std::string requestPath;
-    std::string outputPath = "result.txt";
-    int threads = 0;  // 0: every CPU the process may use
-    int shard = 1, shards = 1;
-    bool sharded = false;
-    bool resume = false, dryRun = false, quiet = false, csv = false, csvBom = true;
-    bool englishCsv = false;  // the CSV with English names
-    SizeLimits limits;
+    SearchJobOptions job;  // what to run and where (requestPath: the request file)
+    bool quiet = false;    // errors only, a stop's line among them
 };
 
 // Exit statuses: 0 done, 1 I/O or internal error, 2 bad request or usage,

@@ -17,6 +17,7 @@ class NativeFile {
 public:
     enum class Open {
         Read,             // an existing file, for reading
+        Probe,            // the same, never waiting to open (a FIFO without a writer)
         Write,            // an existing file, for writing
         WriteCreateNew,   // a file that must not exist yet (EEXIST otherwise)
         Append,           // an existing file; every write appends

@@ -16,6 +16,7 @@ int descriptor(intptr_t handle) { return static_cast<int>(handle); }
 int flagsFor(NativeFile::Open how) {
     switch (how) {
         case NativeFile::Open::Read: return O_RDONLY;
+        case NativeFile::Open::Probe: return O_RDONLY | O_NONBLOCK;
         case NativeFile::Open::Write: return O_WRONLY;
         case NativeFile::Open::WriteCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
         case NativeFile::Open::Append: return O_WRONLY | O_APPEND;

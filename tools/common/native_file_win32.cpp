@@ -23,7 +23,9 @@ long long failedCount() {
     return -1;
 }
 
-DWORD accessFor(NativeFile::Open how) { return how == NativeFile::Open::Read ? GENERIC_READ : GENERIC_WRITE; }
+DWORD accessFor(NativeFile::Open how) {
+    return how == NativeFile::Open::Read || how == NativeFile::Open::Probe ? GENERIC_READ : GENERIC_WRITE;
+}
 
 DWORD dispositionFor(NativeFile::Open how) {
     return how == NativeFile::Open::WriteCreateNew || how == NativeFile::Open::AppendCreateNew ? CREATE_NEW

@@ -8,6 +8,9 @@
 
 namespace tarn_tools {
 
+// Equal but for the case of ASCII letters.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 // Levenshtein distance, ignoring case; "-" and "_" count as the same.
 std::size_t editDistance(std::string_view a, std::string_view b);
 

@@ -28,6 +28,12 @@ std::string describeOpenFailure(const std::string& path, int error) {
     return std::strerror(error);
 }
 
+bool inUseByAnother(const std::string& path) {
+    NativeFile file;
+    if (!file.open(path, NativeFile::Open::Probe)) return false;
+    return file.lockExclusive() == NativeFile::Lock::HeldElsewhere;  // closing releases a lock taken
+}
+
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
     if (mode != Mode::Keep) created_ = file_.open(path, NativeFile::Open::WriteCreateNew);
     if (!file_.isOpen() && (mode == Mode::Keep || errno == EEXIST)) file_.open(path, NativeFile::Open::Write);

@@ -72,6 +72,10 @@ private:
     uint64_t markedLength_ = UINT64_MAX;
 };
 
+// True when another process holds the lock of the file at `path` (a
+// search writing it).
+bool inUseByAnother(const std::string& path);
+
 // Why a file cannot be created at `path`, in words ("the folder out does
 // not exist", "it is a directory"), for the message of a failed open.
 std::string describeOpenFailure(const std::string& path, int error);

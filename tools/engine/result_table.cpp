@@ -1,12 +1,15 @@
 #include "engine/result_table.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "common/terminal_text.hpp"
 #include "common/utf8_path.hpp"
 #include "engine/english_names.hpp"
+#include "engine/output_file.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -154,6 +157,14 @@ void ResultTable::write(std::ostream& out) {
         fitColumns(row, false);
         out << rowText(row);
     }
+}
+
+void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options) {
+    std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
+    if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
+    writeCsv(resultPath, out, options);
+    out.flush();
+    if (!out) throw OutputError("cannot write " + csvPath);
 }
 
 std::string csvPathFor(const std::string& outputPath) {

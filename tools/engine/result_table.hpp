@@ -65,6 +65,10 @@ struct CsvOptions {
 // hold a comma, a quote or a line break), CR LF line ends, UTF-8.
 void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
 
+// The CSV of the result file at `resultPath` written to `csvPath`. Throws
+// OutputError when it cannot be written.
+void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options);
+
 // "result.csv" beside "result.txt" (any other name gets ".csv" added; a
 // result file named "x.csv" gets itself back, a clash callers refuse).
 std::string csvPathFor(const std::string& outputPath);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "common/native_file.hpp"
 #include "common/processor_count.hpp"
@@ -60,16 +61,6 @@ bool isRegularOrAbsent(const std::string& path) {
     return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
 }
 
-// Converts the finished (or stopped) result file into UTF-8 CSV beside it.
-std::string writeCsvBeside(const std::string& outputPath, const std::string& csvPath, const CsvOptions& options) {
-    std::ofstream csv(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
-    if (!csv) return "cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno);
-    writeCsv(outputPath, csv, options);
-    csv.flush();
-    if (!csv) return "cannot write " + csvPath;
-    return {};
-}
-
 // Opens `path` for writing without changing it, to learn that it can be
 // written before an old result is touched. True when it was created (and
 // so is to be removed again if the search does not start).
@@ -96,7 +87,12 @@ private:
     std::vector<std::string> paths_;
 };
 
-std::string unitsText(std::size_t n) { return countOf(n, "work unit"); }
+// More shards than units: as many shards as that are empty.
+std::string emptyShardsWarning(int shards, std::size_t units, bool thisOne) {
+    const std::size_t empty = static_cast<std::size_t>(shards) - units;
+    return std::to_string(shards) + " shards of " + countOf(units, "work unit") + ": " + countOf(empty, "shard") +
+           " will be empty" + (thisOne ? ", this one among them" : "");
+}
 
 // Where a resumed search starts, after the journal has been matched against
 // this request and slice. Empty message when it may go on.
@@ -230,6 +226,10 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
 SearchJobResult SearchJob::run(SearchJobObserver& observer) {
     const SearchJobOptions& o = options_;
     try {
+        // A search writing the file has an unfinished journal beside it: it
+        // is named as running, not as interrupted.
+        if (inUseByAnother(o.outputPath))
+            return ended(JobEnd::Failed, kFailed, {o.outputPath + " is in use by another search"});
         if (const auto why = refusal()) return ended(JobEnd::Refused, kRefused, {*why});
         JobPlan plan;
         plan.units = &units_;
@@ -243,10 +243,7 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
         if (o.resume)
             if (auto stop = resumePoint(plan)) return *stop;
         if (o.shards > 1 && static_cast<std::size_t>(o.shards) > units_.count())
-            plan.warnings.push_back(std::to_string(o.shards) + " shards of " + unitsText(units_.count()) + ": " +
-                                    std::to_string(o.shards - static_cast<int>(units_.count())) +
-                                    " shards will be empty" +
-                                    (range_.size() == 0 ? ", this one among them" : ""));
+            plan.warnings.push_back(emptyShardsWarning(o.shards, units_.count(), range_.size() == 0));
         if (!o.dryRun)
             if (const std::string problem = outputProblem(o.outputPath); !problem.empty())
                 return ended(JobEnd::Failed, kFailed, {problem});
@@ -275,44 +272,57 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
     }
 }
 
+// Everything that can fail before the first line (the lock, the journal,
+// the CSV) is tried before an old result is touched; files made here are
+// removed again when a later one fails.
+std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const OutputFile& out) {
+    const SearchJobOptions& o = options_;
+    CreatedFiles created;
+    if (out.created()) created.add(o.outputPath);
+    std::optional<JournalWriter> journal;
+    if (out.isRegularFile()) {
+        journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
+                                 : JournalWriter::create(journalPath(o.outputPath)));
+        if (journal->created()) created.add(journal->path());
+    }
+    if (!plan.csvPath.empty() && probeWritable(plan.csvPath)) created.add(plan.csvPath);
+    created.keep();
+    return journal;
+}
+
+// The file ready for the units: cut back to the checkpoint of a resume
+// (dropping a unit cut short), or emptied with its header written and
+// flushed at once (a search killed at any moment leaves a file that starts
+// with it), and its journal begun.
+void SearchJob::startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal) {
+    const SearchJobOptions& o = options_;
+    const std::optional<CsvChoice> csv =
+        plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom, plan.csvEnglish});
+    if (o.resume) {
+        out.resumeAt(plan.start.fileLength, resumePrefix_);
+        if (csv && !journalHasCsv_) journal->noteCsv(*csv);
+        return;
+    }
+    out.truncate(0);
+    out.write(tarn::headerText(request_));
+    out.write("\r\n");
+    out.flush();
+    plan.start.fileLength = out.length();
+    plan.start.checksum = out.mark();
+    if (journal) journal->begin(JournalIdentity{digest_, o.shard, o.shards, range_.first, range_.end}, csv, plan.start);
+}
+
 SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observer) {
     const SearchJobOptions& o = options_;
-    Checkpoint& start = plan.start;
     const auto began = std::chrono::steady_clock::now();
     PipelineResult result;
     uint64_t fileLength = 0;
     bool started = false;
     try {
-        // Everything that can fail before the first line (the lock, the
-        // journal, the CSV) is tried before an old result is touched.
-        CreatedFiles created;
         OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Claim);
-        if (out.created()) created.add(o.outputPath);
-        std::optional<JournalWriter> journal;
-        if (out.isRegularFile()) {
-            journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
-                                     : JournalWriter::create(journalPath(o.outputPath)));
-            if (journal->created()) created.add(journal->path());
-        }
-        if (!plan.csvPath.empty() && probeWritable(plan.csvPath)) created.add(plan.csvPath);
-        created.keep();
-
-        const std::optional<CsvChoice> csv =
-            plan.csvPath.empty() ? std::nullopt : std::optional<CsvChoice>(CsvChoice{plan.csvBom, plan.csvEnglish});
-        if (o.resume) {
-            out.resumeAt(start.fileLength, resumePrefix_);  // drops a unit cut short
-            if (csv && !journalHasCsv_) journal->noteCsv(*csv);
-        } else {
-            // The header is flushed at once: a search killed at any moment
-            // leaves a file that starts with it.
-            out.truncate(0);
-            out.write(tarn::headerText(request_));
-            out.write("\r\n");
-            out.flush();
-            start.fileLength = out.length();
-            start.checksum = out.mark();
-            if (journal) journal->begin(JournalIdentity{digest_, o.shard, o.shards, range_.first, range_.end}, csv, start);
-        }
+        std::optional<JournalWriter> journal = openBeside(plan, out);
+        JournalWriter* journalWriter = journal ? &*journal : nullptr;
+        startFile(plan, out, journalWriter);
         started = true;
         observer.started(plan);
         PipelineOptions options;
@@ -320,9 +330,8 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         options.watchSignals = o.watchSignals;
         options.stopRequest = &stop_;
         options.interruptAfterUnits = o.interruptAfterUnits;
-        JournalWriter* journalWriter = journal ? &*journal : nullptr;
         try {
-            result = runUnits(units_, range_, start, out, journalWriter, observer, options);
+            result = runUnits(units_, range_, plan.start, out, journalWriter, observer, options);
         } catch (...) {
             observer.unitsEnded();
             throw;
@@ -339,17 +348,30 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         r.outputTouched = started;
         return r;
     }
-
-    SearchJobResult r = ended(result.complete ? JobEnd::Complete : JobEnd::Stopped, kDone);
+    SearchJobResult r = endState(plan, result, fileLength);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (!plan.csvPath.empty()) {
+        try {
+            writeCsvFile(o.outputPath, plan.csvPath, CsvOptions{RowSelection{plan.csvEnglish}, false, plan.csvBom});
+        } catch (const OutputError& error) {
+            return ended(JobEnd::Failed, kFailed, {error.what()});
+        }
+        r.csvPath = plan.csvPath;
+    }
+    return r;
+}
+
+// What the file holds once the units have ended.
+SearchJobResult SearchJob::endState(const JobPlan& plan, const PipelineResult& result, uint64_t fileLength) const {
+    SearchJobResult r = ended(result.complete ? JobEnd::Complete : JobEnd::Stopped, kDone);
     r.plan = plan;
     r.last = result.last;
     r.fileBytes = fileLength;
     r.outputTouched = true;
-    r.outputPath = o.outputPath;
+    r.outputPath = options_.outputPath;
     const auto seedsPerUnit = static_cast<uint64_t>(units_.seedsPerUnit());
     r.seeds = (result.last.nextUnit - range_.first) * seedsPerUnit;
-    r.seedsThisRun = (result.last.nextUnit - start.nextUnit) * seedsPerUnit;
+    r.seedsThisRun = (result.last.nextUnit - plan.start.nextUnit) * seedsPerUnit;
     r.percentDone = range_.size() == 0 ? 100.0
                                        : 100.0 * static_cast<double>(result.last.nextUnit - range_.first) /
                                              static_cast<double>(range_.size());
@@ -357,12 +379,6 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
     if (!result.complete) {
         r.stopSignal = result.signal;
         r.exitStatus = exitStatusFor(result.signal != 0 ? result.signal : SIGINT);
-    }
-    if (!plan.csvPath.empty()) {
-        if (std::string problem = writeCsvBeside(o.outputPath, plan.csvPath,
-                                                     CsvOptions{RowSelection{plan.csvEnglish}, false, plan.csvBom}); !problem.empty())
-            return ended(JobEnd::Failed, kFailed, {problem});
-        r.csvPath = plan.csvPath;
     }
     return r;
 }

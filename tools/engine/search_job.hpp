@@ -2,7 +2,10 @@
 // output checked, refused or resumed from its journal, locked and started,
 // the units run on a pool of threads, the CSV written, and the end state
 // reported. `tarn search` prints around it; a server runs it on a thread of
-// its own and stops it with requestStop().
+// its own and stops it with requestStop(). Jobs on different outputs may
+// run at once in one process: they share nothing but the signal flag, and
+// only those with watchSignals read it. Two jobs on one output: the second
+// is refused by the output's lock (JobEnd::Failed, "in use").
 #pragma once
 
 #include <atomic>
@@ -15,6 +18,7 @@
 #include "common/timecalc_args.hpp"
 #include "engine/estimate.hpp"
 #include "engine/journal.hpp"
+#include "engine/output_file.hpp"
 #include "engine/running_checksum.hpp"
 #include "engine/size_limits.hpp"
 #include "engine/unit_pipeline.hpp"
@@ -113,7 +117,10 @@ public:
 private:
     std::optional<std::string> refusal();
     std::optional<SearchJobResult> resumePoint(JobPlan& plan);
+    std::optional<JournalWriter> openBeside(const JobPlan& plan, const OutputFile& out);
+    void startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal);
     SearchJobResult runUnitsInto(JobPlan& plan, SearchJobObserver& observer);
+    SearchJobResult endState(const JobPlan& plan, const PipelineResult& result, uint64_t fileLength) const;
     int pendingStop() const;  // the signal or -1 for a request; 0: none
 
     SearchJobOptions options_;

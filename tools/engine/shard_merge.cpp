@@ -134,7 +134,6 @@ public:
     }
     ~TemporaryBeside() {
         if (!committed_) tarn_tools::removeFile(path_);
-        tarn_tools::removeFile(journalPath(path_));  // gone already once renamed
     }
     TemporaryBeside(const TemporaryBeside&) = delete;
     TemporaryBeside& operator=(const TemporaryBeside&) = delete;
@@ -184,6 +183,19 @@ std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputF
     return points;
 }
 
+// The journal of the whole search the merged file is, its checkpoints one
+// after each shard, synced.
+void writeMergedJournal(const std::string& path, const std::map<int, Shard>& byNumber,
+                        const std::vector<Checkpoint>& points, std::optional<CsvChoice> csv) {
+    const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
+    const std::string& digest = byNumber.begin()->second.journal.identity.digest;
+    JournalWriter journal = JournalWriter::create(path);
+    journal.begin(JournalIdentity{digest, 1, 1, 0, last.endUnit}, csv, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) journal.record(points[i]);
+    journal.finish(points.back());
+    journal.sync();
+}
+
 }  // namespace
 
 MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
@@ -203,11 +215,11 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     const bool existed = fs::exists(output, ec);
     // A device or a pipe (/dev/stdout) is written straight, without a journal.
     const bool regular = !existed || fs::is_regular_file(output, ec);
+    const std::string leftAsItWas = outputPath + (existed ? " is as it was" : " was not created");
     const auto pollStop = [&] {
         if (!options.watchSignals) return;
         if (const int s = stopSignal(); s != 0)
-            throw MergeStopped(s, std::string("merge stopped by ") + stopName(s) + ": " + outputPath +
-                                      (existed ? " is as it was" : " was not created") +
+            throw MergeStopped(s, std::string("merge stopped by ") + stopName(s) + ": " + leftAsItWas +
                                       "; run the merge again to finish it");
     };
 
@@ -220,10 +232,12 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         out.flush();
         summary.bytes = out.length();
     } else {
-        OutputLock lock(outputPath);
-        TemporaryBeside temp(outputPath);
-        setStopAtOnceMessage(outputPath + (existed ? " is as it was" : " was not created") +
-                             "; remove the partial merge " + temp.path());
+        // Through a symbolic link, the file it points to is replaced, not the link.
+        const std::string target =
+            fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
+        OutputLock lock(target);
+        TemporaryBeside temp(target);
+        setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());
         OutputFile out(temp.path(), OutputFile::Mode::Replace);
         const std::vector<Checkpoint> points = copyShards(byNumber, out, pollStop);
         out.sync();
@@ -232,15 +246,10 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         // The merged file's own journal, as a finished whole search leaves
         // it: a resume of it does nothing, and no older journal is left to
         // describe another file.
-        const JournalIdentity& last = byNumber.rbegin()->second.journal.identity;
-        const std::string digest = byNumber.begin()->second.journal.identity.digest;
-        JournalWriter journal = JournalWriter::create(journalPath(temp.path()));
-        const std::optional<CsvChoice> csv =
-            options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt;
-        journal.begin(JournalIdentity{digest, 1, 1, 0, last.endUnit}, csv, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i) journal.record(points[i]);
-        journal.finish(points.back());
-        journal.sync();
+        TemporaryBeside tempJournal(journalPath(outputPath));
+        setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path() + " and " + tempJournal.path());
+        writeMergedJournal(tempJournal.path(), byNumber, points,
+                           options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt);
 
         pollStop();
         // From here on the merge is whole: the old journal goes first, so
@@ -248,18 +257,17 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         setStopAtOnceMessage("");
         if (!tarn_tools::removeFile(journalPath(outputPath)))
             throw OutputError("cannot remove " + journalPath(outputPath) + ": " + std::strerror(errno));
-        lock.replaceWith(temp.path(), outputPath);
+        lock.replaceWith(temp.path(), target);
         temp.committed();
-        renameOver(journalPath(temp.path()), journalPath(outputPath));
+        renameOver(tempJournal.path(), journalPath(outputPath));
+        tempJournal.committed();
         syncFolder(temp.folder());
+        if (!fs::equivalent(tarn_tools::utf8Path(tempJournal.folder()), tarn_tools::utf8Path(temp.folder()), ec))
+            syncFolder(tempJournal.folder());
     }
 
     if (options.csv) {
-        std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
-        if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
-        writeCsv(outputPath, out, CsvOptions{RowSelection{}, false, options.csvBom});
-        out.flush();
-        if (!out) throw OutputError("cannot write " + csvPath);
+        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
         summary.csvPath = csvPath;
     }
     return summary;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
 namespace tarn_tools {
@@ -10,23 +11,13 @@ namespace {
 // A flag slot is on only when its lowest byte is 1, as timecalc reads it.
 bool flagOn(int32_t slot) { return (slot & 0xFF) == 1; }
 
-enum class Mode { Iv, IvPid, Window, Pattern, Shuffle, LcgIv, Inheritance };
+using Mode = RequestMode;
 
-// The mode that runs, in timecalc's own order of the flags; valid once the
-// mode check has passed.
-Mode modeOf(const TimecalcArgs& a) {
-    if (flagOn(a.windowMode)) return Mode::Window;
-    if (flagOn(a.shuffleMode)) return Mode::Shuffle;
-    if (flagOn(a.patternMode)) return Mode::Pattern;
-    if (flagOn(a.lcgIvMode)) return Mode::LcgIv;
-    if (flagOn(a.inheritanceMode)) return Mode::Inheritance;
-    if (flagOn(a.ivPidMode)) return Mode::IvPid;
-    return Mode::Iv;
+// Whether the mode reads a section, as the table of fields says.
+bool reads(Mode m, std::string_view section) {
+    const RequestSection* s = findRequestSection(section);
+    return s && readsIn(s->modes, m);
 }
-
-bool readsPositions(Mode m) { return m != Mode::Iv; }
-bool readsIvFrames(Mode m) { return m == Mode::Iv || m == Mode::IvPid || m == Mode::Inheritance; }
-bool readsIvBounds(Mode m) { return m == Mode::Iv || m == Mode::IvPid || m == Mode::LcgIv || m == Mode::Inheritance; }
 
 // February has 28 days in the walk, leap years included.
 int walkMonthLength(int32_t month) {
@@ -55,12 +46,12 @@ public:
         if (auto e = dates()) return e;
         if (auto e = times()) return e;
         if (auto e = timer0()) return e;
-        const Mode mode = modeOf(a_);
-        if (readsPositions(mode))
+        const Mode mode = requestModeOf(a_);
+        if (reads(mode, "positions"))
             if (auto e = positions(mode)) return e;
-        if (readsIvFrames(mode))
+        if (reads(mode, "frames"))
             if (auto e = ivFrames()) return e;
-        if (readsIvBounds(mode))
+        if (reads(mode, "ivs"))
             if (auto e = ivBounds()) return e;
         return std::nullopt;
     }
@@ -219,6 +210,16 @@ public:
 };
 
 }  // namespace
+
+RequestMode requestModeOf(const TimecalcArgs& a) {
+    if (flagOn(a.windowMode)) return Mode::Window;
+    if (flagOn(a.shuffleMode)) return Mode::Shuffle;
+    if (flagOn(a.patternMode)) return Mode::Pattern;
+    if (flagOn(a.lcgIvMode)) return Mode::LcgIv;
+    if (flagOn(a.inheritanceMode)) return Mode::Inheritance;
+    if (flagOn(a.ivPidMode)) return Mode::IvPid;
+    return Mode::Iv;
+}
 
 const RequestNaming& timecalcNaming() {
     static const TimecalcNaming naming;

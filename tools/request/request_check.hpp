@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/timecalc_args.hpp"
+#include "request/request_fields.hpp"
 
 namespace tarn_tools {
 
@@ -52,6 +53,10 @@ public:
     virtual std::string year(int32_t twoDigitYear) const = 0;
     virtual std::string yearRange() const = 0;  // "2000 to 2099"
 };
+
+// The mode that runs, in timecalc's own order of the flags; meaningful once
+// the mode check of checkRequest has passed.
+RequestMode requestModeOf(const TimecalcArgs& args);
 
 // timecalc's own parameter names, as the JSON files use them.
 const RequestNaming& timecalcNaming();

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "common/utf16_text.hpp"
 #include "common/utf8_path.hpp"
 #include "request/request_json_checked.hpp"
+#include "request/request_text.hpp"
 
 namespace tarn_tools {
 namespace {
@@ -25,39 +27,64 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// A request read from standard input has no extension: a JSON object starts
+// with '{', which no TOML request can.
+bool looksLikeJson(std::string_view text) {
+    text = withoutUtf8Bom(text);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+bool readAll(std::istream& in, std::string& text) {
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return !in.bad();
+}
+
 }  // namespace
 
 bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& error) {
-    const std::string ext = lowerExtension(path);
-    if (ext != ".toml" && ext != ".json") {
-        error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names)";
+    const bool standardInput = path == kStandardInput;
+    const std::string name = requestDisplayName(path);
+    std::string text;
+    bool json = false;
+    if (standardInput) {
+        if (!readAll(std::cin, text)) {
+            error = name + ": cannot read: " + std::strerror(errno);
+            return false;
+        }
+        json = looksLikeJson(text);
+    } else {
+        const std::string ext = lowerExtension(path);
+        if (ext != ".toml" && ext != ".json") {
+            error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names); "
+                           "- reads one from standard input";
+            return false;
+        }
+        json = ext == ".json";
+        std::error_code ec;
+        if (std::filesystem::is_directory(utf8Path(path), ec)) {
+            error = path + ": is a directory, not a request file";
+            return false;
+        }
+        std::ifstream in(utf8Path(path), std::ios::binary);
+        if (!in || !readAll(in, text)) {
+            error = path + ": cannot read: " + std::strerror(errno);
+            return false;
+        }
+    }
+    // A file in UTF-16 (Windows PowerShell's ">", Notepad's UTF-16) is
+    // read as the text it holds; the parsers take UTF-8 only.
+    if (!utf8FromUtf16File(text, error)) {
+        error = name + ": " + error;
         return false;
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(utf8Path(path), ec)) {
-        error = path + ": is a directory, not a request file";
-        return false;
-    }
-    std::ifstream in(utf8Path(path), std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    std::string utf8 = text.str();
-    if (!utf8FromUtf16File(utf8, error)) {
-        error = path + ": " + error;
-        return false;
-    }
+    if (standardInput) json = looksLikeJson(text);
     TimecalcArgs read;
-    const bool ok = ext == ".toml" ? readRequestToml(utf8, read, error) : readRequestJsonChecked(utf8, read, error);
+    const bool ok = json ? readRequestJsonChecked(text, read, error) : readRequestToml(text, read, error);
     if (!ok) {
-        error = path + ": " + error;
+        error = name + ": " + error;
         return false;
     }
     // The cells belong to the run, not to the request.

@@ -10,9 +10,18 @@
 
 namespace tarn_tools {
 
+// The request path that reads standard input.
+inline constexpr std::string_view kStandardInput = "-";
+// The request as messages name it: the path, or "standard input".
+inline std::string requestDisplayName(const std::string& path) {
+    return path == kStandardInput ? "standard input" : path;
+}
+
 // Reads a request file and checks it before any work. The format is chosen by
 // the extension: ".toml" uses the readable names of docs/requests.md, ".json"
-// timecalc's parameter names (as the conformance vectors). Missing fields take
+// timecalc's parameter names (as the conformance vectors). The path "-"
+// reads standard input, as JSON when it starts with '{' and as TOML
+// otherwise; its messages name "standard input". Missing fields take
 // the documented defaults. On failure returns false and sets `error` to one
 // message that names the file, the field (as the user wrote it), the value and
 // what is allowed, e.g.

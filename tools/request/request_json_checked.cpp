@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "common/nearest_name.hpp"
 #include "request/request_file.hpp"
+#include "request/request_text.hpp"
 
 namespace tarn_tools {
 namespace {
@@ -100,6 +102,18 @@ int32_t wholeNumber(const nlohmann::json& v, const std::string& where, int64_t l
         if (fits) return static_cast<int32_t>(v.get<int64_t>());
         throw std::runtime_error(where + " = " + v.dump() + ": a value is a whole number from " + range);
     }
+    if (v.is_number_float()) {
+        // Integers past 64 bits arrive as floating point; 31.0 is whole but
+        // written as a fraction.
+        const double d = v.get<double>();
+        if (std::fabs(d) >= 9.2e18)
+            throw std::runtime_error(where + " = " + v.dump() + ": the number is too large; a value is a whole number from " +
+                                     range);
+        if (std::floor(d) == d)
+            throw std::runtime_error(where + " = " + v.dump() +
+                                     ": a whole number is written without a decimal point, as " +
+                                     std::to_string(static_cast<int64_t>(d)) + " (a value is " + range + ")");
+    }
     const std::string kind = v.is_number_float() ? "a fraction"
                              : v.is_boolean()    ? "true or false"
                              : v.is_string()     ? "a string"
@@ -129,19 +143,65 @@ void readParameter(const Parameter& p, const nlohmann::json& value, TimecalcArgs
     args.set(name, values);
 }
 
+// Parses the text, refusing a name given twice in one object: the JSON
+// library would keep the last silently.
+nlohmann::json parseWithoutDuplicates(const std::string& text) {
+    std::vector<std::vector<std::string>> names;  // of each open object
+    std::string twice;
+    const nlohmann::json::parser_callback_t noteNames = [&](int, nlohmann::json::parse_event_t event,
+                                                            nlohmann::json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        if (event == E::object_start) names.emplace_back();
+        if (event == E::object_end && !names.empty()) names.pop_back();
+        if (event == E::key && !names.empty()) {
+            const std::string name = parsed.get<std::string>();
+            auto& seen = names.back();
+            if (std::find(seen.begin(), seen.end(), name) != seen.end() && twice.empty()) twice = name;
+            seen.push_back(name);
+        }
+        return true;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, noteNames);
+    if (!twice.empty())
+        throw std::runtime_error("\"" + twice + "\" is given twice: keep one (JSON would take the last silently)");
+    return j;
+}
+
+// A parse error as a message: a comment is named as one, since JSON takes none.
+std::string parseErrorText(const std::string& text, const nlohmann::json::parse_error& e) {
+    const std::size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    const std::size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    std::size_t first = lineStart;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+    if (text.compare(first, 2, "//") == 0 || text.compare(first, 2, "/*") == 0 || text.compare(first, 1, "#") == 0 ||
+        text.compare(at, 1, "/") == 0 || text.compare(at, 1, "#") == 0)
+        return "not JSON: JSON takes no comments (a TOML request, ending in .toml, does: # ...); line " +
+               std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1);
+    return std::string("not JSON: ") + e.what();
+}
+
 }  // namespace
 
 bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error) {
+    if (auto problem = requestTextProblem(text)) {
+        error = *problem;
+        return false;
+    }
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
+        j = parseWithoutDuplicates(std::string(withoutUtf8Bom(text)));
     } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("not JSON: ") + e.what();
+        error = parseErrorText(std::string(withoutUtf8Bom(text)), e);
         return false;
     } catch (const nlohmann::json::out_of_range& e) {
         // A number beyond a double's range (1e990): refused like any text
         // that is not a request, never thrown past the reader.
-        error = std::string("a number too large for any parameter: ") + e.what();
+        error = std::string("a number too large for any parameter (a value is a whole number from -2147483648 to "
+                            "2147483647): ") +
+                e.what();
+        return false;
+    } catch (const std::runtime_error& e) {
+        error = e.what();
         return false;
     }
     if (!j.is_object()) {

@@ -1,7 +1,9 @@
 // Reads the readable TOML request of docs/requests.md into the 55 parameters
-// of timecalc. Every field maps onto one parameter (or one pair, for a
-// range); a field of a section that the request's mode does not read is
-// refused rather than ignored, so that no setting is silently dropped.
+// of timecalc. The table of fields (request_fields.hpp) gives every field's
+// name, type, range, default and the modes that read it; this file maps the
+// values onto the parameters and checks the rules that join several fields.
+// A field of a section that the request's mode does not read is refused
+// rather than ignored, so that no setting is silently dropped.
 #include "request/request_toml.hpp"
 
 #include <toml++/toml.h>
@@ -9,33 +11,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/nearest_name.hpp"
 #include "request/request_check.hpp"
+#include "request/request_fields.hpp"
 #include "request/request_file.hpp"
+#include "request/request_text.hpp"
+#include "request/toml_section.hpp"
+#include "request/toml_source_text.hpp"
 
 namespace tarn_tools {
 namespace {
-
-struct RequestError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// UTF-8 names as the result lines print them (decoded), trailing
-// ideographic spaces left out.
-constexpr std::array<std::string_view, 25> kNatureNames = {
-    "がんばりや", "さみしがり", "ゆうかん", "いじっぱり", "やんちゃ", "ずぶとい",   "すなお",   "のんき",   "わんぱく",
-    "のうてんき", "おくびょう", "せっかち", "まじめ",     "ようき",   "むじゃき",   "ひかえめ", "おっとり", "れいせい",
-    "てれや",     "うっかりや", "おだやか", "おとなしい", "なまいき", "しんちょう", "きまぐれ"};
-constexpr std::array<std::string_view, 16> kTypeNames = {"かくとう", "ひこう", "どく",     "じめん", "いわ", "むし",
-                                                         "ゴースト", "はがね", "ほのお",   "みず",   "くさ", "でんき",
-                                                         "エスパー", "こおり", "ドラゴン", "あく"};
 
 std::string hex(int64_t v) {
     char text[24];
@@ -44,7 +33,9 @@ std::string hex(int64_t v) {
 }
 
 std::string pair(int64_t a, int64_t b, bool asHex = false) {
-    return "[" + (asHex ? hex(a) : std::to_string(a)) + ", " + (asHex ? hex(b) : std::to_string(b)) + "]";
+    std::string text = "[";
+    text.append(asHex ? hex(a) : std::to_string(a)).append(", ").append(asHex ? hex(b) : std::to_string(b));
+    return text.append("]");
 }
 
 std::string date(int32_t y, int32_t m, int32_t d) {
@@ -53,283 +44,7 @@ std::string date(int32_t y, int32_t m, int32_t d) {
     return text;
 }
 
-// The request text, to quote a value exactly as the user wrote it.
-class SourceText {
-public:
-    explicit SourceText(std::string_view text) {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t end = text.find('\n', start);
-            std::string_view line =
-                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines_.push_back(line);
-            if (end == std::string_view::npos) break;
-            start = end + 1;
-        }
-    }
-
-    std::string line(std::size_t number) const {
-        return number >= 1 && number <= lines_.size() ? std::string(lines_[number - 1]) : std::string();
-    }
-
-    // The text of a node; a value over several lines is cut at the first.
-    std::string quote(const toml::node& node) const {
-        const toml::source_region& r = node.source();
-        if (r.begin.line < 1 || r.begin.line > lines_.size()) return "?";
-        const std::string_view line = lines_[r.begin.line - 1];
-        const std::size_t from = byteOfColumn(line, r.begin.column);
-        if (r.end.line != r.begin.line) return std::string(line.substr(from)) + " ...";
-        const std::size_t to = byteOfColumn(line, r.end.column);
-        return std::string(line.substr(from, to > from ? to - from : 0));
-    }
-
-    // The table whose header last precedes a line, for parse errors.
-    std::string tableBefore(std::size_t number) const {
-        for (std::size_t i = std::min(number, lines_.size()); i-- > 0;) {
-            std::string_view l = lines_[i];
-            while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
-            if (!l.empty() && l.front() == '[') return std::string(l.substr(0, l.find(']') + 1));
-        }
-        return {};
-    }
-
-private:
-    // Columns count code points from 1.
-    static std::size_t byteOfColumn(std::string_view line, std::size_t column) {
-        std::size_t byte = 0;
-        for (std::size_t c = 1; c < column && byte < line.size(); ++c) {
-            ++byte;
-            while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) ++byte;
-        }
-        return byte;
-    }
-
-    std::vector<std::string_view> lines_;
-};
-
-std::string kindOf(const toml::node& n) {
-    switch (n.type()) {
-        case toml::node_type::string: return "a string";
-        case toml::node_type::integer: return "a whole number";
-        case toml::node_type::floating_point: return "a fraction";
-        case toml::node_type::boolean: return "true or false";
-        case toml::node_type::date: return "a date";
-        case toml::node_type::time: return "a time of day";
-        case toml::node_type::date_time: return "a date and time";
-        case toml::node_type::array: return "an array";
-        case toml::node_type::table: return "a table";
-        default: return "nothing";
-    }
-}
-
-// One section of the request: hands out its fields by name and, at the end,
-// refuses any field it was not asked for.
-class Section {
-public:
-    Section(const toml::table* table, std::string name, const SourceText& source)
-        : table_(table), name_(std::move(name)), source_(source) {}
-
-    bool has(std::string_view key) const { return table_ && table_->get(key); }
-
-    const toml::node* take(std::string_view key) {
-        known_.emplace_back(key);
-        return table_ ? table_->get(key) : nullptr;
-    }
-
-    std::string path(std::string_view key) const {
-        return name_.empty() ? std::string(key) : name_ + "." + std::string(key);
-    }
-
-    [[noreturn]] void fail(std::string_view key, const toml::node& value, const std::string& why) const {
-        throw RequestError(path(key) + " = " + source_.quote(value) + ": " + why);
-    }
-
-    // A whole number in [lowest, highest]; `what` says what the value is and
-    // its range, e.g. "an hour is 0 to 23".
-    int64_t integer(std::string_view key, const toml::node& n, int64_t lowest, int64_t highest, const std::string& what,
-                    const toml::node* whole = nullptr) const {
-        const toml::node& shown = whole ? *whole : n;
-        if (!n.is_integer()) {
-            // Inside an array, say which element it is.
-            const std::string element = whole ? source_.quote(n) + " is " : "";
-            fail(key, shown, element + kindOf(n) + " where a whole number is needed (" + what + ")");
-        }
-        const int64_t v = n.as_integer()->get();
-        if (v < lowest || v > highest) fail(key, shown, what);
-        return v;
-    }
-
-    int64_t integer(std::string_view key, int64_t lowest, int64_t highest, const std::string& what, int64_t fallback) {
-        const toml::node* n = take(key);
-        return n ? integer(key, *n, lowest, highest, what) : fallback;
-    }
-
-    // [first, last], or one number for a range of one value.
-    std::pair<int64_t, int64_t> range(std::string_view key, int64_t lowest, int64_t highest, const std::string& what,
-                                      std::pair<int64_t, int64_t> fallback, const char* shape = "[first, last]") {
-        const toml::node* n = take(key);
-        if (!n) return fallback;
-        if (n->is_integer()) {
-            const int64_t v = integer(key, *n, lowest, highest, what);
-            return {v, v};
-        }
-        const toml::array* a = n->as_array();
-        if (!a || a->size() != 2)
-            fail(key, *n,
-                 std::string("needs ") + shape + " (two whole numbers) or one whole number" +
-                     (a ? ", got " + std::to_string(a->size()) + (a->size() == 1 ? " value" : " values")
-                        : ", not " + kindOf(*n)));
-        return {integer(key, *a->get(0), lowest, highest, what, n), integer(key, *a->get(1), lowest, highest, what, n)};
-    }
-
-    bool boolean(std::string_view key, bool fallback) {
-        const toml::node* n = take(key);
-        if (!n) return fallback;
-        if (!n->is_boolean()) fail(key, *n, "needs true or false, not " + kindOf(*n));
-        return n->as_boolean()->get();
-    }
-
-    // A fixed number of whole numbers.
-    std::vector<int64_t> list(std::string_view key, std::size_t count, int64_t lowest, int64_t highest,
-                              const std::string& what, const std::string& layout) {
-        const toml::node* n = take(key);
-        if (!n) return {};
-        const toml::array* a = n->as_array();
-        if (!a || a->size() != count)
-            fail(key, *n,
-                 "needs " + std::to_string(count) + " whole numbers (" + layout + ")" +
-                     (a ? ", got " + std::to_string(a->size()) : ", not " + kindOf(*n)));
-        std::vector<int64_t> values;
-        for (const toml::node& e : *a) values.push_back(integer(key, e, lowest, highest, what, n));
-        return values;
-    }
-
-    // Up to `most` whole numbers.
-    std::optional<std::vector<int64_t>> upTo(std::string_view key, std::size_t most, int64_t lowest, int64_t highest,
-                                             const std::string& what) {
-        const toml::node* n = take(key);
-        if (!n) return std::nullopt;
-        const toml::array* a = n->as_array();
-        if (!a) fail(key, *n, "needs an array of whole numbers, not " + kindOf(*n));
-        if (a->size() > most)
-            fail(key, *n, "holds at most " + std::to_string(most) + " numbers, got " + std::to_string(a->size()));
-        std::vector<int64_t> values;
-        for (const toml::node& e : *a) values.push_back(integer(key, e, lowest, highest, what, n));
-        return values;
-    }
-
-    // One of a set of words.
-    std::optional<int32_t> choice(std::string_view key,
-                                  const std::vector<std::pair<std::string_view, int32_t>>& words) {
-        const toml::node* n = take(key);
-        if (!n) return std::nullopt;
-        std::string allowed;
-        for (const auto& w : words) allowed += (allowed.empty() ? "\"" : ", \"") + std::string(w.first) + "\"";
-        if (!n->is_string()) fail(key, *n, "needs one of " + allowed + ", not " + kindOf(*n));
-        const std::string& text = n->as_string()->get();
-        for (const auto& w : words)
-            if (w.first == text) return w.second;
-        std::vector<std::string_view> names;
-        for (const auto& w : words) names.push_back(w.first);
-        const auto near = nearestName(text, names);
-        fail(key, *n, "needs one of " + allowed + (near ? "; did you mean \"" + *near + "\"?" : ""));
-    }
-
-    // "any" (-1), an index from 0 to N - 1, one of the names, or one of the
-    // extra words (given with their values).
-    template <std::size_t N>
-    std::optional<int32_t> named(std::string_view key, const std::array<std::string_view, N>& names,
-                                 const std::string& what,
-                                 const std::vector<std::pair<std::string_view, int32_t>>& extra = {}) {
-        const toml::node* n = take(key);
-        if (!n) return std::nullopt;
-        std::string words = "\"any\"";
-        for (const auto& w : extra) words += ", \"" + std::string(w.first) + "\"";
-        const std::string need = "needs " + words + ", a " + what + " number from 0 to " + std::to_string(N - 1) +
-                                 " or its name as the result lines print it (docs/requests.md)";
-        if (n->is_integer()) return static_cast<int32_t>(integer(key, *n, 0, N - 1, need));
-        if (!n->is_string()) fail(key, *n, need + ", not " + kindOf(*n));
-        // A name copied from a result line may keep its ideographic spaces.
-        std::string text = n->as_string()->get();
-        while (text.size() >= 3 && text.compare(text.size() - 3, 3, "\u3000") == 0) text.resize(text.size() - 3);
-        if (text == "any") return -1;
-        for (const auto& w : extra)
-            if (w.first == text) return w.second;
-        for (std::size_t i = 0; i < N; ++i)
-            if (names[i] == text) return static_cast<int32_t>(i);
-        fail(key, *n, need);
-    }
-
-    std::optional<std::array<int32_t, 3>> day(std::string_view key) {
-        const toml::node* n = take(key);
-        if (!n) return std::nullopt;
-        if (!n->is_date())
-            fail(key, *n, "needs a TOML date such as 2013-01-02, written without quotes, not " + kindOf(*n));
-        const toml::date d = n->as_date()->get();
-        if (d.year < 2000 || d.year > 2099) fail(key, *n, "a year is 2000 to 2099");
-        return std::array<int32_t, 3>{d.year - 2000, d.month, d.day};
-    }
-
-    // Refuses the fields nobody asked for, naming the nearest known one.
-    void finish() const {
-        if (!table_) return;
-        for (const auto& [k, v] : *table_) {
-            const std::string_view key = k.str();
-            if (std::find(known_.begin(), known_.end(), key) != known_.end()) continue;
-            if (key == "mode" && !name_.empty())
-                throw RequestError(path(key) + ": mode belongs at the top of the file, before the first [section]");
-            const auto near = nearestName(key, known_);
-            throw RequestError(path(key) + ": unknown field" +
-                               (near ? "; did you mean " + path(*near) + "?" : "; known fields: " + knownList()));
-        }
-    }
-
-private:
-    std::string knownList() const {
-        std::string s;
-        for (std::string_view k : known_) s += (s.empty() ? "" : ", ") + path(k);
-        return s;
-    }
-
-    const toml::table* table_;
-    std::string name_;
-    const SourceText& source_;
-    std::vector<std::string_view> known_;
-};
-
-enum class Mode { Iv, IvPid, Window, Pattern, Shuffle, LcgIv, Inheritance };
-
-// The sections after the common ones, with the modes that read them.
-struct SectionUse {
-    std::string_view name;
-    std::vector<Mode> readBy;  // empty: every mode
-};
-
-const std::vector<SectionUse>& sections() {
-    using M = Mode;
-    static const std::vector<SectionUse> s = {
-        {"dates", {}},
-        {"time", {}},
-        {"keys", {}},
-        {"timer0", {}},
-        {"message", {}},
-        {"positions", {M::IvPid, M::Window, M::Pattern, M::Shuffle, M::LcgIv, M::Inheritance}},
-        {"frames", {M::Iv, M::IvPid, M::Inheritance}},
-        {"ivs", {M::Iv, M::IvPid, M::LcgIv, M::Inheritance}},
-        {"window", {M::Window}},
-        {"pattern", {M::Pattern}},
-        {"shuffle", {M::Shuffle}},
-        {"lcg-iv", {M::LcgIv}},
-        {"iv-pid", {M::IvPid}},
-        {"inheritance", {M::Inheritance}},
-        {"rare", {M::IvPid, M::Inheritance}},
-    };
-    return s;
-}
-
-const std::string kWordRange = "a message word is 0 to 0xFFFFFFFF (or its signed value)";
-const std::string kIdRange = "an identifier is 0 to 0xFFFF (only the low 16 bits take part)";
+using Mode = RequestMode;
 
 class TomlRequest {
 public:
@@ -337,21 +52,8 @@ public:
         : root_(root), source_(source), a_(args) {}
 
     void read() {
-        Section top(&root_, "", source_);
-        mode_ = readMode(top);
-        for (const SectionUse& s : sections()) {
-            const toml::node* n = top.take(s.name);
-            if (!n) continue;
-            if (!n->is_table())
-                throw RequestError(std::string(s.name) + " = " + source_.quote(*n) + ": needs a table, written [" +
-                                   std::string(s.name) + "] on a line of its own with its fields below it");
-            if (!s.readBy.empty() && std::find(s.readBy.begin(), s.readBy.end(), mode_) == s.readBy.end())
-                throw RequestError("[" + std::string(s.name) + "] is not read by mode = \"" +
-                                   std::string(kRequestModes[static_cast<std::size_t>(mode_)]) +
-                                   "\": remove it, or choose a mode that reads it (docs/requests.md)");
-        }
-        top.finish();
-
+        mode_ = readMode();
+        topLevel();
         dates(section("dates"));
         time(section("time"));
         keys(section("keys"));
@@ -372,25 +74,18 @@ public:
         rare();
     }
 
-    Mode mode() const { return mode_; }
-
 private:
-    Section section(std::string_view name) const {
-        return Section(root_.get_as<toml::table>(name), std::string(name), source_);
+    TomlSection section(std::string_view name) const {
+        return TomlSection(name.empty() ? &root_ : root_.get_as<toml::table>(name), name, source_, mode_);
     }
 
     bool reads(std::string_view name) const {
-        for (const SectionUse& s : sections())
-            if (s.name == name)
-                return s.readBy.empty() || std::find(s.readBy.begin(), s.readBy.end(), mode_) != s.readBy.end();
-        return false;
+        const RequestSection* s = findRequestSection(name);
+        return s && readsIn(s->modes, mode_);
     }
 
-    Mode readMode(Section& top) {
-        std::vector<std::pair<std::string_view, int32_t>> words;
-        for (std::size_t i = 0; i < kRequestModes.size(); ++i)
-            words.emplace_back(kRequestModes[i], static_cast<int32_t>(i));
-        const Mode m = static_cast<Mode>(top.choice("mode", words).value_or(0));
+    Mode readMode() {
+        const Mode m = static_cast<Mode>(section("").choice("mode"));
         a_.windowMode = m == Mode::Window;
         a_.patternMode = m == Mode::Pattern;
         a_.shuffleMode = m == Mode::Shuffle;
@@ -400,53 +95,98 @@ private:
         return m;
     }
 
-    void dates(Section s) {
+    // The keys of the top level: the fields of the top level and the
+    // sections the mode reads. A misspelt section is matched against the
+    // sections (preferring one that knows its fields), a misspelt field
+    // against the fields.
+    void topLevel() const {
+        std::vector<std::string_view> sectionNames, topFields;
+        for (const RequestSection& s : requestSections())
+            if (!s.name.empty()) sectionNames.push_back(s.name);
+        for (const RequestField& f : requestFields())
+            if (f.section.empty()) topFields.push_back(f.name);
+        for (const auto& [k, node] : root_) {
+            const std::string_view key = k.str();
+            if (std::find(topFields.begin(), topFields.end(), key) != topFields.end()) continue;
+            const RequestSection* s = key.empty() ? nullptr : findRequestSection(key);
+            if (s) {
+                if (node.is_array_of_tables())
+                    throw RequestError("[[" + std::string(key) + "]]: a section is written with single brackets, [" +
+                                       std::string(key) + "], and only once");
+                if (!node.is_table())
+                    throw RequestError(std::string(key) + " = " + source_.quote(node) + ": needs a table, written [" +
+                                       std::string(key) + "] on a line of its own with its fields below it");
+                if (!readsIn(s->modes, mode_))
+                    throw RequestError("[" + std::string(key) + "] is not read by mode = \"" +
+                                       std::string(requestModeName(mode_)) +
+                                       "\": remove it, or choose a mode that reads it (tarn fields MODE)");
+                continue;
+            }
+            if (const toml::table* t = node.as_table()) {
+                const auto near = nearestSection(key, *t, sectionNames);
+                throw RequestError("[" + std::string(key) + "]: unknown section" +
+                                   (near ? "; did you mean [" + *near + "]?" : "; the sections are " + list(sectionNames)));
+            }
+            for (const RequestField& f : requestFields())
+                if (f.name == key && !f.section.empty())
+                    throw RequestError(std::string(key) + ": unknown field at the top level; " + std::string(key) +
+                                       " belongs in [" + std::string(f.section) + "], below that header");
+            const auto near = nearestName(key, topFields);
+            throw RequestError(std::string(key) + ": unknown field" +
+                               (near ? "; did you mean " + *near + "?" : "; the top level holds only mode"));
+        }
+    }
+
+    static std::string list(const std::vector<std::string_view>& names) {
+        std::string s;
+        for (std::string_view n : names) s.append(s.empty() ? "" : ", ").append(n);
+        return s;
+    }
+
+    // The nearest section by name; among equally near ones, the one that
+    // knows the most of the table's fields.
+    static std::optional<std::string> nearestSection(std::string_view key, const toml::table& given,
+                                                     const std::vector<std::string_view>& sections) {
+        const auto near = nearestName(key, sections);
+        if (!near) return near;
+        const std::size_t distance = editDistance(key, *near);
+        std::optional<std::string> best;
+        std::size_t bestKnown = 0;
+        for (std::string_view s : sections) {
+            if (editDistance(key, s) != distance) continue;
+            std::size_t known = 0;
+            for (const auto& [k, v] : given) known += findRequestField(s, k.str()) ? 1 : 0;
+            if (!best || known > bestKnown) {
+                best = std::string(s);
+                bestKnown = known;
+            }
+        }
+        return best;
+    }
+
+    void dates(TomlSection s) {
         const auto from = s.day("from");
-        if (!from) throw RequestError("dates.from is missing: the first day to search, e.g. [dates] from = 2013-01-02");
-        const auto to = s.day("to").value_or(*from);
-        a_.dateRange = {(*from)[0], (*from)[1], (*from)[2], to[0], to[1], to[2]};
+        const auto to = s.has("to") ? s.day("to") : from;
+        a_.dateRange = {from[0], from[1], from[2], to[0], to[1], to[2]};
         s.finish();
     }
 
-    void time(Section s) {
-        const auto h = s.range("hours", 0, 23, "an hour is 0 to 23", {0, 23});
-        const auto m = s.range("minutes", 0, 59, "a minute is 0 to 59", {0, 59});
-        const auto sec = s.range("seconds", 0, 59, "a second is 0 to 59", {0, 59});
+    void time(TomlSection s) {
+        const auto h = s.range("hours");
+        const auto m = s.range("minutes");
+        const auto sec = s.range("seconds");
         a_.timeRange = {int32_t(h.first),  int32_t(m.first),  int32_t(sec.first),
                         int32_t(h.second), int32_t(m.second), int32_t(sec.second)};
         s.finish();
     }
 
-    // The key names of a list, as bits 0 to 9.
-    std::set<int> keyList(Section& s, std::string_view key) {
-        const toml::node* n = s.take(key);
-        std::set<int> bits;
-        if (!n) return bits;
-        std::string names;
-        for (std::string_view k : kKeyNames) names += (names.empty() ? "" : ", ") + std::string(k);
-        const toml::array* a = n->as_array();
-        if (!a) s.fail(key, *n, "needs an array of key names (" + names + "), not " + kindOf(*n));
-        for (const toml::node& e : *a) {
-            const auto* text = e.as_string();
-            const auto at = text ? std::find(kKeyNames.begin(), kKeyNames.end(), text->get()) : kKeyNames.end();
-            if (at == kKeyNames.end()) {
-                const auto near = text ? nearestName(text->get(), kKeyNames) : std::nullopt;
-                s.fail(key, *n,
-                       source_.quote(e) + " is not a key; the keys are " + names +
-                           (near ? " (did you mean \"" + *near + "\"?)" : ""));
-            }
-            bits.insert(static_cast<int>(at - kKeyNames.begin()));
-        }
-        return bits;
-    }
-
-    void keys(Section s) {
-        const bool search = s.boolean("search", false);
+    void keys(TomlSection s) {
+        const bool search = s.boolean("search");
         const bool hasAllowed = s.has("allowed"), hasForbidden = s.has("forbidden");
         const bool hasRule = s.has("skip_opposite_directions");
-        const std::set<int> allowed = keyList(s, "allowed");
-        const std::set<int> forbidden = keyList(s, "forbidden");
-        const bool skipOpposites = s.boolean("skip_opposite_directions", true);
+        const std::set<int> allowed = s.keys("allowed");
+        const std::set<int> forbidden = s.keys("forbidden");
+        const bool skipOpposites = s.boolean("skip_opposite_directions");
         s.finish();
         if (!search && (hasAllowed || hasForbidden || hasRule)) {
             const char* field = hasAllowed ? "allowed" : hasForbidden ? "forbidden" : "skip_opposite_directions";
@@ -466,109 +206,85 @@ private:
         a_.keyRules[10] = skipOpposites ? 1 : 0;
     }
 
-    void timer0(Section s) {
-        if (!s.has("range"))
-            throw RequestError(
-                "timer0.range is missing: the console's Timer0 values, e.g. [timer0] range = [0xC79, 0xC7B]");
-        const auto r = s.range("range", 0, kLastTimer0, "a Timer0 value is 0 to 0xFFFF", {0, 0});
+    void timer0(TomlSection s) {
+        const auto r = s.range("range");
         a_.timer0Min = int32_t(r.first);
         a_.timer0Max = int32_t(r.second);
-        a_.minTimer0Hits =
-            int32_t(s.integer("min_hits", 1, kLastTimer0 + 1, "min_hits is a count of Timer0 values, 1 to 65536", 1));
+        a_.minTimer0Hits = int32_t(s.integer("min_hits"));
         s.finish();
     }
 
     static int32_t word(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-    void message(Section s) {
-        const int32_t kind = s.choice("prefix", {{"set-0", 0},
-                                                 {"set-1", 1},
-                                                 {"words", 2},
-                                                 {"base-0x02215F10", 3},
-                                                 {"base-0x02215F30", 4},
-                                                 {"base", 5}})
-                                 .value_or(0);
+    void message(TomlSection s) {
+        // prefixKind is the index of the word: set-0 0 ... base 5.
+        const auto kind = static_cast<int32_t>(s.choice("prefix"));
         a_.prefixKind = kind;
         const bool hasWords = s.has("prefix_words"), hasBase = s.has("prefix_base");
-        const auto words =
-            s.list("prefix_words", 5, INT32_MIN, UINT32_MAX, kWordRange, "the five leading message words");
+        const auto words = s.numbers("prefix_words");
         for (std::size_t i = 0; i < words.size(); ++i) a_.prefixWords[i] = word(words[i]);
-        a_.prefixBase = word(s.integer("prefix_base", INT32_MIN, UINT32_MAX, kWordRange, 0));
+        a_.prefixBase = word(s.integer("prefix_base"));
         if (kind == 2 && !hasWords)
             throw RequestError("message.prefix = \"words\" needs message.prefix_words (five words)");
         if (kind == 5 && !hasBase) throw RequestError("message.prefix = \"base\" needs message.prefix_base");
         if (kind != 2 && hasWords)
             throw RequestError("message.prefix_words is read only with message.prefix = \"words\"");
         if (kind != 5 && hasBase) throw RequestError("message.prefix_base is read only with message.prefix = \"base\"");
-        a_.word5High = int32_t(s.integer("word5_high", 0, 0xFFFF, "the upper half of word 5 is 0 to 0xFFFF", 0));
-        a_.messageWord6 = word(s.integer("word6", INT32_MIN, UINT32_MAX, kWordRange, 0));
-        a_.messageWord7 = word(s.integer("word7", INT32_MIN, UINT32_MAX, kWordRange, 0));
-        a_.noPmBit = s.boolean("afternoon_flag", true) ? 0 : 1;
+        a_.word5High = int32_t(s.integer("word5_high"));
+        a_.messageWord6 = word(s.integer("word6"));
+        a_.messageWord7 = word(s.integer("word7"));
+        a_.noPmBit = s.boolean("afternoon_flag") ? 0 : 1;
         s.finish();
     }
 
-    void positions(Section s) {
-        const auto r = s.range("range", 0, kLastPosition, "a position is 0 to 2800", {0, 0});
+    void positions(TomlSection s) {
+        const auto r = s.range("range");
         a_.advanceMin = int32_t(r.first);
         a_.advanceMax = int32_t(r.second);
         s.finish();
     }
 
-    void frames(Section s) {
-        const auto r = s.range("range", 0, kLastIvFrame, "an IV frame is 0 to 618 (617 with shifted_order)", {0, 0});
+    void frames(TomlSection s) {
+        const auto r = s.range("range");
         a_.ivFrameMin = int32_t(r.first);
         a_.ivFrameMax = int32_t(r.second);
-        a_.ivOrderShifted = s.boolean("shifted_order", false);
+        a_.ivOrderShifted = s.boolean("shifted_order");
         s.finish();
     }
 
-    void ivs(Section s) {
+    void ivs(TomlSection s) {
         static const char* const stats[] = {"H", "A", "B", "C", "D", "S"};
         for (std::size_t i = 0; i < 6; ++i) {
-            const auto r = s.range(stats[i], 0, 31, "an individual value is 0 to 31", {0, 31}, "[least, greatest]");
+            const auto r = s.range(stats[i]);
             a_.ivBounds[i] = int32_t(r.second);
             a_.ivBounds[6 + i] = int32_t(r.first);
         }
-        a_.hiddenPowerType = s.named("hidden_power", kTypeNames, "hidden-power type").value_or(-1);
-        a_.hiddenPowerMin = int32_t(s.integer("hidden_power_min", 30, 70, "a hidden-power power is 30 to 70", 30));
+        // "any" is word 0, -1 as timecalc's "any type".
+        a_.hiddenPowerType = int32_t(s.named("hidden_power"));
+        a_.hiddenPowerMin = int32_t(s.integer("hidden_power_min"));
         s.finish();
     }
 
-    void window(Section s) {
-        const toml::node* band = s.take("band");
-        a_.percentBand = -1;
-        if (band && !(band->is_string() && band->as_string()->get() == "any"))
-            a_.percentBand =
-                int32_t(s.integer("band", *band, 0, 10, "a band is \"any\" or 0 to 10 (docs/requests.md)"));
-        const auto threshold =
-            s.choice("threshold", {{"any", 0}, {"below-5", 1}, {"below-10", 2}, {"below-30", 3}, {"below-60", 4}});
-        a_.thresholdClass = threshold.value_or(0);
-        const auto groups = s.upTo("groups", 4, 0, 3, "a group is 0 to 3");
-        a_.groupMask = 15;
-        if (groups) {
-            if (groups->empty())
-                throw RequestError("window.groups = []: no position could ever pass; list groups 0 to 3");
-            a_.groupMask = 0;
-            for (int64_t g : *groups) a_.groupMask |= 1 << g;
-        }
+    void window(TomlSection s) {
+        a_.percentBand = int32_t(s.named("band"));  // "any" is -1
+        a_.thresholdClass = static_cast<int32_t>(s.choice("threshold"));
+        const auto groups = s.numbers("groups");
+        if (groups.empty()) throw RequestError("window.groups = []: no position could ever pass; list groups 0 to 3");
+        a_.groupMask = 0;
+        for (int64_t g : groups) a_.groupMask |= 1 << g;
         s.finish();
     }
 
-    void pattern(Section s) {
-        a_.patternVariant = s.integer("variant", 1, 2, "the pattern is 1 or 2", 1) == 1 ? 1 : 0;
+    void pattern(TomlSection s) {
+        a_.patternVariant = s.integer("variant") == 1 ? 1 : 0;
         s.finish();
     }
 
-    void shuffle(Section s) {
-        const auto wanted = s.upTo("wanted", 6, 0, 51, "a drawn number is 0 to 51");
+    void shuffle(TomlSection s) {
+        const auto wanted = s.numbers("wanted");
         a_.wantedDraws = {};
-        if (wanted) {
-            const std::set<int64_t> distinct(wanted->begin(), wanted->end());
-            if (distinct.size() != wanted->size())
-                throw RequestError("shuffle.wanted lists a number twice: each number is drawn at most once");
-            for (std::size_t i = 0; i < wanted->size(); ++i) a_.wantedDraws[i] = int32_t((*wanted)[i] + 1);
-        }
-        a_.runLength = int32_t(s.integer("run", 0, kLastPosition, "run is 0 to 2800 positions", 0));
+        for (std::size_t i = 0; i < wanted.size(); ++i) a_.wantedDraws[i] = int32_t(wanted[i] + 1);
+        a_.runLength = int32_t(s.integer("run"));
         s.finish();
         if (a_.runLength > a_.advanceMax - a_.advanceMin)
             throw RequestError("shuffle.run = " + std::to_string(a_.runLength) + " with positions.range = " +
@@ -576,70 +292,48 @@ private:
                                " positions does not fit in the range, so no line could be written");
     }
 
-    void lcgIv(Section s) {
-        a_.natureOffset = int32_t(
-            s.integer("nature_offset", -kLastPosition, 1 << 20, "nature_offset is -2800 to 1048576 positions", 0));
-        const auto nature = s.named("nature", kNatureNames, "nature");
-        a_.natureWanted = nature && *nature >= 0 ? *nature + 1 : 0;
-        a_.lcgPidKind = s.choice("rare_test", {{"none", 0}, {"low-byte-scaled", 1}, {"word", 2}}).value_or(0);
+    // A nature field: nature k as k + 1, "any" as 0.
+    static int32_t natureWanted(int64_t named) { return named >= 0 ? int32_t(named + 1) : 0; }
+
+    void lcgIv(TomlSection s) {
+        a_.natureOffset = int32_t(s.integer("nature_offset"));
+        a_.natureWanted = natureWanted(s.named("nature"));
+        a_.lcgPidKind = static_cast<int32_t>(s.choice("rare_test"));
         const bool hasIds = s.has("id_a") || s.has("id_b");
-        a_.lcgIdA = int32_t(s.integer("id_a", 0, 0xFFFF, kIdRange, 0));
-        a_.lcgIdB = int32_t(s.integer("id_b", 0, 0xFFFF, kIdRange, 0));
+        a_.lcgIdA = int32_t(s.integer("id_a"));
+        a_.lcgIdB = int32_t(s.integer("id_b"));
         s.finish();
         if (hasIds && a_.lcgPidKind == 0)
             throw RequestError(
                 "lcg-iv.id_a and id_b are read only with lcg-iv.rare_test = \"low-byte-scaled\" or \"word\"");
     }
 
-    void ivPid(Section s) {
-        a_.pidRule = s.choice("rule", {{"minus-one", 1}, {"word", 2}, {"bit-flip", 3}}).value_or(1);
+    void ivPid(TomlSection s) {
+        a_.pidRule = static_cast<int32_t>(s.choice("rule")) + 1;  // minus-one 1, word 2, bit-flip 3
         const bool hasNature = s.has("nature");
-        const auto nature = s.named("nature", kNatureNames, "nature");
-        a_.pidNature = nature && *nature >= 0 ? *nature + 1 : 0;
-        a_.topBitRule = s.boolean("top_bit_rule", false);
+        a_.pidNature = natureWanted(s.named("nature"));
+        a_.topBitRule = s.boolean("top_bit_rule");
         s.finish();
         if (hasNature && a_.pidRule == 1)
             throw RequestError("iv-pid.nature is read only with iv-pid.rule = \"word\" or \"bit-flip\"");
     }
 
-    void inheritance(Section s) {
-        for (const char* parent : {"first_parent", "second_parent"})
-            if (!s.has(parent))
-                throw RequestError(
-                    std::string("inheritance.") + parent +
-                    " is missing: the parent's six values H, A, B, C, D, S, e.g. [31, 31, 31, 31, 31, 31]");
-        const auto first = s.list("first_parent", 6, 0, 31, "an individual value is 0 to 31", "H, A, B, C, D, S");
-        const auto second = s.list("second_parent", 6, 0, 31, "an individual value is 0 to 31", "H, A, B, C, D, S");
+    void inheritance(TomlSection s) {
+        const auto first = s.numbers("first_parent");
+        const auto second = s.numbers("second_parent");
         for (std::size_t i = 0; i < 6; ++i) {
             a_.parentIvs[i] = int32_t(first[i]);
             a_.parentIvs[6 + i] = int32_t(second[i]);
         }
         // natureRule: -1 any, 0 the top-bit rule, k + 1 for nature k.
-        const auto nature = s.named("nature", kNatureNames, "nature", {{"top-bit", -2}});
-        a_.natureRule = !nature || *nature == -1 ? -1 : *nature == -2 ? 0 : *nature + 1;
-        const toml::node* ability = s.take("ability");
-        a_.abilitySlot = 0;
-        if (ability) {
-            if (ability->is_integer())
-                a_.abilitySlot =
-                    int32_t(s.integer("ability", *ability, 1, 2, "ability is \"any\", 1, 2 or \"threshold\""));
-            else if (ability->is_string() && ability->as_string()->get() == "threshold")
-                a_.abilitySlot = 3;
-            else if (!(ability->is_string() && ability->as_string()->get() == "any"))
-                s.fail("ability", *ability, "ability is \"any\", 1, 2 or \"threshold\"");
-        }
-        a_.genderClass = s.choice("gender", {{"any", 0},
-                                             {">=31", 1},
-                                             {">=64", 2},
-                                             {">=127", 3},
-                                             {">=191", 4},
-                                             {"<191", 5},
-                                             {"<127", 6},
-                                             {"<64", 7},
-                                             {"<31", 8}})
-                             .value_or(0);
-        a_.inheritanceVariant = s.integer("variant", 1, 2, "the variant is 1 or 2", 1) == 1 ? 0 : 1;
-        rareTest_ = s.boolean("rare", false);
+        const int64_t nature = s.named("nature");
+        a_.natureRule = nature == -1 ? -1 : nature == -2 ? 0 : int32_t(nature + 1);
+        // abilitySlot: any 0, slot 1 or 2, threshold 3.
+        const int64_t ability = s.named("ability");
+        a_.abilitySlot = ability == -1 ? 0 : ability == -2 ? 3 : int32_t(ability);
+        a_.genderClass = static_cast<int32_t>(s.choice("gender"));
+        a_.inheritanceVariant = s.integer("variant") == 1 ? 0 : 1;
+        rareTest_ = s.boolean("rare");
         a_.ivPidMode = rareTest_ ? 1 : 0;
         s.finish();
         if (a_.abilitySlot == 3 && a_.inheritanceVariant == 0)
@@ -649,15 +343,15 @@ private:
     }
 
     void rare() {
-        const bool reads = mode_ == Mode::IvPid || (mode_ == Mode::Inheritance && rareTest_);
-        Section s = section("rare");
-        if (!reads) {
+        const bool readsRare = mode_ == Mode::IvPid || (mode_ == Mode::Inheritance && rareTest_);
+        TomlSection s = section("rare");
+        if (!readsRare) {
             if (root_.get("rare"))
                 throw RequestError("[rare] is read only with inheritance.rare = true in mode = \"inheritance\"");
             return;
         }
-        a_.idA = int32_t(s.integer("id_a", 0, 0xFFFF, kIdRange, 0));
-        a_.idB = int32_t(s.integer("id_b", 0, 0xFFFF, kIdRange, 0));
+        a_.idA = int32_t(s.integer("id_a"));
+        a_.idB = int32_t(s.integer("id_b"));
         s.finish();
     }
 
@@ -706,27 +400,20 @@ public:
 
 }  // namespace
 
-std::string_view requestModeName(const TimecalcArgs& a) {
-    const auto on = [](int32_t slot) { return (slot & 0xFF) == 1; };
-    if (on(a.windowMode)) return "window";
-    if (on(a.shuffleMode)) return "shuffle";
-    if (on(a.patternMode)) return "pattern";
-    if (on(a.lcgIvMode)) return "lcg-iv";
-    if (on(a.inheritanceMode)) return "inheritance";
-    if (on(a.ivPidMode)) return "iv-pid";
-    return "iv";
-}
+std::string_view requestModeName(const TimecalcArgs& a) { return requestModeName(requestModeOf(a)); }
 
 bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& error) {
+    if (auto problem = requestTextProblem(text)) {
+        error = *problem;
+        return false;
+    }
+    text = withoutUtf8Bom(text);
     const SourceText source(text);
     toml::table root;
     try {
         root = toml::parse(text, std::string_view("request"));
     } catch (const toml::parse_error& e) {
-        const std::size_t line = e.source().begin.line;
-        const std::string table = source.tableBefore(line);
-        error = "line " + std::to_string(line) + " (" + source.line(line) + (table.empty() ? "" : " in " + table) +
-                "): " + std::string(e.description());
+        error = explainTomlParseError(source, e.source().begin.line, e.description());
         return false;
     }
     TimecalcArgs read;

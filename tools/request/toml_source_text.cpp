@@ -1,0 +1,126 @@
+#include "request/toml_source_text.hpp"
+
+#include <algorithm>
+
+#include "request/request_fields.hpp"
+
+namespace tarn_tools {
+namespace {
+
+// Columns count code points from 1.
+std::size_t byteOfColumn(std::string_view line, std::size_t column) {
+    std::size_t byte = 0;
+    for (std::size_t c = 1; c < column && byte < line.size(); ++c) {
+        ++byte;
+        while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) ++byte;
+    }
+    return byte;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The line up to a comment: a '#' outside quotes.
+std::string_view withoutComment(std::string_view line) {
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\' && quote == '"') ++i;
+            else if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '#') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// What to do about an error, from toml++'s description of it.
+std::string remedy(std::string_view description, const RequestField* field, std::string_view key) {
+    // "Error while parsing date: expected ..." -> what comes after the colon.
+    std::string_view what = description;
+    if (startsWith(what, "Error while parsing ")) {
+        const std::size_t colon = what.find(": ");
+        if (colon != std::string_view::npos) what = what.substr(colon + 2);
+    }
+    const std::string allowed = field ? "; " + field->allowedText() : "";
+    if (contains(what, "not representable in 64 bits"))
+        return "the number is too large for any field (it does not fit in 64 bits)" + allowed;
+    if (contains(description, "parsing date")) return "not a date: " + std::string(what);
+    if (contains(description, "string") && (contains(what, "control characters") || contains(what, "end-of-file")))
+        return "the string has no closing quote on its line: end it with the quote it starts with";
+    if (startsWith(what, "cannot redefine existing table"))
+        return "the section is written twice: put all of its fields under one header";
+    if (startsWith(what, "cannot redefine existing"))
+        return std::string(key) + " is given twice: keep one";
+    if (startsWith(what, "expected value")) return "the value after = is missing";
+    return std::string(what);
+}
+
+}  // namespace
+
+SourceText::SourceText(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.push_back(line);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+std::string SourceText::line(std::size_t number) const {
+    return number >= 1 && number <= lines_.size() ? std::string(lines_[number - 1]) : std::string();
+}
+
+std::string SourceText::quote(const toml::node& node) const {
+    const toml::source_region& r = node.source();
+    if (r.begin.line < 1 || r.begin.line > lines_.size()) return "?";
+    const std::string_view line = lines_[r.begin.line - 1];
+    const std::size_t from = byteOfColumn(line, r.begin.column);
+    if (r.end.line != r.begin.line) return std::string(line.substr(from)) + " ...";
+    const std::size_t to = byteOfColumn(line, r.end.column);
+    return std::string(line.substr(from, to > from ? to - from : 0));
+}
+
+std::string SourceText::tableBefore(std::size_t number) const {
+    for (std::size_t i = std::min(number, lines_.size()); i-- > 0;) {
+        const std::string_view l = trimmed(lines_[i]);
+        if (!l.empty() && l.front() == '[') {
+            const std::size_t close = l.find(']');
+            return std::string(trimmed(l.substr(1, close == std::string_view::npos ? close : close - 1)));
+        }
+    }
+    return {};
+}
+
+std::string explainTomlParseError(const SourceText& source, std::size_t line, std::string_view description) {
+    const std::string text = source.line(line);
+    const std::string_view written = trimmed(withoutComment(text));
+    const std::string where = "line " + std::to_string(line) + ": ";
+    const std::size_t equals = written.find('=');
+    if (written.empty() || written.front() == '[' || equals == std::string_view::npos) {
+        const std::string section = source.tableBefore(line);
+        const bool header = !written.empty() && written.front() == '[';
+        return where + (written.empty() ? "" : std::string(written) + ": ") +
+               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "");
+    }
+    const std::string_view key = trimmed(written.substr(0, equals));
+    const std::string_view value = trimmed(written.substr(equals + 1));
+    const std::string section = source.tableBefore(line);
+    const RequestField* field = findRequestField(section, key);
+    const std::string path = section.empty() ? std::string(key) : section + "." + std::string(key);
+    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path);
+}
+
+}  // namespace tarn_tools
