@@ -75,12 +75,7 @@ done
 
 cd "$work"
 step "the installed tarn: a request from stdin, an example search"
-if ! tarn example iv | tarn check - >check.out 2>check.err; then
-  # Until tarn reads a request from stdin, from a file.
-  grep -q "ends in .toml" check.err || fault "tarn check - failed: $(cat check.err)"
-  tarn example iv >iv.toml
-  tarn check iv.toml >check.out
-fi
+tarn example iv | tarn check - >check.out 2>check.err || fault "tarn check - failed: $(cat check.err)"
 grep -q '^seeds' check.out || fault "tarn check printed no estimate: $(cat check.out)"
 tarn search "$examples/typical.toml" -o installed.txt -q
 "$root/build/tools/tarn/tarn" search "$root/examples/typical.toml" -o built.txt -q

@@ -99,6 +99,9 @@ for saved in notepad powershell; do
   win search "$saved.toml" -o "$saved.txt" -q
   same typical.linux.txt "$saved.txt" "the request as $saved saves it"
 done
+# And through a pipe, as standard input (read in binary).
+win search - -o piped.txt -q <notepad.toml
+same typical.linux.txt piped.txt "a CRLF request on standard input"
 
 # --- non-ASCII names ----------------------------------------------------------
 step "non-ASCII folder, request and output names"
