@@ -186,8 +186,11 @@ int searchCommand(const SearchOptions& o) {
     if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
     options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
+    options.showsEstimate = !o.quiet;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+    // Test hook: the free bytes of the output's file system.
+    if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) options.freeBytes = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
     SearchPrinter printer(o);

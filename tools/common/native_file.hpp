@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarn_tools {
 
@@ -59,6 +60,9 @@ public:
     long long readSome(char* into, std::size_t count);
     long long readAt(char* into, std::size_t count, uint64_t offset);
     long long writeSome(const char* bytes, std::size_t count);
+    // Some of the bytes of `count` pieces, in order, in one call where the
+    // system has one (writev); the number done, or -1.
+    long long writeGathered(const std::string_view* pieces, std::size_t count);
     // Everything written is on the disk.
     bool sync();
 

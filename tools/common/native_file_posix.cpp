@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace tarn_tools {
 namespace {
@@ -85,6 +88,13 @@ long long NativeFile::readAt(char* into, std::size_t count, uint64_t offset) {
 
 long long NativeFile::writeSome(const char* bytes, std::size_t count) {
     return retried([&] { return ::write(descriptor(handle_), bytes, count); });
+}
+
+long long NativeFile::writeGathered(const std::string_view* pieces, std::size_t count) {
+    std::vector<iovec> vectors(std::min<std::size_t>(count, IOV_MAX));
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+        vectors[i] = iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()};
+    return retried([&] { return ::writev(descriptor(handle_), vectors.data(), static_cast<int>(vectors.size())); });
 }
 
 bool NativeFile::sync() { return ::fsync(descriptor(handle_)) == 0; }

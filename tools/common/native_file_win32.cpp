@@ -122,6 +122,19 @@ long long NativeFile::writeSome(const char* bytes, std::size_t count) {
     return done;
 }
 
+// Windows gathers writes only for unbuffered, page-aligned files: piece by
+// piece, up to the first short write.
+long long NativeFile::writeGathered(const std::string_view* pieces, std::size_t count) {
+    long long done = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const long long n = writeSome(pieces[i].data(), pieces[i].size());
+        if (n < 0) return done > 0 ? done : -1;
+        done += n;
+        if (static_cast<std::size_t>(n) < pieces[i].size()) break;
+    }
+    return done;
+}
+
 bool NativeFile::sync() { return ::FlushFileBuffers(handleOf(handle_)) ? true : failed(); }
 
 bool mayWrite(const std::string& utf8Path, bool isFolder) {

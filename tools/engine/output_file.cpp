@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "common/utf8_path.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 using tarn_tools::NativeFile;
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
@@ -79,6 +81,7 @@ void OutputFile::fail(const char* what) const {
 
 void OutputFile::write(std::string_view bytes) {
     if (!sumKnown_) rehash();
+    writeQueued();  // queued pieces came first
     sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
@@ -88,7 +91,57 @@ void OutputFile::write(std::string_view bytes) {
         buffer_.append(bytes);
 }
 
+void OutputFile::queue(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!sumKnown_) rehash();
+    writeBuffer();  // buffered bytes came first
+    sum_.add(bytes);
+    length_ += bytes.size();
+    queued_.push_back(bytes);
+    queuedBytes_ += bytes.size();
+}
+
+// The queue is emptied even when the write fails: nothing is retried.
+void OutputFile::writeQueued() {
+    if (queued_.empty()) return;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(std::min(queued_.size(), kPiecesPerWrite));
+    try {
+        for (std::size_t first = 0; first < queued_.size(); first += kPiecesPerWrite) {
+            pieces.assign(queued_.begin() + static_cast<std::ptrdiff_t>(first),
+                          queued_.begin() + static_cast<std::ptrdiff_t>(std::min(queued_.size(), first + kPiecesPerWrite)));
+            writePieces(pieces);
+        }
+    } catch (const OutputError&) {
+        queued_.clear();
+        queuedBytes_ = 0;
+        throw;
+    }
+    queued_.clear();
+    queuedBytes_ = 0;
+}
+
+// Every byte of `pieces`, going on after a short write where it stopped.
+void OutputFile::writePieces(std::vector<std::string_view>& pieces) {
+    std::size_t at = 0;
+    while (at < pieces.size()) {
+        const long long n = file_.writeGathered(pieces.data() + at, pieces.size() - at);
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail("cannot write");
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (at < pieces.size() && left >= pieces[at].size()) left -= pieces[at++].size();
+        if (left > 0) pieces[at].remove_prefix(left);
+    }
+}
+
 void OutputFile::flush() {
+    writeQueued();
+    writeBuffer();
+}
+
+void OutputFile::writeBuffer() {
     // The buffer is emptied even when the write fails: nothing is retried.
     try {
         writeAll(buffer_);

@@ -14,6 +14,7 @@
 #include "common/utf8_path.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/checkpoint_check.hpp"
+#include "engine/free_space.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/request_digest.hpp"
@@ -248,8 +249,14 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
             if (const std::string problem = outputProblem(o.outputPath); !problem.empty())
                 return ended(JobEnd::Failed, kFailed, {problem});
 
-        plan.estimate = estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
+        if (o.dryRun || o.showsEstimate || !o.limits.force)
+            plan.estimate =
+                estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
         plan.overLimit = limitProblem(plan.estimate, o.limits);
+        if (plan.overLimit.empty())
+            plan.overLimit = spaceProblem(plan.estimate, o.outputPath,
+                                          roomFor(o.outputPath, plan.start.fileLength, o.freeBytes),
+                                          plan.start.fileLength, o.limits);
         observer.planned(plan);
         if (o.dryRun) {
             SearchJobResult r = ended(JobEnd::Estimated, plan.overLimit.empty() ? kDone : kRefused);
