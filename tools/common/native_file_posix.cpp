@@ -6,10 +6,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 namespace tarn_tools {
 namespace {
@@ -91,10 +91,11 @@ long long NativeFile::writeSome(const char* bytes, std::size_t count) {
 }
 
 long long NativeFile::writeGathered(const std::string_view* pieces, std::size_t count) {
-    std::vector<iovec> vectors(std::min<std::size_t>(count, IOV_MAX));
-    for (std::size_t i = 0; i < vectors.size(); ++i)
-        vectors[i] = iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()};
-    return retried([&] { return ::writev(descriptor(handle_), vectors.data(), static_cast<int>(vectors.size())); });
+    // On the stack: this runs for every flush of a search's lines.
+    iovec vectors[IOV_MAX];
+    const std::size_t n = std::min<std::size_t>(count, IOV_MAX);
+    for (std::size_t i = 0; i < n; ++i) vectors[i] = iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()};
+    return retried([&] { return ::writev(descriptor(handle_), vectors, static_cast<int>(n)); });
 }
 
 bool NativeFile::sync() { return ::fsync(descriptor(handle_)) == 0; }
