@@ -44,7 +44,18 @@ bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // What to do about an error, from toml++'s description of it.
-std::string remedy(std::string_view description, const RequestField* field, std::string_view key) {
+// Whether a value that starts with a quote closes it on its line.
+bool quoteClosed(std::string_view value) {
+    if (value.empty() || (value.front() != '"' && value.front() != '\'')) return false;
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        if (value[i] == '\\' && value.front() == '"') ++i;
+        else if (value[i] == value.front()) return true;
+    }
+    return false;
+}
+
+std::string remedy(std::string_view description, const RequestField* field, std::string_view key,
+                   std::string_view value) {
     // "Error while parsing date: expected ..." -> what comes after the colon.
     std::string_view what = description;
     if (startsWith(what, "Error while parsing ")) {
@@ -56,7 +67,8 @@ std::string remedy(std::string_view description, const RequestField* field, std:
         return "the number is too large for any field (it does not fit in 64 bits)" + allowed;
     if (contains(description, "parsing date")) return "not a date: " + std::string(what);
     if (contains(description, "string") && (contains(what, "control characters") || contains(what, "end-of-file")))
-        return "the string has no closing quote on its line: end it with the quote it starts with";
+        return quoteClosed(value) ? "the string holds a control character; only a tab may be written as it is"
+                                  : "the string has no closing quote on its line: end it with the quote it starts with";
     if (startsWith(what, "cannot redefine existing table"))
         return "the section is written twice: put all of its fields under one header";
     if (startsWith(what, "cannot redefine existing"))
@@ -113,14 +125,14 @@ std::string explainTomlParseError(const SourceText& source, std::size_t line, st
         const std::string section = source.tableBefore(line);
         const bool header = !written.empty() && written.front() == '[';
         return where + (written.empty() ? "" : std::string(written) + ": ") +
-               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "");
+               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "", "");
     }
     const std::string_view key = trimmed(written.substr(0, equals));
     const std::string_view value = trimmed(written.substr(equals + 1));
     const std::string section = source.tableBefore(line);
     const RequestField* field = findRequestField(section, key);
     const std::string path = section.empty() ? std::string(key) : section + "." + std::string(key);
-    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path);
+    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, value);
 }
 
 }  // namespace tarn_tools
