@@ -13,13 +13,17 @@
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
 #include "cli/show_command.hpp"
+#include "common/console.hpp"
 #include "common/terminal_text.hpp"
+#include "common/utf8_arguments.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/shard_merge.hpp"
 #include "request/request_file.hpp"
 #include "engine/stop_signals.hpp"
+#ifdef TARN_WITH_SERVE
 #include "web/serve_command.hpp"
+#endif
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -145,6 +149,8 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarn_tools::prepareConsole();
+    tarn_tools::Utf8Arguments arguments(argc, argv);
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
     app.set_version_flag("--version", versionText, "print the version, the commit and the CPU kernels in use");
     app.require_subcommand(1);
@@ -221,6 +227,7 @@ int main(int argc, char** argv) {
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
+#ifdef TARN_WITH_SERVE
     tarn_web::ServeOptions serve;
     auto* serveCmd = app.add_subcommand("serve", "serve the whole search as a page in the browser, on this machine");
     serveCmd->add_option("--port", serve.port, "port (default 8421, or the next free one)")->check(CLI::Range(1, 65535));
@@ -230,6 +237,7 @@ int main(int argc, char** argv) {
     serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
     serveCmd->add_flag("--open", serve.open, "open the page in the default browser (xdg-open)");
     serveCmd->footer("Example: tarn serve --open");
+#endif
     std::string shell;
     auto* completionCmd = app.add_subcommand("completion", "print the shell completion script for bash or zsh");
     completionCmd->add_option("SHELL", shell, "bash or zsh")->required()->check(CLI::IsMember({"bash", "zsh"}));
@@ -238,7 +246,7 @@ int main(int argc, char** argv) {
         "(an installed tarn has both in share/bash-completion and share/zsh/site-functions)");
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         return usageError(app, e);
@@ -268,10 +276,12 @@ int main(int argc, char** argv) {
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
         if (*fieldsCmd) return fieldsCommand(fieldsMode);
+#ifdef TARN_WITH_SERVE
         if (*serveCmd) {
             serve.portGiven = serveCmd->count("--port") > 0;
             return tarn_web::serveCommand(serve);
         }
+#endif
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {

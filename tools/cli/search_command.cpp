@@ -109,7 +109,6 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
 
 namespace {
 
-const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 // Prints around the job: warnings, the estimate line, "resuming after",
 // the live progress; clears the status line before the summary.
@@ -164,7 +163,7 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
                      formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
     }
-    const std::string by = r.stopSignal != 0 ? std::string("by ") + signalName(r.stopSignal) : "on request";
+    const std::string by = r.stopSignal != 0 ? std::string("by ") + stopName(r.stopSignal) : "on request";
     if (!r.outputTouched) {
         std::fprintf(stderr, "tarn: stopped %s before the search began; nothing written\n", by.c_str());
         return;

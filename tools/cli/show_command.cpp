@@ -1,24 +1,23 @@
 #include "cli/show_command.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "cli/pager.hpp"
 #include "cli/terminal_size.hpp"
+#include "common/console.hpp"
 
 namespace tarn_cli {
 
 int showCommand(const ShowOptions& o) {
     if (o.csv) {
-        writeCsv(o.path, std::cout, CsvOptions{o.rows, ::isatty(STDOUT_FILENO) != 0});
+        writeCsv(o.path, std::cout, CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
     ResultTable table(o.path, o.rows);
-    const auto terminal = terminalSize(STDOUT_FILENO);
+    const auto terminal = terminalSize(stdout);
     std::size_t lines = 0;
     // The last row of the screen is the shell's prompt.
     const bool longerThanScreen = !table.knownLineCount(lines) || (terminal && lines + 1 > terminal->rows);

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-struct iovec;
 
+#include "common/native_file.hpp"
 #include "engine/running_checksum.hpp"
 
 namespace tarn_cli {
@@ -69,11 +69,11 @@ private:
     void writeAll(std::string_view bytes);
     void writeBuffer();
     void writeQueued();
-    void writeVectors(std::vector<::iovec>& vectors);
+    void writePieces(std::vector<std::string_view>& pieces);
     void rehash();  // the checksum of the file's bytes [0, length_), read back
 
     std::string path_;
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
     bool regular_ = false;
     bool created_ = false;
     std::string buffer_;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/terminal_text.hpp"
+#include "common/utf8_path.hpp"
 #include "engine/english_names.hpp"
 #include "engine/output_file.hpp"
 
@@ -159,7 +160,7 @@ void ResultTable::write(std::ostream& out) {
 }
 
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options) {
-    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
     if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
     writeCsv(resultPath, out, options);
     out.flush();
@@ -167,9 +168,9 @@ void writeCsvFile(const std::string& resultPath, const std::string& csvPath, con
 }
 
 std::string csvPathFor(const std::string& outputPath) {
-    const std::filesystem::path p(outputPath);
+    const std::filesystem::path p = tarn_tools::utf8Path(outputPath);
     if (p.extension() == ".txt" || p.extension() == ".csv")
-        return std::filesystem::path(p).replace_extension(".csv").string();
+        return tarn_tools::utf8String(std::filesystem::path(p).replace_extension(".csv"));
     return outputPath + ".csv";
 }
 
