@@ -62,7 +62,9 @@ class Refusals(ServerTest):
                              ("GET", "/page/app.js"), ("GET", "/api/events"), ("DELETE", "/api/jobs/0123456789abcdef")]:
             self.assertEqual(s.request(method, path, token=False)[0], 401, path)
             self.assertEqual(s.request(method, path, token=False, headers={"X-Tarn-Token": "0" * 32})[0], 401, path)
-            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": "tarn_token=" + "f" * 32})[0], 401)
+            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port}=" + "f" * 32})[0], 401)
+            # The right token under the cookie of another port is not this server's.
+            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port + 1}=" + s.token})[0], 401)
 
     def test_url_token_becomes_a_strict_cookie(self):
         s = self.server
@@ -70,10 +72,10 @@ class Refusals(ServerTest):
         self.assertEqual(status, 303)
         self.assertEqual(headers["Location"], "/")
         cookie = headers["Set-Cookie"]
-        for part in ("tarn_token=" + s.token, "HttpOnly", "SameSite=Strict"):
+        for part in (f"tarn_token_{s.port}=" + s.token, "HttpOnly", "SameSite=Strict"):
             self.assertIn(part, cookie)
         self.assertEqual(s.request("GET", "/?token=" + "a" * 32, token=False)[0], 401)
-        status, _, page = s.request("GET", "/", token=False, headers={"Cookie": "other=1; tarn_token=" + s.token})
+        status, _, page = s.request("GET", "/", token=False, headers={"Cookie": f"other=1; tarn_token_{s.port + 1}=x; tarn_token_{s.port}=" + s.token})
         self.assertEqual(status, 200)
         self.assertIn(b"<title>tarn</title>", page)
 

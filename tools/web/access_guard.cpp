@@ -24,7 +24,8 @@ std::string newAccessToken() {
     return token;
 }
 
-AccessGuard::AccessGuard(std::string token, int port, std::vector<std::string> hosts) : token_(std::move(token)) {
+AccessGuard::AccessGuard(std::string token, int port, std::vector<std::string> hosts)
+    : token_(std::move(token)), cookieName_(std::string(kTokenCookiePrefix) + std::to_string(port)) {
     if (token_.size() < 16) throw std::invalid_argument("an access token needs at least 16 characters");
     for (const auto& h : hosts) hostPorts_.push_back(h + ":" + std::to_string(port));
 }
@@ -50,15 +51,15 @@ bool AccessGuard::tokenMatches(std::string_view candidate) const {
     return differ == 0;
 }
 
-std::string_view AccessGuard::cookieToken(std::string_view header) {
+std::string_view AccessGuard::cookieToken(std::string_view header) const {
+    const std::string_view name = cookieName_;
     while (!header.empty()) {
         const std::size_t end = header.find(';');
         std::string_view pair = header.substr(0, end);
         header = end == std::string_view::npos ? std::string_view{} : header.substr(end + 1);
         while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-        if (pair.size() > kTokenCookie.size() && pair.substr(0, kTokenCookie.size()) == kTokenCookie &&
-            pair[kTokenCookie.size()] == '=')
-            return pair.substr(kTokenCookie.size() + 1);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
+            return pair.substr(name.size() + 1);
     }
     return {};
 }

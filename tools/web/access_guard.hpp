@@ -10,7 +10,9 @@
 
 namespace tarn_web {
 
-inline constexpr std::string_view kTokenCookie = "tarn_token";
+// The cookie is named after the port: cookies do not tell ports apart, and
+// two servers on one machine must not overwrite each other's token.
+inline constexpr std::string_view kTokenCookiePrefix = "tarn_token_";
 inline constexpr std::string_view kTokenHeader = "X-Tarn-Token";
 
 // 32 hexadecimal digits from the system's random source.
@@ -32,13 +34,14 @@ public:
     bool hostAllowed(std::string_view host) const;
     bool originAllowed(std::string_view origin) const;  // an absent Origin is allowed
     bool tokenMatches(std::string_view candidate) const;  // in constant time
+    const std::string& cookieName() const { return cookieName_; }  // "tarn_token_8421"
     // The token of a Cookie header, empty when it has none.
-    static std::string_view cookieToken(std::string_view cookieHeader);
+    std::string_view cookieToken(std::string_view cookieHeader) const;
 
     Access check(const RequestHeaders& headers) const;
 
 private:
-    std::string token_;
+    std::string token_, cookieName_;
     std::vector<std::string> hostPorts_;  // "127.0.0.1:8421", ...
 };
 

@@ -228,7 +228,7 @@ void addPage(httplib::Server& server, ApiContext& c) {
         // cookie for this origin and the address bar loses it.
         if (req.has_param("token")) {
             if (!c.guard->tokenMatches(req.get_param_value("token"))) return sendError(res, 401, "a wrong token");
-            res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + c.guard->token() +
+            res.set_header("Set-Cookie", c.guard->cookieName() + "=" + c.guard->token() +
                                              "; Path=/; HttpOnly; SameSite=Strict");
             res.set_redirect("/", 303);
             return;
