@@ -90,7 +90,7 @@ const Form = (() => {
       }
       case "integer array":
       case "word array": {
-        const box = el("span", { class: "pair", id });
+        const box = el("span", { class: "pair array", id });
         for (let i = 0; i < f.count; i++) box.append(numberInput(f, id + "-" + i, f.path + " " + (i + 1)));
         return box;
       }
@@ -113,7 +113,9 @@ const Form = (() => {
     const isGroup = c.tagName === "SPAN";
     row.append(isGroup ? el("span", { class: "name", text: f.name }) : el("label", { for: c.id, text: f.name }), c);
     const unit = f.unit ? ` (${f.unit})` : "";
-    row.append(el("span", { class: "help", text: `${f.help}${unit}; ${f.range || ""}${f.readWhen ? "; read when " + f.readWhen : ""}` }));
+    // The table's help is written for Markdown: its code marks are dropped here.
+    const help = `${f.help}${unit}; ${f.range || ""}${f.readWhen ? "; read when " + f.readWhen : ""}`.replace(/`/g, "");
+    row.append(el("span", { class: "help", text: help }));
     row.append(el("span", { class: "error", id: idOf(f, "error"), role: "alert" }));
     return row;
   }
