@@ -185,8 +185,9 @@ class Jobs(ServerTest):
         self.assertEqual(whole["matches"], 27)
         names = [c["ja"] for c in whole["columns"]]
         self.assertEqual(names[:7], ["年", "月", "日", "時", "分", "秒", "Timer0"])
-        self.assertEqual(whole["columns"][names.index("めざパ")]["en"], "hidden power")
+        self.assertEqual(whole["columns"][names.index("めざパ")]["en"], "hidden_power")
         self.assertEqual(whole["rows"][0]["fields"][names.index("めざパ")], "じめん")  # decoded Shift-JIS
+        self.assertEqual(table(limit=1, english=True)["rows"][0]["fields"][names.index("めざパ")], "Ground")
         h = names.index("H")
         page = table(sort=h, descending=True, offset=10, limit=5)
         ordered = sorted(whole["rows"], key=lambda r: (-int(r["fields"][h]), r["row"]))
@@ -197,7 +198,7 @@ class Jobs(ServerTest):
         self.assertEqual([r["row"] for r in hit["rows"]], [r["row"] for r in expected])
         self.assertEqual(hit["matches"], len(expected))
         for bad in [{"sort": 99}, {"limit": 5000}, {"filters": [{"column": "date", "min": "yesterday"}]},
-                    {"sort": 0, "offset": 2_000_000}, {"offset": "x"}, {"filters": [{"column": 0, "min": [1]}]}]:
+                    {"sort": 0, "offset": 2_000_000}, {"offset": "x"}, {"filters": [{"column": 0, "min": [1]}]}, {"english": 1}]:
             self.assertEqual(self.server.request("POST", f"/api/jobs/{job_id}/table", bad)[0], 400, bad)
         _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
         self.assertEqual(dict(plots["perTimer0"]), {"c79": 6, "c7a": 11, "c7b": 10})
@@ -205,6 +206,9 @@ class Jobs(ServerTest):
         power = next(v for v in plots["values"] if v["ja"] == "めざパ")
         self.assertEqual(sum(n for _, n in power["counts"]), 27)
         self.assertIn("じめん", dict(power["counts"]))
+        _, english = self.server.json("GET", f"/api/jobs/{job_id}/plots?lang=en")
+        power = next(v for v in english["values"] if v["ja"] == "めざパ")
+        self.assertIn("Ground", dict(power["counts"]))
 
     def test_key_combinations_are_counted_and_filtered(self):
         keyed = example("iv").replace("[timer0]", '[keys]\nsearch = true\nallowed = ["A", "Up"]\n\n[timer0]')

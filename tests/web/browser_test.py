@@ -214,7 +214,8 @@ class BrowserTest(unittest.TestCase):
 
         # English column names, then the figures behind the Timer0 plot.
         Select(self.by_id("lang")).select_by_value("en")
-        until(lambda: self.header_index("hidden") >= 0, what="English names")
+        until(lambda: self.header_index("hidden_power") >= 0, what="English names")
+        until(lambda: "Ground" in self.table_column(self.header_index("hidden_power")), what="English cells")
         plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
         plot.find_element(By.TAG_NAME, "summary").click()
         figures = {}

@@ -355,8 +355,16 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
         if (!parseQuery(*body, *index, columns, q, res)) return;
         try {
             const ResultPage page = runQuery(*index, q);
+            const json english = body->value("english", json(false));
+            if (!english.is_boolean()) return sendError(res, 400, "\"english\" must be true or false");
             json rows = json::array();
-            for (const uint64_t r : page.rowIds) rows.push_back({{"row", r}, {"fields", tarn_cli::decodedFields(index->line(r))}});
+            for (const uint64_t r : page.rowIds) {
+                std::vector<std::string> fields = tarn_cli::decodedFields(index->line(r));
+                if (english.get<bool>())
+                    for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
+                        fields[i] = columns[i].englishCell(fields[i]);
+                rows.push_back({{"row", r}, {"fields", fields}});
+            }
             sendJson(res, {{"columns", columnsJson(columns)},
                            {"rows", rows},
                            {"matches", page.matches},
@@ -385,9 +393,11 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
             perTimer0.push_back({text, n});
         }
         for (const auto& [k, n] : counts.perKeys) perKeys.push_back({k.empty() ? "(none)" : k, n});
+        const bool english = req.get_param_value("lang") == "en";
         for (const auto& [column, counted] : counts.values) {
             json list = json::array();
-            for (const auto& [v, n] : counted) list.push_back({v, n});
+            for (const auto& [v, n] : counted)
+                list.push_back({english ? columns[column].englishCell(v) : v, n});
             values.push_back({{"column", column}, {"ja", columns[column].japanese}, {"en", columns[column].english},
                               {"kind", columns[column].kind == ColumnKind::Text ? "text" : "number"}, {"counts", list}});
         }

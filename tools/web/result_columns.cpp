@@ -3,65 +3,71 @@
 #include <array>
 #include <charconv>
 
+#include "engine/english_names.hpp"
+
 namespace tarn_web {
 namespace {
 
+// How a column is read, by its Japanese name; its English name comes from
+// the engine's table of English names.
 struct KnownColumn {
-    std::string_view japanese, english;
+    std::string_view japanese;
     ColumnKind kind;
     bool distribution;
 };
 
 constexpr std::array<KnownColumn, 27> kKnown = {{
-    {"年", "year", ColumnKind::Number, false},
-    {"月", "month", ColumnKind::Number, false},
-    {"日", "day", ColumnKind::Number, false},
-    {"時", "hour", ColumnKind::Number, false},
-    {"分", "minute", ColumnKind::Number, false},
-    {"秒", "second", ColumnKind::Number, false},
-    {"Timer0", "Timer0", ColumnKind::Hex, false},
-    {"消費数", "IV frame", ColumnKind::Number, true},
-    {"個体値乱数消費", "IV frame", ColumnKind::Number, true},
-    {"性格値乱数消費", "position", ColumnKind::Number, true},
-    {"性格値乱数消費下限", "lower position", ColumnKind::Number, true},
-    {"上限", "upper position", ColumnKind::Number, true},
-    {"H", "H", ColumnKind::Number, true},
-    {"A", "A", ColumnKind::Number, true},
-    {"B", "B", ColumnKind::Number, true},
-    {"C", "C", ColumnKind::Number, true},
-    {"D", "D", ColumnKind::Number, true},
-    {"S", "S", ColumnKind::Number, true},
-    {"めざパ", "hidden power", ColumnKind::Text, true},
-    {"威力", "power", ColumnKind::Number, true},
-    {"初期seed", "initial seed", ColumnKind::Hex, false},
-    {"乱数値", "word", ColumnKind::Hex, false},
-    {"性格値", "personality value", ColumnKind::Hex, false},
-    {"性格", "nature", ColumnKind::Text, true},
-    {"性別", "gender byte", ColumnKind::Number, true},
-    {"特性", "ability", ColumnKind::Number, true},
-    {"キー入力", "keys", ColumnKind::Text, false},
+    {"年", ColumnKind::Number, false},
+    {"月", ColumnKind::Number, false},
+    {"日", ColumnKind::Number, false},
+    {"時", ColumnKind::Number, false},
+    {"分", ColumnKind::Number, false},
+    {"秒", ColumnKind::Number, false},
+    {"Timer0", ColumnKind::Hex, false},
+    {"消費数", ColumnKind::Number, true},
+    {"個体値乱数消費", ColumnKind::Number, true},
+    {"性格値乱数消費", ColumnKind::Number, true},
+    {"性格値乱数消費下限", ColumnKind::Number, true},
+    {"上限", ColumnKind::Number, true},
+    {"H", ColumnKind::Number, true},
+    {"A", ColumnKind::Number, true},
+    {"B", ColumnKind::Number, true},
+    {"C", ColumnKind::Number, true},
+    {"D", ColumnKind::Number, true},
+    {"S", ColumnKind::Number, true},
+    {"めざパ", ColumnKind::Text, true},
+    {"威力", ColumnKind::Number, true},
+    {"初期seed", ColumnKind::Hex, false},
+    {"乱数値", ColumnKind::Hex, false},
+    {"性格値", ColumnKind::Hex, false},
+    {"性格", ColumnKind::Text, true},
+    {"性別", ColumnKind::Number, true},
+    {"特性", ColumnKind::Number, true},
+    {"キー入力", ColumnKind::Text, false},
 }};
-
-// 遺伝1 to 遺伝3: the inherited picks.
-constexpr std::string_view kInherited = "遺伝";
 
 }  // namespace
 
 std::vector<ResultColumn> resultColumns(const std::vector<std::string>& header) {
     std::vector<ResultColumn> columns;
     for (const auto& name : header) {
-        ResultColumn c{name, name, ColumnKind::Number, false};
-        bool known = false;
+        ResultColumn c{name, std::string(tarn_cli::englishColumn(name)), ColumnKind::Number, false};
         for (const auto& k : kKnown)
             if (k.japanese == name) {
-                c = {name, std::string(k.english), k.kind, k.distribution};
-                known = true;
+                c.kind = k.kind;
+                c.distribution = k.distribution;
             }
-        if (!known && name.rfind(kInherited, 0) == 0)
-            c = {name, "inherited " + name.substr(kInherited.size()), ColumnKind::Text, true};
+        if (tarn_cli::cellKindOf(name) == tarn_cli::CellKind::Inherited) {  // 遺伝1 to 遺伝3
+            c.kind = ColumnKind::Text;
+            c.distribution = true;
+        }
         columns.push_back(std::move(c));
     }
     return columns;
+}
+
+std::string ResultColumn::englishCell(const std::string& cell) const {
+    return tarn_cli::englishCell(tarn_cli::cellKindOf(japanese), cell);
 }
 
 std::optional<uint64_t> numericKey(ColumnKind kind, std::string_view field) {

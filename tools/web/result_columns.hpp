@@ -19,13 +19,15 @@ enum class ColumnKind {
 
 struct ResultColumn {
     std::string japanese, english;
+    // Cells in English (natures, types, parents) on an English page.
+    std::string englishCell(const std::string& cell) const;
     ColumnKind kind = ColumnKind::Number;
     bool distribution = false;  // a value column whose counts are worth a plot
 };
 
-// The columns of a header line (decoded to UTF-8). Unknown names keep their
-// own name in both languages and are read as numbers when they look like
-// numbers, otherwise as text.
+// The columns of a header line (decoded to UTF-8), with the English names of
+// `tarn show --english`. Unknown names keep their own name and are read as
+// numbers.
 std::vector<ResultColumn> resultColumns(const std::vector<std::string>& header);
 
 // A field as a sort key; nullopt when it is not of its column's kind.

@@ -85,7 +85,7 @@ const Plots = (() => {
   async function load() {
     if (!job) return;
     const id = job.id;
-    const r = await Form.api(`/api/jobs/${id}/plots`);
+    const r = await Form.api(`/api/jobs/${id}/plots?lang=${$("lang").value}`);
     if (!job || job.id !== id || r.status !== 200) return;
     last = r.body;
     draw();
@@ -101,5 +101,5 @@ const Plots = (() => {
     load();
   }
 
-  return { show, load, relabel: draw };
+  return { show, load };
 })();

@@ -65,7 +65,7 @@ const Results = (() => {
   async function load() {
     if (!job) return;
     const id = job.id;
-    const r = await Form.postJson(`/api/jobs/${id}/table`, { offset, limit: pageSize, sort, descending, filters });
+    const r = await Form.postJson(`/api/jobs/${id}/table`, { offset, limit: pageSize, sort, descending, filters, english: lang() === "en" });
     if (!job || job.id !== id) return;
     if (r.status !== 200) {
       $("table-status").textContent = r.body.error;
@@ -137,7 +137,7 @@ const Results = (() => {
     $("page-first").addEventListener("click", () => { offset = 0; load(); });
     $("page-prev").addEventListener("click", () => { offset = Math.max(0, offset - pageSize); load(); });
     $("page-next").addEventListener("click", () => { offset += pageSize; load(); });
-    $("lang").addEventListener("change", () => { if (columns.length) { renderHead(); } Plots.relabel(); });
+    $("lang").addEventListener("change", () => { if (columns.length) { renderHead(); } load(); Plots.load(); });
   }
 
   return { init, show, hide, load, setKeyChoices, columnName, current: () => job };
