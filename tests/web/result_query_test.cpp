@@ -3,11 +3,13 @@
 // table of sorts, filters and pages, including pages that push rows out of
 // the query's bounded heap and text columns ordered by their text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -175,6 +177,50 @@ TEST_F(ResultQueryTest, PagesMatchTheReferenceWhateverTheSortAndFilter) {
     // Each row's line, read back through the index, is the line itself.
     for (const uint64_t r : {uint64_t{0}, uint64_t{1234}, uint64_t{lines_.size() - 1}})
         EXPECT_EQ(tarn_cli::decodedFields(index.line(r)), lines_[r]) << r;
+}
+
+// The side files of one start of the server serve the next: the index goes
+// on from its saved state instead of starting over, with the same counts
+// and pages.
+TEST_F(ResultQueryTest, AnIndexStartedAgainGoesOnFromItsState) {
+    auto complete = [](const tarn_web::ResultIndex& index) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!index.progress().complete && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return index.progress().complete;
+    };
+    tarn_web::ResultQuery byType;
+    byType.sortKey = 14;
+    byType.sortAsText = true;
+    byType.limit = 500;
+    tarn_web::ResultCounts before;
+    std::vector<uint64_t> pageBefore;
+    {
+        tarn_web::ResultIndex index(paths_);
+        ASSERT_TRUE(complete(index));
+        before = index.counts();
+        pageBefore = tarn_web::runQuery(index, byType).rowIds;
+    }
+    struct stat first {};
+    ASSERT_EQ(::stat((paths_.index / "key-0.u64").c_str(), &first), 0);
+    // A mark only the saved state can bring back: no line is of hour 0.
+    const fs::path statePath = paths_.index / "state.json";
+    std::string state((std::istreambuf_iterator<char>(std::ifstream(statePath).rdbuf())), {});
+    const std::size_t hours = state.find("\"perHour\":[0,");
+    ASSERT_NE(hours, std::string::npos);
+    state.replace(hours, std::string_view("\"perHour\":[0,").size(), "\"perHour\":[7,");
+    std::ofstream(statePath, std::ios::trunc) << state;
+    tarn_web::ResultIndex again(paths_);
+    ASSERT_TRUE(complete(again));
+    struct stat second {};
+    ASSERT_EQ(::stat((paths_.index / "key-0.u64").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);  // the same file, appended to
+    EXPECT_EQ(again.progress().rows, lines_.size());
+    EXPECT_EQ(again.counts().perHour[0], 7u);
+    EXPECT_EQ(again.counts().perTimer0, before.perTimer0);
+    EXPECT_EQ(again.counts().perKeys, before.perKeys);
+    EXPECT_EQ(again.counts().values, before.values);
+    EXPECT_EQ(tarn_web::runQuery(again, byType).rowIds, pageBefore);
 }
 
 TEST_F(ResultQueryTest, RefusesPagesPastItsBounds) {

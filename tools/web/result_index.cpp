@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <stdexcept>
 
@@ -54,7 +56,7 @@ ResultIndex::~ResultIndex() {
 
 void ResultIndex::build() {
     try {
-        reset();
+        if (!loadState()) reset();
         for (;;) {
             const bool more = step();
             std::unique_lock lock(mutex_);
@@ -81,6 +83,96 @@ void ResultIndex::reset() {
     keysCounts_.clear();
     texts_.clear();
     textIds_.clear();
+    digest_.clear();
+}
+
+void ResultIndex::openWriters(const char* mode) {
+    for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
+        std::FILE* f = std::fopen(keyFile(k).c_str(), mode);
+        if (f == nullptr) throw std::runtime_error("cannot open " + keyFile(k).string());
+        writers_.push_back(f);
+    }
+    pending_.assign(writers_.size(), {});
+}
+
+namespace {
+
+template <typename Map>
+nlohmann::json pairs(const Map& map) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [k, n] : map) list.push_back({k, n});
+    return list;
+}
+
+template <typename Map>
+void readPairs(const nlohmann::json& list, Map& map) {
+    for (const auto& p : list) map[p.at(0).get<typename Map::key_type>()] = p.at(1).get<uint64_t>();
+}
+
+}  // namespace
+
+bool ResultIndex::loadState() {
+    try {
+        std::ifstream in(paths_.index / "state.json");
+        if (!in) return false;
+        const nlohmann::json state = nlohmann::json::parse(in);
+        const auto journal = tarn_cli::readJournal(paths_.journal.string());
+        const uint64_t indexed = state.at("indexedBytes").get<uint64_t>(), rows = state.at("rows").get<uint64_t>();
+        // The same run's file, still holding every indexed byte.
+        if (!journal || journal->identity.digest != state.at("digest").get<std::string>() ||
+            journal->last().fileLength < indexed || fs::file_size(paths_.result) < indexed)
+            return false;
+        std::ifstream result(paths_.result, std::ios::binary);
+        std::string header;
+        if (!std::getline(result, header) || header.empty() || header.back() != '\r') return false;
+        header.pop_back();
+        std::lock_guard lock(mutex_);
+        columns_ = resultColumns(tarn_cli::decodedFields(header));
+        for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
+            // Keys written after the state was saved are written again.
+            if (fs::file_size(keyFile(k)) < rows * sizeof(uint64_t)) return false;
+            fs::resize_file(keyFile(k), rows * sizeof(uint64_t));
+        }
+        texts_ = state.at("texts").get<std::vector<std::string>>();
+        for (std::size_t i = 0; i < texts_.size(); ++i) textIds_[texts_[i]] = i;
+        readPairs(state.at("perDay"), counts_.perDay);
+        counts_.perHour = state.at("perHour").get<std::array<uint64_t, 24>>();
+        readPairs(state.at("perTimer0"), counts_.perTimer0);
+        readPairs(state.at("keys"), keysCounts_);
+        for (const auto& v : state.at("values")) readPairs(v.at("counts"), valueCounts_[v.at("column").get<int>()]);
+        digest_ = journal->identity.digest;
+        openWriters("ab");
+        progress_.indexedBytes = indexed;
+        progress_.rows = rows;
+        return true;
+    } catch (const std::exception&) {
+        return false;  // no state, or not one to trust: the index starts over
+    }
+}
+
+void ResultIndex::saveState() {
+    nlohmann::json state;
+    {
+        std::lock_guard lock(mutex_);
+        nlohmann::json values = nlohmann::json::array();
+        for (const auto& [column, counted] : valueCounts_) values.push_back({{"column", column}, {"counts", pairs(counted)}});
+        state = {{"digest", digest_},
+                 {"indexedBytes", progress_.indexedBytes},
+                 {"rows", progress_.rows},
+                 {"texts", texts_},
+                 {"perDay", pairs(counts_.perDay)},
+                 {"perHour", counts_.perHour},
+                 {"perTimer0", pairs(counts_.perTimer0)},
+                 {"keys", pairs(keysCounts_)},
+                 {"values", values}};
+    }
+    const fs::path path = paths_.index / "state.json", temporary = paths_.index / "state.json.tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << state.dump();
+        if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, path);
 }
 
 fs::path ResultIndex::keyFile(std::size_t key) const { return paths_.index / ("key-" + std::to_string(key) + ".u64"); }
@@ -137,18 +229,16 @@ bool ResultIndex::step() {
     lock.lock();
     progress_.rows += newRows;
     progress_.indexedBytes = indexed + used;
+    if (journal) digest_ = journal->identity.digest;
+    lock.unlock();
+    saveState();
     return true;
 }
 
 void ResultIndex::indexLine(const std::string& line, uint64_t offset) {
     if (offset == 0) {  // the header
         columns_ = resultColumns(tarn_cli::decodedFields(line));
-        for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
-            std::FILE* f = std::fopen(keyFile(k).c_str(), "wb");
-            if (f == nullptr) throw std::runtime_error("cannot create " + keyFile(k).string());
-            writers_.push_back(f);
-        }
-        pending_.assign(writers_.size(), {});
+        openWriters("wb");
         return;
     }
     // Fields split on the comma byte (never the second byte of a Shift-JIS

@@ -73,6 +73,11 @@ private:
     bool step();  // indexes what is new; false when nothing was
     void indexLine(const std::string& line, uint64_t offset);
     void reset();
+    // index/state.json: how far the key files go and the counts up to there,
+    // so that a later start of the server goes on from where this one got.
+    bool loadState();
+    void saveState();
+    void openWriters(const char* mode);
     std::filesystem::path keyFile(std::size_t key) const;
 
     JobPaths paths_;
@@ -88,6 +93,7 @@ private:
     // printed values by counts().
     std::map<int, std::map<uint64_t, uint64_t>> valueCounts_;
     std::map<uint64_t, uint64_t> keysCounts_;
+    std::string digest_;  // of the request whose file is indexed
     std::vector<std::FILE*> writers_;
     std::vector<std::vector<uint64_t>> pending_;
     std::thread builder_;
