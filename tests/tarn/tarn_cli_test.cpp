@@ -248,6 +248,16 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          "result.txt.journal would be taken for the journal of result.txt"},
         {"a CSV named as the output", {"search", iv, "-o", "r.csv", "--format", "csv"}, 2,
          "--format csv writes the CSV as r.csv, the name of the result file itself"},
+        {"a CSV named as the output but for case", {"search", iv, "-o", "R.CSV", "--format", "csv"}, 2,
+         "--format csv writes the CSV as R.csv, the name of the result file itself where names ignore case"},
+        {"resume of an interrupted run of another request",
+         {"search", iv, "--resume"},
+         2,
+         "resume it with the request it was started with, or delete result.txt.journal to start afresh",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", window, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
         {"resume of a journal without checksums",
          {"search", iv, "--resume"},
          2,
@@ -948,6 +958,9 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
         {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
         {{"completion", "fish"}, "fish", "Usage: tarn completion "},
         {{}, "tarn: a subcommand is required", "Usage: tarn "},
+        {{"frobnicate"}, "tarn: frobnicate: no such subcommand; there are search, check,", "Usage: tarn "},
+        {{"search", iv, "--shard", "3/2"}, "tarn: --shard 3/2: K/N", "Usage: tarn search "},
+        {{"check", iv, "--max-size", "lots"}, "tarn: --max-size lots: a size", "Usage: tarn check "},
     };
     for (const auto& c : cases) {
         const Outcome o = runTarn(dir, c.args);

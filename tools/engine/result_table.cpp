@@ -166,11 +166,29 @@ void writeCsvFile(const std::string& resultPath, const std::string& csvPath, con
     if (!out) throw OutputError("cannot write " + csvPath);
 }
 
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace
+
 std::string csvPathFor(const std::string& outputPath) {
-    const std::filesystem::path p(outputPath);
-    if (p.extension() == ".txt" || p.extension() == ".csv")
-        return std::filesystem::path(p).replace_extension(".csv").string();
+    const std::string ext = lowerExtension(outputPath);
+    if (ext == ".txt" || ext == ".csv") return std::filesystem::path(outputPath).replace_extension(".csv").string();
     return outputPath + ".csv";
+}
+
+std::optional<std::string> csvNameClash(const std::string& outputPath, const std::string& file) {
+    if (lowerExtension(outputPath) != ".csv") return std::nullopt;
+    const std::string csvPath = csvPathFor(outputPath);
+    return "--format csv writes the CSV as " + csvPath + ", the name of the " + file + " itself" +
+           (csvPath == outputPath ? "" : " where names ignore case") + ": name the " + file + " otherwise (" +
+           std::filesystem::path(csvPath).replace_extension(".txt").string() + ")";
 }
 
 void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,13 @@ void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& opti
 // OutputError when it cannot be written.
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options);
 
-// "result.csv" beside "result.txt" (any other name gets ".csv" added; a
-// result file named "x.csv" gets itself back, a clash callers refuse).
+// "result.csv" beside "result.txt" or "RESULT.TXT" (the extension in any
+// case; any other name gets ".csv" added).
 std::string csvPathFor(const std::string& outputPath);
+
+// The refusal of an output whose CSV would be the output itself: "x.csv" in
+// any case ("X.CSV" and "X.csv" are one file where names ignore case).
+// `file` names the output in the message ("result file").
+std::optional<std::string> csvNameClash(const std::string& outputPath, const std::string& file);
 
 }  // namespace tarn_cli

@@ -100,11 +100,19 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
                          UnitRange range) {
     const std::string journal = journalPath(o.outputPath);
     if (j.identity.digest != digest)
+        // A fresh start over an unfinished run is refused too, so the way out
+        // named here is the one that works.
         return journal + " belongs to another request (or another version of tarn): resuming would mix two "
-                         "searches in one file (start afresh without --resume)";
+                         "searches in one file (" +
+               (j.finished ? std::string("start afresh without --resume")
+                           : "resume it with the request it was started with, or delete " + journal +
+                                 " to start afresh") +
+               ")";
     if (j.identity.shard != o.shard || j.identity.shards != o.shards)
         return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
-               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
+               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": resume it with --shard " +
+               std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
+               (j.identity.shards == 1 ? " or without --shard" : "");
     if (j.identity.firstUnit != range.first || j.identity.endUnit != range.end || j.last().nextUnit < range.first ||
         j.last().nextUnit > range.end)
         return journal + " does not match the work units of this request";
@@ -153,9 +161,7 @@ std::optional<std::string> SearchJob::refusal() {
         return "the output " + o.outputPath + " is the request file itself";
     if (o.csv) {
         const std::string csvPath = csvPathFor(o.outputPath);
-        if (csvPath == o.outputPath)
-            return "--format csv writes the CSV as " + csvPath + ", the name of the result file itself: name the " +
-                   "result file otherwise (" + fs::path(csvPath).replace_extension(".txt").string() + ")";
+        if (auto clash = csvNameClash(o.outputPath, "result file")) return clash;
         if (!o.requestPath.empty() && same(o.requestPath, csvPath))
             return "--format csv would write the CSV over the request file " + o.requestPath;
     }
