@@ -716,7 +716,6 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         {"its CSV without a byte order mark", startsWith(csv, "\xEF\xBB\xBF") ? csv.substr(3) : csv, 0,
          "年  月  日  時  分  秒  Timer0"},
         {"the English CSV", readFile(dir / "english.csv"), 0, "year  month  day  hour  minute  second  Timer0"},
-        {"a torn last line", txt + "13,1,30,15", 0, "年"},
         {"an empty file", "", 2, "the file is empty"},
         {"UTF-16", std::string("\xFF\xFE\x74\x00", 4), 2, "UTF-16 text, not a result file"},
         {"a journal", readFile(dir / "result.txt.journal"), 2, "the journal of a search, not its result file"},
@@ -735,6 +734,20 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         else
             EXPECT_TRUE(startsWith(o.err, "tarn: shown: ") && o.err.find(c.expected) != std::string::npos)
                 << c.name << ": " << o.err;
+    }
+
+    // A last line without its line end (a search stopped at once) could
+    // read as whole: a seed cut short is still hex. It is left out, and said.
+    writeFile(dir / "shown", txt + "13,1,30,15,0,1,c7a,12,6F4B");
+    for (const bool csvOut : {false, true}) {
+        std::vector<std::string> args = {"show", "shown"}, whole = {"show", "result.txt"};
+        if (csvOut) args.push_back("--csv"), whole.push_back("--csv");
+        const Outcome torn = runTarn(dir, args);
+        EXPECT_EQ(torn.status, 0) << torn.err;
+        EXPECT_EQ(torn.out, runTarn(dir, whole).out) << "csv " << csvOut;
+        EXPECT_NE(torn.err.find("tarn: shown: the last line is cut off (it has no line end) and is left out"),
+                  std::string::npos)
+            << torn.err;
     }
 }
 

@@ -191,7 +191,7 @@ std::optional<std::string> csvNameClash(const std::string& outputPath, const std
            std::filesystem::path(csvPath).replace_extension(".txt").string() + ")";
 }
 
-void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
+bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
     ResultReader reader(path);
     if (options.bom) out << "\xEF\xBB\xBF";
     SelectedRows rows(reader, options.rows);
@@ -212,6 +212,7 @@ void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& opti
     };
     writeRow(rows.header());
     for (std::vector<std::string> row; out && rows.next(row);) writeRow(row);
+    return reader.lastLineCut();
 }
 
 }  // namespace tarn_cli

@@ -40,6 +40,9 @@ public:
     // Writes the table; stops early when `out` fails (a pager that quit).
     void write(std::ostream& out);
 
+    // Whether the file ended in a line cut off, left out of the table.
+    bool lastLineCut() const { return reader_.lastLineCut(); }
+
 private:
     bool nextRow(std::vector<std::string>& row);
     void fitColumns(const std::vector<std::string>& row, bool header);
@@ -63,8 +66,9 @@ struct CsvOptions {
 };
 
 // The result file (either form) as CSV: RFC 4180 (fields quoted when they
-// hold a comma, a quote or a line break), CR LF line ends, UTF-8.
-void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
+// hold a comma, a quote or a line break), CR LF line ends, UTF-8. True when
+// the file ended in a line cut off, which is left out (ResultReader::next).
+bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
 
 // The CSV of the result file at `resultPath` written to `csvPath`. Throws
 // OutputError when it cannot be written.
