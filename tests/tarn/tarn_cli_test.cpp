@@ -1027,10 +1027,26 @@ TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
 // Completion scripts and the man page agree with the options tarn takes.
 
 // Every --long option that `tarn SUB --help` lists, for every subcommand.
+// The subcommands `tarn --help` lists, so that a new one cannot be left out
+// of the completion and the man page.
+std::vector<std::string> helpSubcommands(const Scratch& dir) {
+    const std::string help = runTarn(dir, {"--help"}).out;
+    std::istringstream in(help.substr(help.find("Subcommands:")));
+    std::vector<std::string> names;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && startsWith(line, "  ")) {
+        std::istringstream words(line);
+        names.emplace_back();
+        words >> names.back();
+    }
+    return names;
+}
+
 std::set<std::string> helpOptions(const Scratch& dir) {
     std::set<std::string> options;
     const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"}) {
+    for (const std::string& sub : helpSubcommands(dir)) {
         const std::string help = runTarn(dir, {sub, "--help"}).out;
         const std::string listed = help.substr(0, help.find("Example:"));
         for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
@@ -1057,6 +1073,7 @@ TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
         {{"tarn", "search", "i"}, "iv.toml"},
         {{"tarn", "show", "r.txt", "--l"}, "--limit"},
         {{"tarn", "example", "lcg"}, "lcg-iv"},
+        {{"tarn", "fields", "inh"}, "inheritance"},
         {{"tarn", "completion", ""}, "bash zsh"},
         {{"tarn", "search", "--threads", ""}, ""},
     };
@@ -1100,8 +1117,12 @@ TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
         described.insert("--" + name);
     }
     EXPECT_EQ(described, helpOptions(dir));
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"})
-        EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
+    const std::vector<std::string> subs = helpSubcommands(dir);
+    EXPECT_GE(subs.size(), 7u);
+    for (const std::string& sub : subs) {
+        EXPECT_NE(page.find(".B tarn " + sub), std::string::npos) << sub << " in the synopsis";
+        EXPECT_NE(page.find(".B " + sub + " "), std::string::npos) << sub << " among the commands";
+    }
 }
 
 // ---------------------------------------------------------------------------

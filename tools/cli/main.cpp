@@ -17,6 +17,7 @@
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/shard_merge.hpp"
+#include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 #include "engine/stop_signals.hpp"
 
@@ -84,6 +85,13 @@ int exampleCommand(const std::string& mode) {
     std::fprintf(stderr, "tarn: no example \"%s\"; there are: %s\n", tarn_tools::terminalText(mode).c_str(),
                  known.c_str());
     return kUsage;
+}
+
+std::vector<std::string> modeNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < tarn_tools::kRequestModeCount; ++i)
+        names.emplace_back(tarn_tools::requestModeName(static_cast<tarn_tools::RequestMode>(i)));
+    return names;
 }
 
 std::string versionText() {
@@ -264,7 +272,8 @@ int main(int argc, char** argv) {
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {
-            const PositionalWords words{{"example", exampleNames()}, {"completion", {"bash", "zsh"}}};
+            const PositionalWords words{
+                {"example", exampleNames()}, {"fields", modeNames()}, {"completion", {"bash", "zsh"}}};
             std::cout << (shell == "bash" ? bashCompletion(app, words) : zshCompletion(app, words));
             return std::cout.flush() ? 0 : 1;
         }
