@@ -70,6 +70,7 @@ std::string remedy(std::string_view description, const RequestField* field, std:
         return "a control character is written raw in the string: remove it, or write it as an escape (\\u001B)";
     if (contains(description, "string") && (contains(what, "control characters") || contains(what, "end-of-file")))
         return "the string has no closing quote on its line: end it with the quote it starts with";
+    if (holdsControlCharacter(line)) return "a control character is written raw on the line: remove it";
     if (startsWith(what, "cannot redefine existing table"))
         return "the section is written twice: put all of its fields under one header";
     if (startsWith(what, "cannot redefine existing"))
