@@ -987,6 +987,16 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
     EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
 }
 
+TEST(Options, DashAsTheOutputIsStandardOutput) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const Outcome piped = runTarn(dir, {"search", iv, "-o", "-", "-q"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}).status, 0);
+    EXPECT_EQ(piped.out, readFile(dir / "result.txt"));
+}
+
 TEST(Options, CountsOfOneAreSingular) {
     Scratch dir;
     writeFile(dir / "one.json", R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 1, 37, 15, 1, 37],

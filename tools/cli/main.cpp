@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         ->add_option("REQUEST", search.job.requestPath,
                      "request file (.toml, or .json with timecalc's names; - reads standard input)")
         ->required();
-    searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt)")->type_name("FILE");
+    searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt; - writes standard output)")->type_name("FILE");
     searchCmd->add_option("-j,--threads", search.job.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
     searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8")->type_name("K/N");
@@ -255,6 +255,10 @@ int main(int argc, char** argv) {
                     return usageError(*searchCmd, "--shard " + shardText + ": K/N with 1 <= K <= N, e.g. 2/8");
                 search.job.sharded = true;
             }
+            // "-" is standard output, as "-" is standard input for the
+            // request: through /dev/stdout, which is no regular file, so a
+            // run there keeps no journal (no --resume, no --shard).
+            if (search.job.outputPath == "-") search.job.outputPath = "/dev/stdout";
             search.job.csv = format == "csv";
             if (search.job.csvEnglish && !search.job.csv)
                 return usageError(*searchCmd, "--english names the CSV's columns: give it with --format csv");
