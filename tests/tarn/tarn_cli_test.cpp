@@ -1004,7 +1004,8 @@ TEST(Options, CountsOfOneAreSingular) {
         "ivFrameMin": 0, "ivFrameMax": 0, "hiddenPowerType": -1})");
     const Outcome check = runTarn(dir, {"check", "one.json", "-j", "1"});
     ASSERT_EQ(check.status, 0) << check.err;
-    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread"})
+    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread",
+                             "limits    within: at most 1 day and 10.0 GB (--max-time, --max-size)\n"})
         EXPECT_NE(check.out.find(text), std::string::npos) << text << "\n" << check.out;
     const Outcome search = runTarn(dir, {"search", "one.json", "-j", "1"});
     ASSERT_EQ(search.status, 0) << search.err;

@@ -102,8 +102,10 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
         std::printf("limits    over: %s\n", problem.c_str());
         return kRefused;
     }
-    std::printf("limits    within (%s of work, %s of output)\n", formatDuration(limits.maxSeconds).c_str(),
-                formatBytes(limits.maxBytes).c_str());
+    // The limits themselves, not the estimate: "1 day" alone would read as
+    // the time the search takes.
+    std::printf("limits    within: at most %s and %s (--max-time, --max-size)\n",
+                formatDuration(limits.maxSeconds).c_str(), formatBytes(limits.maxBytes).c_str());
     return kDone;
 }
 
