@@ -509,6 +509,16 @@ TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
         EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
         EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
     }
+
+    // A file cut shorter than its journal's last record: refused with the way out.
+    for (const char* f : {"r.txt", "r.txt.journal"}) fs::remove(dir / f);
+    cases.front().make();
+    fs::resize_file(dir / "r.txt", 1000);
+    const Outcome cut = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
+    EXPECT_EQ(cut.status, 2) << cut.err;
+    EXPECT_NE(cut.err.find("cannot resume: r.txt holds 1,000 bytes, fewer than the "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("start afresh: delete r.txt.journal"), std::string::npos) << cut.err;
+    EXPECT_EQ(fs::file_size(dir / "r.txt"), 1000u);
 }
 
 // ---------------------------------------------------------------------------

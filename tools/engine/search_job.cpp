@@ -208,7 +208,8 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (size < last.fileLength)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, fewer than the " +
-                      formatCount(last.fileLength) + " its journal recorded"});
+                          formatCount(last.fileLength) + " its journal recorded (the file was cut after it was written)",
+                      "start afresh: delete " + journalFile + " and run the search again"});
     CheckpointCheck check = checkCheckpoints(o.outputPath, journal->checkpoints);
     if (check.changed)
         return ended(JobEnd::Refused, kRefused,
