@@ -13,12 +13,8 @@
 #include "common/request_json.hpp"
 #include "engine/journal.hpp"
 #include "engine/running_checksum.hpp"
-#include "search/caller_cells.hpp"
-#include "modes/mode_search.hpp"
-#include "search/line_sink.hpp"
-#include "search/line_store.hpp"
 #include "search/request_decode.hpp"
-#include "search/result_file.hpp"
+#include "support/single_run.hpp"
 #include "tarn_runner.hpp"
 
 namespace tarn_cli_test {
@@ -32,19 +28,7 @@ std::string singleRun(const fs::path& requestFile) {
     tarn_tools::TimecalcArgs args;
     std::string error;
     EXPECT_TRUE(tarn_tools::readRequestJson(readFile(requestFile), args, error)) << error;
-    const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
-    struct Bytes final : tarn::LineSink {
-        std::string text;
-        bool isOpen() const override { return true; }
-        void writeLines(const tarn::LineStore& store, std::size_t count) override {
-            for (std::size_t i = 0; i < count; ++i) text.append(store.line(i)).append("\r\n");
-        }
-    } sink;
-    sink.text = tarn::headerText(request) + "\r\n";
-    int32_t cells[6] = {0, 0, 1, 0, 0, 0};
-    tarn::runModeSearch(request, tarn::CallerCells(&cells[0], &cells[1], &cells[2], &cells[3], &cells[4], &cells[5]),
-                    sink);
-    return sink.text;
+    return tarn::testing::singleRunBytes(tarn::decodeRequest(tarn_tools::rawArguments(args)));
 }
 
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -165,8 +149,9 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryMode,
+                         // window-heavy: units of more than one line block each.
                          ::testing::Values("iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance",
-                                           "iv-seconds"),
+                                           "iv-seconds", "window-heavy"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -184,6 +169,7 @@ struct Refusal {
     const char* message;
     std::function<void(const Scratch&)> setup = nullptr;
     const char* input = nullptr;  // a file of the folder as standard input
+    std::vector<std::pair<std::string, std::string>> env = {};
 };
 
 TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
@@ -195,6 +181,13 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          [](const Scratch& d) { writeFile(d / "bad.json", R"({"ivBounds": [1, 2, 3]})"); }},
         {"over the time limit", {"search", iv, "--max-time", "0s"}, 2, "would take about"},
         {"over the size limit", {"search", iv, "--max-size", "1K"}, 2, "write about"},
+        {"more output than the file system has room for",
+         {"search", iv},
+         2,
+         "free on the file system of result.txt; make room",
+         nullptr,
+         nullptr,
+         {{"TARN_TEST_FREE_BYTES", "10"}}},
         {"limit that is no duration", {"search", iv, "--max-time", "soon"}, 2, "--max-time soon"},
         {"shard beyond the count", {"search", iv, "--shard", "4/3"}, 2, "--shard 4/3"},
         {"no threads", {"search", iv, "--threads", "0"}, 2, "threads"},
@@ -271,7 +264,7 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         Scratch dir;
         writeFile(dir / "result.txt", "keep me\r\n");
         if (c.setup) c.setup(dir);
-        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args);
+        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args, c.env);
         EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
@@ -292,6 +285,33 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
     }
     ::close(fd);
     EXPECT_EQ(readFile(dir / "result.txt"), held);
+}
+
+TEST(FreeSpace, TheRoomOfTheOutputsFileSystemIsCheckedUnlessForced) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::vector<std::pair<std::string, std::string>> tiny = {{"TARN_TEST_FREE_BYTES", "10"}};
+    const Outcome dry = runTarn(dir, {"search", iv, "--dry-run"}, tiny);
+    EXPECT_EQ(dry.status, 2) << dry.err;
+    EXPECT_NE(dry.out.find("limits    over: this search would write about"), std::string::npos) << dry.out;
+    const Outcome forced = runTarn(dir, {"search", iv, "--force", "-q"}, tiny);
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "result.txt"), singleRun(iv)));
+    // Output that is no file (/dev/null) has no room to run out of.
+    EXPECT_EQ(runTarn(dir, {"search", iv, "-o", "/dev/null", "-q"}, tiny).status, 0);
+
+    // A resume needs room for the rest only, and a refused one leaves the
+    // interrupted file as it was.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string part = readFile(dir / "r.txt");
+    const Outcome refused = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"}, tiny);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("free on the file system of r.txt"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(dir / "r.txt"), part);
+    const std::string rest = std::to_string(singleRun(iv).size() - part.size() + 16);
+    const Outcome resumed = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "-q"}, {{"TARN_TEST_FREE_BYTES", rest}});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), singleRun(iv)));
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {

@@ -319,15 +319,20 @@ const std::vector<BadRequest>& badRequests() {
          true,
          "mode = \"iv\n[dates]\nfrom = 2013-01-02\n",
          {"line 1: mode = \"iv", "no closing quote"}},
-        {"TOML: an escape sequence pasted raw into a string",
+        {"TOML: a control character in a string",
          true,
-         "mode = \"\x1b[2J\"\n",
-         {"line 1: mode = \"\x1b[2J\"", "a control character is written raw", "\\u001B"},
-         {"no closing quote"}},
+         toml("iv", "[ivs]\nhidden_power = \"\x1b[2J\"\n"),
+         {"ivs.hidden_power", "holds a control character"},
+         {"closing quote"}},
         {"TOML: an escape sequence pasted raw as a field name",
          true,
          "mode = \"iv\"\n\x1b[2J = 1\n",
          {"line 2: \x1b[2J = 1: a control character is written raw on the line: remove it"}},
+        {"TOML: a control character in a quoted name",
+         true,
+         "mode = \"iv\"\n\"\x1b[2J\" = 1\n",
+         {"holds a control character"},
+         {"closing quote"}},
         {"TOML: a number past 64 bits",
          true,
          toml("iv", "[message]\nword6 = 18446744073709551616\n"),
@@ -401,6 +406,48 @@ TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
     std::filesystem::create_directory(dir / "folder.toml");
     EXPECT_FALSE(loadRequestFile((dir / "folder.toml").string(), args, error));
     EXPECT_NE(error.find("folder.toml: is a directory"), std::string::npos) << error;
+}
+
+// Windows editors save with CR LF line ends and a byte order mark, in UTF-8
+// (Notepad) or UTF-16 (Notepad's "UTF-16", Windows PowerShell's ">"); a
+// request so saved reads as the same request, in both formats.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string utf16(const std::string& ascii, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+}
+
+TEST_F(RequestFiles, SavedByWindowsEditorsReadTheSame) {
+    const std::string requests[][2] = {
+        {"request.toml", "# a comment\n" + toml("window", "[positions]\nrange = [\n  0,\n  300,  # spread over lines\n]\n"
+                                                            "[window]\nband = 6\n")},
+        {"request.json", json(R"("ivFrameMax": 7)")}};
+    for (const auto& [name, text] : requests) {
+        TimecalcArgs plain;
+        std::string error;
+        ASSERT_TRUE(loadRequestFile(write("plain-" + name, text), plain, error)) << error;
+        const std::pair<const char*, std::string> savedAs[] = {
+            {"utf8-bom-crlf-", "\xEF\xBB\xBF" + withCrLf(text)},
+            {"utf16le-crlf-", utf16(withCrLf(text), true)},
+            {"utf16be-", utf16(text, false)}};
+        for (const auto& [prefix, bytes] : savedAs) {
+            SCOPED_TRACE(prefix + name);
+            TimecalcArgs saved;
+            ASSERT_TRUE(loadRequestFile(write(prefix + name, bytes), saved, error)) << error;
+            EXPECT_TRUE(saved == plain);
+        }
+    }
+    TimecalcArgs args;
+    std::string error;
+    const std::string cut = write("cut.toml", utf16(toml("iv"), true) + "x");
+    EXPECT_FALSE(loadRequestFile(cut, args, error));
+    EXPECT_EQ(error, cut + ": UTF-16 text cut short (an odd number of bytes)");
 }
 
 TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -103,6 +104,24 @@ TEST(RequestFields, EveryStatedRangeIsWhatTheReaderAndTheChecksAccept) {
         for (const int64_t v : {f.lowest - 1, f.highest + 1}) {
             EXPECT_FALSE(readRequestToml(requestWith(f, name + *valueText(f, v)), args, error)) << v;
             EXPECT_NE(error.find(f.allowedText()), std::string::npos) << error;
+        }
+    }
+}
+
+// A condition names a field of the table in the shape the web form reads.
+TEST(RequestFields, EveryConditionNamesAFieldOfTheTable) {
+    const std::regex shape(R"(^([\w-]+)\.(\w+) (=|other than) (.+?)(?: in mode (\S+))?$)");
+    std::vector<std::string_view> conditions;
+    for (const RequestField& f : requestFields()) conditions.push_back(f.readWhen);
+    for (const RequestSection& s : requestSections()) conditions.push_back(s.readWhen);
+    for (std::string_view c : conditions) {
+        if (c.empty()) continue;
+        SCOPED_TRACE(std::string(c));
+        std::cmatch m;
+        ASSERT_TRUE(std::regex_match(c.begin(), c.end(), m, shape));
+        EXPECT_NE(findRequestField(m[1].str(), m[2].str()), nullptr);
+        if (m[5].matched) {
+            EXPECT_TRUE(requestModeByName(m[5].str()));
         }
     }
 }

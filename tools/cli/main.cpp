@@ -13,7 +13,9 @@
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
 #include "cli/show_command.hpp"
+#include "common/console.hpp"
 #include "common/terminal_text.hpp"
+#include "common/utf8_arguments.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/shard_merge.hpp"
@@ -158,6 +160,8 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarn_tools::prepareConsole();
+    tarn_tools::Utf8Arguments arguments(argc, argv);
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
     app.set_version_flag("--version", versionText, "print the version, the commit and the CPU kernels in use");
     app.require_subcommand(1);
@@ -242,7 +246,7 @@ int main(int argc, char** argv) {
         "(an installed tarn has both in share/bash-completion and share/zsh/site-functions)");
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         return usageError(app, e);

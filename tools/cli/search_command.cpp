@@ -111,7 +111,6 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
 
 namespace {
 
-const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 // Prints around the job: warnings, the estimate line, "resuming after",
 // the live progress; clears the status line before the summary.
@@ -166,7 +165,7 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
                      formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
         return;
     }
-    const std::string by = r.stopSignal != 0 ? std::string("by ") + signalName(r.stopSignal) : "on request";
+    const std::string by = r.stopSignal != 0 ? std::string("by ") + stopName(r.stopSignal) : "on request";
     if (!r.outputTouched) {
         std::fprintf(stderr, "tarn: stopped %s before the search began; nothing written\n", by.c_str());
         return;
@@ -189,8 +188,11 @@ int searchCommand(const SearchOptions& o) {
     if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
     options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
+    options.showsEstimate = !o.quiet;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+    // Test hook: the free bytes of the output's file system.
+    if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) options.freeBytes = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
     SearchPrinter printer(o);

@@ -1,13 +1,12 @@
 #include "cli/show_command.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "cli/pager.hpp"
 #include "cli/terminal_size.hpp"
+#include "common/console.hpp"
 #include "common/terminal_text.hpp"
 
 namespace tarn_cli {
@@ -24,13 +23,13 @@ void noteCutLine(const std::string& path) {
 
 int showCommand(const ShowOptions& o) {
     if (o.csv) {
-        const bool cut = writeCsv(o.path, std::cout, CsvOptions{o.rows, ::isatty(STDOUT_FILENO) != 0});
+        const bool cut = writeCsv(o.path, std::cout, CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
         std::cout.flush();
         if (cut) noteCutLine(o.path);
         return std::cout ? 0 : 1;
     }
     ResultTable table(o.path, o.rows);
-    const auto terminal = terminalSize(STDOUT_FILENO);
+    const auto terminal = terminalSize(stdout);
     std::size_t lines = 0;
     // The last row of the screen is the shell's prompt.
     const bool longerThanScreen = !table.knownLineCount(lines) || (terminal && lines + 1 > terminal->rows);

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/terminal_text.hpp"
+#include "common/utf8_path.hpp"
 #include "engine/english_names.hpp"
 #include "engine/output_file.hpp"
 
@@ -159,7 +160,7 @@ void ResultTable::write(std::ostream& out) {
 }
 
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options) {
-    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
     if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
     writeCsv(resultPath, out, options);
     out.flush();
@@ -169,7 +170,7 @@ void writeCsvFile(const std::string& resultPath, const std::string& csvPath, con
 namespace {
 
 std::string lowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = tarn_tools::utf8String(tarn_tools::utf8Path(path).extension());
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ext;
@@ -179,7 +180,8 @@ std::string lowerExtension(const std::string& path) {
 
 std::string csvPathFor(const std::string& outputPath) {
     const std::string ext = lowerExtension(outputPath);
-    if (ext == ".txt" || ext == ".csv") return std::filesystem::path(outputPath).replace_extension(".csv").string();
+    if (ext == ".txt" || ext == ".csv")
+        return tarn_tools::utf8String(tarn_tools::utf8Path(outputPath).replace_extension(".csv"));
     return outputPath + ".csv";
 }
 
@@ -188,7 +190,7 @@ std::optional<std::string> csvNameClash(const std::string& outputPath, const std
     const std::string csvPath = csvPathFor(outputPath);
     return "--format csv writes the CSV as " + csvPath + ", the name of the " + file + " itself" +
            (csvPath == outputPath ? "" : " where names ignore case") + ": name the " + file + " otherwise (" +
-           std::filesystem::path(csvPath).replace_extension(".txt").string() + ")";
+           tarn_tools::utf8String(tarn_tools::utf8Path(csvPath).replace_extension(".txt")) + ")";
 }
 
 bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {

@@ -1,10 +1,5 @@
 #include "engine/search_job.hpp"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -14,8 +9,12 @@
 #include <memory>
 #include <thread>
 
+#include "common/native_file.hpp"
+#include "common/processor_count.hpp"
+#include "common/utf8_path.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/checkpoint_check.hpp"
+#include "engine/free_space.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/request_digest.hpp"
@@ -42,34 +41,36 @@ SearchJobResult ended(JobEnd end, int status, std::vector<std::string> messages 
 std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = tarn_tools::utf8Path(path);
     if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
     if (fs::exists(p, ec)) {
-        if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+        if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
         return {};
     }
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folder.string() + " does not exist";
-    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folder.string() + " is not a folder";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folder.string() + ")";
+    const std::string folderName = tarn_tools::utf8String(folder);
+    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folderName + " does not exist";
+    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
+    if (!tarn_tools::mayWrite(folderName, true))
+        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
     return {};
 }
 
 bool isRegularOrAbsent(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    std::error_code ec;
+    const auto status = std::filesystem::status(tarn_tools::utf8Path(path), ec);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
 }
 
 // Opens `path` for writing without changing it, to learn that it can be
 // written before an old result is touched. True when it was created (and
 // so is to be removed again if the search does not start).
 bool probeWritable(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
-    ::close(fd);
+    using tarn_tools::NativeFile;
+    NativeFile file;
+    const bool created = file.open(path, NativeFile::Open::WriteCreateNew);
+    if (!created && errno == EEXIST) file.open(path, NativeFile::Open::Write);
+    if (!file.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     return created;
 }
 
@@ -80,7 +81,7 @@ public:
     void add(const std::string& path) { paths_.push_back(path); }
     void keep() { paths_.clear(); }
     ~CreatedFiles() {
-        for (const auto& p : paths_) ::unlink(p.c_str());
+        for (const auto& p : paths_) tarn_tools::removeFile(p);
     }
 
 private:
@@ -124,12 +125,7 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
 
 }  // namespace
 
-int availableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
+int availableCpus() { return tarn_tools::usableProcessorCount(); }
 
 SearchJob::SearchJob(const tarn_tools::TimecalcArgs& args, SearchJobOptions options)
     : options_(std::move(options)),
@@ -151,7 +147,7 @@ std::optional<std::string> SearchJob::refusal() {
     namespace fs = std::filesystem;
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ec;
-        return a == b || fs::equivalent(a, b, ec);
+        return a == b || fs::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
     };
     constexpr std::string_view kJournalSuffix = ".journal";
     if (o.outputPath.size() > kJournalSuffix.size() && o.outputPath.ends_with(kJournalSuffix))
@@ -173,7 +169,7 @@ std::optional<std::string> SearchJob::refusal() {
     if (!o.resume) {
         const std::string journalFile = journalPath(o.outputPath);
         const auto journal = readJournal(journalFile);
-        if (journal && !journal->finished && fs::exists(o.outputPath)) {
+        if (journal && !journal->finished && fs::exists(tarn_tools::utf8Path(o.outputPath))) {
             if (journal->identity.digest == digest_)
                 return o.outputPath + " holds an interrupted run of this request: continue it with --resume, or " +
                        "delete " + journalFile + " to start afresh";
@@ -195,11 +191,11 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (!journal) return ended(JobEnd::Refused, kRefused, {"nothing to resume: " + journalFile + " does not exist"});
     if (const std::string problem = matchJournal(*journal, digest_, o, range_); !problem.empty())
         return ended(JobEnd::Refused, kRefused, {problem});
-    struct stat st {};
-    if (::stat(o.outputPath.c_str(), &st) != 0)
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(o.outputPath), ec);
+    if (ec)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " is missing (start afresh without --resume)"});
-    const auto size = static_cast<uint64_t>(st.st_size);
     const Checkpoint& last = journal->last();
     if (journal->finished && size != last.fileLength)
         return ended(JobEnd::Refused, kRefused,
@@ -260,8 +256,14 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
             if (const std::string problem = outputProblem(o.outputPath); !problem.empty())
                 return ended(JobEnd::Failed, kFailed, {problem});
 
-        plan.estimate = estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
+        if (o.dryRun || o.showsEstimate || !o.limits.force)
+            plan.estimate =
+                estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
         plan.overLimit = limitProblem(plan.estimate, o.limits);
+        if (plan.overLimit.empty())
+            plan.overLimit = spaceProblem(plan.estimate, o.outputPath,
+                                          roomFor(o.outputPath, plan.start.fileLength, o.freeBytes),
+                                          plan.start.fileLength, o.limits);
         observer.planned(plan);
         if (o.dryRun) {
             SearchJobResult r = ended(JobEnd::Estimated, plan.overLimit.empty() ? kDone : kRefused);

@@ -42,6 +42,11 @@ struct SearchJobOptions {
     // SIGINT and SIGTERM stop the job (the front end installs the handlers).
     bool watchSignals = false;
     std::chrono::milliseconds sampleBudget{250};
+    // The front end shows the estimate. When it does not and the limits are
+    // forced, nothing reads the estimate and no sample is taken.
+    bool showsEstimate = true;
+    // Test hook: the free bytes of the output's file system, for statvfs's.
+    std::optional<uint64_t> freeBytes;
     // Test hook: stop as Ctrl-C does after this many units (0: never).
     std::size_t interruptAfterUnits = 0;
 };

@@ -55,7 +55,9 @@ std::string_view fieldTypeName(FieldType type);
 struct RequestSection {
     std::string_view name;      // "dates"; "" for the top level
     ModeSet modes;              // the modes that read it
-    std::string_view readWhen;  // a further condition, e.g. "inheritance.rare = true" in mode inheritance
+    // A further condition in the shape of RequestField::readWhen, perhaps
+    // followed by " in mode MODE": "inheritance.rare = true in mode inheritance".
+    std::string_view readWhen;
     std::string_view title;     // a few words on what it holds
 };
 
@@ -72,7 +74,10 @@ struct RequestField {
     // there is none, and then `defaultNote` says what a missing field means.
     std::string_view defaultValue;
     std::string_view defaultNote;  // "required", "the same as dates.from", "every key", ...
-    std::string_view readWhen;     // the field that switches it on, e.g. "keys.search = true"
+    // The field that switches it on, written "PATH = VALUE", "PATH = A or B"
+    // or "PATH other than VALUE" (string values quoted), as in
+    // "keys.search = true"; the web form parses that shape.
+    std::string_view readWhen;
     std::string_view help;         // one line
     std::span<const std::string_view> words = {};  // Choice: every word; the other types: the extra words
     std::string_view rangeNote = {};               // said after the range, e.g. " (617 with shifted_order)"

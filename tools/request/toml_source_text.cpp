@@ -51,9 +51,20 @@ bool holdsControlCharacter(std::string_view line) {
     });
 }
 
-// What to do about an error on `line`, from toml++'s description of it.
+// Whether a value that starts with a quote closes it on its line.
+bool quoteClosed(std::string_view value) {
+    if (value.empty() || (value.front() != '"' && value.front() != '\'')) return false;
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        if (value[i] == '\\' && value.front() == '"') ++i;
+        else if (value[i] == value.front()) return true;
+    }
+    return false;
+}
+
+// What to do about an error on `line` (whose value is `value`), from
+// toml++'s description of it.
 std::string remedy(std::string_view description, const RequestField* field, std::string_view key,
-                   std::string_view line) {
+                   std::string_view value, std::string_view line) {
     // "Error while parsing date: expected ..." -> what comes after the colon.
     std::string_view what = description;
     if (startsWith(what, "Error while parsing ")) {
@@ -64,12 +75,11 @@ std::string remedy(std::string_view description, const RequestField* field, std:
     if (contains(what, "not representable in 64 bits"))
         return "the number is too large for any field (it does not fit in 64 bits)" + allowed;
     if (contains(description, "parsing date")) return "not a date: " + std::string(what);
-    // toml++ meets the end of the line as a control character too; a raw
-    // one on the line itself (an escape sequence pasted in) is the other case.
-    if (contains(description, "string") && contains(what, "control characters") && holdsControlCharacter(line))
-        return "a control character is written raw in the string: remove it, or write it as an escape (\\u001B)";
     if (contains(description, "string") && (contains(what, "control characters") || contains(what, "end-of-file")))
-        return "the string has no closing quote on its line: end it with the quote it starts with";
+        return quoteClosed(value) || holdsControlCharacter(line)
+                   ? "the string holds a control character; only a tab may be written as it is"
+                   : "the string has no closing quote on its line: end it with the quote it starts with";
+    // Outside a string (an escape sequence pasted in as a name).
     if (holdsControlCharacter(line)) return "a control character is written raw on the line: remove it";
     if (startsWith(what, "cannot redefine existing table"))
         return "the section is written twice: put all of its fields under one header";
@@ -127,14 +137,14 @@ std::string explainTomlParseError(const SourceText& source, std::size_t line, st
         const std::string section = source.tableBefore(line);
         const bool header = !written.empty() && written.front() == '[';
         return where + (written.empty() ? "" : std::string(written) + ": ") +
-               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "", text);
+               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "", "", text);
     }
     const std::string_view key = trimmed(written.substr(0, equals));
     const std::string_view value = trimmed(written.substr(equals + 1));
     const std::string section = source.tableBefore(line);
     const RequestField* field = findRequestField(section, key);
     const std::string path = section.empty() ? std::string(key) : section + "." + std::string(key);
-    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, text);
+    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, value, text);
 }
 
 }  // namespace tarn_tools
