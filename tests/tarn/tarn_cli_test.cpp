@@ -1025,6 +1025,24 @@ TEST(Options, DashAsTheOutputIsStandardOutput) {
     EXPECT_FALSE(fs::exists(dir / "-"));
     ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}).status, 0);
     EXPECT_EQ(piped.out, readFile(dir / "result.txt"));
+    // Redirected to a file, /dev/stdout is that file: still no journal
+    // beside /dev/stdout, and nothing that needs one.
+    const std::string into = (dir / "into.txt").string();
+    ASSERT_EQ(std::system(("'" + std::string(TARN_PROGRAM) + "' search '" + iv + "' -o - -q > '" + into + "'").c_str()), 0);
+    EXPECT_EQ(readFile(into), readFile(dir / "result.txt"));
+    EXPECT_FALSE(fs::exists("/dev/stdout.journal"));
+    for (const std::vector<std::string>& more : {std::vector<std::string>{"--resume"}, {"--shard", "1/2"}, {"--format", "csv"}}) {
+        std::vector<std::string> args = {"search", iv, "-o", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 2) << more[0];
+        EXPECT_NE(o.err.find("standard output keeps no journal and no CSV beside it: " + more[0]), std::string::npos)
+            << o.err;
+    }
+    const Outcome merge = runTarn(dir, {"merge", "-", "a.txt"});
+    EXPECT_EQ(merge.status, 2);
+    EXPECT_NE(merge.err.find("merge writes a file"), std::string::npos) << merge.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
 }
 
 TEST(Options, CountsOfOneAreSingular) {

@@ -136,6 +136,12 @@ int usageError(const CLI::App& app, const CLI::ParseError& e) {
 
 int mergeCommand(const std::string& output, const std::vector<std::string>& shards, const std::string& format,
                  MergeOptions options) {
+    // A merge replaces its output whole once it is complete, which standard
+    // output cannot be; named rather than written to a file called "-".
+    if (output == "-") {
+        std::fprintf(stderr, "tarn: merge writes a file: name the OUTPUT (tarn show OUTPUT prints it)\n");
+        return kUsage;
+    }
     installStopHandlers();
     options.csv = format == "csv";
     try {
@@ -260,9 +266,11 @@ int main(int argc, char** argv) {
                 search.job.sharded = true;
             }
             // "-" is standard output, as "-" is standard input for the
-            // request: through /dev/stdout, which is no regular file, so a
-            // run there keeps no journal (no --resume, no --shard).
-            if (search.job.outputPath == "-") search.job.outputPath = "/dev/stdout";
+            // request: written through /dev/stdout, with no journal.
+            if (search.job.outputPath == "-") {
+                search.job.outputPath = "/dev/stdout";
+                search.job.standardOutput = true;
+            }
             search.job.csv = format == "csv";
             if (search.job.csvEnglish && !search.job.csv)
                 return usageError(*searchCmd, "--english names the CSV's columns: give it with --format csv");

@@ -161,6 +161,9 @@ std::optional<std::string> SearchJob::refusal() {
         if (!o.requestPath.empty() && same(o.requestPath, csvPath))
             return "--format csv would write the CSV over the request file " + o.requestPath;
     }
+    if (o.standardOutput && (o.sharded || o.resume || o.csv))
+        return std::string("standard output keeps no journal and no CSV beside it: ") +
+               (o.sharded ? "--shard" : o.resume ? "--resume" : "--format csv") + " needs a file (-o FILE)";
     if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath))
         return o.outputPath + " is not a regular file: " + (o.sharded ? "--shard" : "--resume") +
                " needs one for its journal";
@@ -294,7 +297,7 @@ std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const Ou
     CreatedFiles created;
     if (out.created()) created.add(o.outputPath);
     std::optional<JournalWriter> journal;
-    if (out.isRegularFile()) {
+    if (out.isRegularFile() && !o.standardOutput) {
         journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
                                  : JournalWriter::create(journalPath(o.outputPath)));
         if (journal->created()) created.add(journal->path());
@@ -356,7 +359,7 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         fileLength = out.length();
     } catch (const OutputError& error) {
         std::vector<std::string> messages{error.what()};
-        if (started && isRegularOrAbsent(o.outputPath))
+        if (started && !o.standardOutput && isRegularOrAbsent(o.outputPath))
             messages.push_back(o.outputPath + " keeps the whole work units written before; continue with --resume");
         SearchJobResult r = ended(JobEnd::Failed, kFailed, std::move(messages));
         r.outputTouched = started;
