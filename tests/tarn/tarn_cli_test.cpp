@@ -950,7 +950,7 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
     const std::string header = txt.substr(0, txt.find('\n') + 1);
     struct Case {
         const char* name;
-        const char* file;
+        std::string file;
         std::string content;
         std::vector<std::string> args;
         const char* mark = "\\x1b";  // how the escape character is shown
@@ -967,6 +967,10 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
         {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",
          {"show", "cells.txt", "--csv"}},
         {"a line that is no header", "text.txt", attack + "\r\n", {"show", "text.txt"}},
+        // File names come from globs and folders too.
+        {"a request's name in tarn check", attack + ".json", readFile(kRequests / "iv.json"), {"check", attack + ".json"}},
+        {"file names in a search's summary", attack + ".json", readFile(kRequests / "iv.json"),
+         {"search", attack + ".json", "-o", attack + ".txt", "--format", "csv"}},
     };
     for (const auto& c : cases) {
         writeFile(dir / c.file, c.content);

@@ -149,7 +149,7 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
         std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", countOf(m.shards, "shard").c_str(),
                      countOf(m.lines, "line").c_str(), formatBytes(static_cast<double>(m.bytes)).c_str(),
-                     output.c_str(), csv.c_str());
+                     tarn_tools::terminalText(output).c_str(), tarn_tools::terminalText(csv).c_str());
         return 0;
     } catch (const MergeStopped& e) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
