@@ -664,6 +664,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
     const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
+
+    // --format csv on a resume of a finished search writes the CSV it asks for.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "done.txt", "-q"}).status, 0);
+    const Outcome added = runTarn(dir, {"search", iv, "-o", "done.txt", "--resume", "--format", "csv"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("done.txt is already finished ("), std::string::npos) << added.err;
+    EXPECT_NE(added.err.find(" lines); wrote its CSV done.csv\n"), std::string::npos) << added.err;
+    EXPECT_EQ(readFile(dir / "done.csv"), "\xEF\xBB\xBF" + csv.out);
 }
 
 // A write that fails in the middle of a search (the file size limit stands in

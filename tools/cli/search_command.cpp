@@ -210,8 +210,9 @@ int searchCommand(const SearchOptions& o) {
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", shown(o.job.outputPath).c_str(),
-                             countOf(r.last.lines, "line").c_str());
+                std::fprintf(stderr, "tarn: %s is already finished (%s)%s\n", shown(o.job.outputPath).c_str(),
+                             countOf(r.last.lines, "line").c_str(),
+                             r.csvPath.empty() ? "" : ("; wrote its CSV " + shown(r.csvPath)).c_str());
             break;
         case JobEnd::Complete:
         case JobEnd::Stopped: printEnd(o, r); break;

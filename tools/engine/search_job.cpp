@@ -220,6 +220,17 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
         r.last = last;
         r.fileBytes = size;
         r.outputPath = o.outputPath;
+        // --format csv asked for now: the CSV of the whole file, whose bytes
+        // were just checked, rather than nothing.
+        if (o.csv) {
+            const std::string csvPath = csvPathFor(o.outputPath);
+            try {
+                writeCsvFile(o.outputPath, csvPath, CsvOptions{RowSelection{o.csvEnglish}, false, o.csvBom});
+            } catch (const OutputError& error) {
+                return ended(JobEnd::Failed, kFailed, {error.what()});
+            }
+            r.csvPath = csvPath;
+        }
         return r;
     }
     plan.start = last;
