@@ -1032,6 +1032,7 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
 TEST(Options, DashAsTheOutputIsStandardOutput) {
     Scratch dir;
     const std::string iv = (kRequests / "iv.json").string();
+    const bool journalBefore = fs::exists("/dev/stdout.journal");  // then not this test's
     const Outcome piped = runTarn(dir, {"search", iv, "-o", "-", "-q"});
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_FALSE(fs::exists(dir / "-"));
@@ -1042,7 +1043,9 @@ TEST(Options, DashAsTheOutputIsStandardOutput) {
     const std::string into = (dir / "into.txt").string();
     ASSERT_EQ(std::system(("'" + std::string(TARN_PROGRAM) + "' search '" + iv + "' -o - -q > '" + into + "'").c_str()), 0);
     EXPECT_EQ(readFile(into), readFile(dir / "result.txt"));
-    EXPECT_FALSE(fs::exists("/dev/stdout.journal"));
+    if (!journalBefore) {
+        EXPECT_FALSE(fs::exists("/dev/stdout.journal"));
+    }
     for (const std::vector<std::string>& more : {std::vector<std::string>{"--resume"}, {"--shard", "1/2"}, {"--format", "csv"}}) {
         std::vector<std::string> args = {"search", iv, "-o", "-"};
         args.insert(args.end(), more.begin(), more.end());
