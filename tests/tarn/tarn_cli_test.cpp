@@ -1024,7 +1024,7 @@ TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
 std::set<std::string> helpOptions(const Scratch& dir) {
     std::set<std::string> options;
     const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"}) {
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion", "serve"}) {
         const std::string help = runTarn(dir, {sub, "--help"}).out;
         const std::string listed = help.substr(0, help.find("Example:"));
         for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
@@ -1045,7 +1045,7 @@ TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {{"tarn", "s"}, "search show"},
+        {{"tarn", "s"}, "search show serve"},
         {{"tarn", "search", "--th"}, "--threads"},
         {{"tarn", "search", "x.toml", "--format", ""}, "txt csv"},
         {{"tarn", "search", "i"}, "iv.toml"},
@@ -1094,7 +1094,7 @@ TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
         described.insert("--" + name);
     }
     EXPECT_EQ(described, helpOptions(dir));
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"})
+    for (const char* sub : {"search", "check", "example", "show", "merge", "completion", "serve"})
         EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
 }
 
