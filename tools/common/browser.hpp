@@ -6,8 +6,8 @@
 namespace tarn_tools {
 
 // Opens `url` in the default browser without waiting for it: xdg-open on
-// Linux, the shell's "open" (ShellExecuteW) on Windows. False when it could
-// not be started.
+// Linux, the shell's "open" (ShellExecuteW) on Windows. False when that
+// could not be started.
 bool openInBrowser(const std::string& url);
 
 }  // namespace tarn_tools

@@ -1,6 +1,5 @@
 #include "web/serve_command.hpp"
 
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/browser.hpp"
+#include "common/processor_count.hpp"
 #include "web/web_server.hpp"
 
 namespace tarn_web {
@@ -21,23 +22,6 @@ std::string urlHost(const std::string& listen) {
     if (listen == "0.0.0.0" || listen == "127.0.0.1") return "127.0.0.1";
     if (listen == "::" || listen == "::1") return "[::1]";
     return listen.find(':') != std::string::npos ? "[" + listen + "]" : listen;
-}
-
-// The CPUs this process may run on: what a search and its estimate use
-// when --threads is not given.
-int usableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
-
-void openInBrowser(const std::string& url) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
 }
 
 }  // namespace
@@ -51,7 +35,7 @@ int serveCommand(const ServeOptions& o) {
                      o.listen.c_str());
     ServerSettings settings;
     settings.dataDir = o.dataDir;
-    settings.threads = o.threads > 0 ? o.threads : usableCpus();
+    settings.threads = o.threads > 0 ? o.threads : tarn_tools::usableProcessorCount();
     if (!loopback) settings.hosts.push_back(urlHost(o.listen));
 
     // SIGINT and SIGTERM end the server: blocked here, waited for below.
@@ -80,7 +64,7 @@ int serveCommand(const ServeOptions& o) {
     std::printf("tarn serve: jobs in %s; Ctrl-C ends the server (a running search stays resumable)\n",
                 std::filesystem::absolute(o.dataDir).string().c_str());
     std::fflush(stdout);
-    if (o.open) openInBrowser(url);
+    if (o.open) tarn_tools::openInBrowser(url);
 
     std::thread serving([&] { server->run(); });
     int signal = 0;
