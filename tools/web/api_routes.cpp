@@ -346,6 +346,10 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const auto index = c.index(*job);
+        // On first use the builder needs a moment for the first lines: the
+        // first page of any file comes as soon as they are in.
+        for (int i = 0; i < 20 && index->progress().rows == 0 && !index->progress().complete; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         const auto columns = index->columns();
         ResultQuery q;
         if (!parseQuery(*body, *index, columns, q, res)) return;

@@ -1,6 +1,7 @@
 #include "web/request_api.hpp"
 
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <toml++/toml.h>
 
@@ -44,8 +45,14 @@ json checkRequestText(const std::string& toml, int threads, const tarn_cli::Size
         return {{"ok", false}, {"field", fieldOfMessage(error)}, {"message", error}};
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
     const tarn_cli::WorkUnits units(request);
+    // One estimate at a time: each runs on every thread, and pages that
+    // check as the user types must not pile them up (nor slow a running job
+    // by more than one).
+    static std::mutex oneAtATime;
+    std::unique_lock lock(oneAtATime);
     const tarn_cli::Estimate e = tarn_cli::estimateSearch(units, tarn_cli::UnitRange{0, units.count()}, threads,
                                                           std::chrono::milliseconds(sampleMs));
+    lock.unlock();
     std::string mode = "iv";
     try {
         mode = toml::parse(toml)["mode"].value_or(std::string("iv"));

@@ -1,6 +1,8 @@
 #include "web/serve_command.hpp"
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/browser.hpp"
-#include "common/processor_count.hpp"
 #include "web/web_server.hpp"
 
 namespace tarn_web {
@@ -24,18 +24,47 @@ std::string urlHost(const std::string& listen) {
     return listen.find(':') != std::string::npos ? "[" + listen + "]" : listen;
 }
 
+// The CPUs this process may run on: what a search and its estimate use
+// when --threads is not given.
+int usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+// Opens the page with xdg-open; says so when that cannot be done, and
+// reaps the child.
+void openInBrowser(const std::string& url) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) return;
+    std::thread([pid] {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            std::fprintf(stderr, "tarn serve: xdg-open could not open the page; open the address above by hand\n");
+    }).detach();
+}
+
 }  // namespace
 
 int serveCommand(const ServeOptions& o) {
     const bool loopback = o.listen == "127.0.0.1" || o.listen == "::1" || o.listen == "localhost";
+    const bool anyAddress = o.listen == "0.0.0.0" || o.listen == "::";
     if (!loopback)
         std::fprintf(stderr,
                      "tarn: warning: listening on %s: other machines that reach this address can use the server "
-                     "(they still need the access token)\n",
-                     o.listen.c_str());
+                     "(they still need the access token)%s\n",
+                     o.listen.c_str(),
+                     anyAddress ? "; it answers only to the names of this machine's loopback: give --listen the "
+                                  "address the others use"
+                                : "");
     ServerSettings settings;
     settings.dataDir = o.dataDir;
-    settings.threads = o.threads > 0 ? o.threads : tarn_tools::usableProcessorCount();
+    settings.threads = o.threads > 0 ? o.threads : usableCpus();
     if (!loopback) settings.hosts.push_back(urlHost(o.listen));
 
     // SIGINT and SIGTERM end the server: blocked here, waited for below.
@@ -64,7 +93,7 @@ int serveCommand(const ServeOptions& o) {
     std::printf("tarn serve: jobs in %s; Ctrl-C ends the server (a running search stays resumable)\n",
                 std::filesystem::absolute(o.dataDir).string().c_str());
     std::fflush(stdout);
-    if (o.open) tarn_tools::openInBrowser(url);
+    if (o.open) openInBrowser(url);
 
     std::thread serving([&] { server->run(); });
     int signal = 0;
