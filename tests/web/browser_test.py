@@ -154,6 +154,13 @@ class BrowserTest(unittest.TestCase):
         return self.by_id("table-status").text
 
     # --- the tests --------------------------------------------------------
+    def test_every_mode_form_gives_a_good_request(self):
+        self.open_page()
+        modes = [o.get_attribute("value") for o in self.by_id("mode").find_elements(By.TAG_NAME, "option")]
+        self.assertEqual(modes, ["iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"])
+        for mode in modes:
+            self.choose_mode(mode)  # the example's values, written back as TOML, pass the server's check
+
     def test_three_modes_from_form_to_bytes(self):
         self.open_page()
         for mode, lines in [("iv", 27), ("window", None), ("inheritance", 129)]:
