@@ -1141,7 +1141,7 @@ TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {{"tarn", "s"}, "search show"},
+        {{"tarn", "s"}, "search show serve"},
         {{"tarn", "search", "--th"}, "--threads"},
         {{"tarn", "search", "x.toml", "--format", ""}, "txt csv"},
         {{"tarn", "search", "i"}, "iv.toml"},
@@ -1195,7 +1195,7 @@ TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
     EXPECT_GE(subs.size(), 7u);
     for (const std::string& sub : subs) {
         EXPECT_NE(page.find(".B tarn " + sub), std::string::npos) << sub << " in the synopsis";
-        EXPECT_NE(page.find(".B " + sub + " "), std::string::npos) << sub << " among the commands";
+        EXPECT_TRUE(std::regex_search(page, std::regex("\\.TP\n\\.B " + sub + "[ \n]"))) << sub << " among the commands";
     }
 }
 

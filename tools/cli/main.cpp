@@ -22,6 +22,7 @@
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 #include "engine/stop_signals.hpp"
+#include "web/serve_command.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -244,6 +245,15 @@ int main(int argc, char** argv) {
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
+    tarn_web::ServeOptions serve;
+    auto* serveCmd = app.add_subcommand("serve", "serve the whole search as a page in the browser, on this machine");
+    serveCmd->add_option("--port", serve.port, "port (default 8421, or the next free one)")->check(CLI::Range(1, 65535));
+    serveCmd->add_option("--data", serve.dataDir, "folder of the jobs (default ./tarn-data)");
+    serveCmd->add_option("-j,--threads", serve.threads, "threads of a search (default: every CPU)")
+        ->check(CLI::Range(1, 4096));
+    serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
+    serveCmd->add_flag("--open", serve.open, "open the page in the default browser (xdg-open)");
+    serveCmd->footer("Example: tarn serve --open");
     std::string shell;
     auto* completionCmd = app.add_subcommand("completion", "print the shell completion script for bash or zsh");
     completionCmd->add_option("SHELL", shell, "bash or zsh")->required()->check(CLI::IsMember({"bash", "zsh"}));
@@ -285,6 +295,10 @@ int main(int argc, char** argv) {
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
         if (*fieldsCmd) return fieldsCommand(fieldsMode);
+        if (*serveCmd) {
+            serve.portGiven = serveCmd->count("--port") > 0;
+            return tarn_web::serveCommand(serve);
+        }
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {
