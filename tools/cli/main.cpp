@@ -278,7 +278,10 @@ int main(int argc, char** argv) {
             // "-" is standard output, as "-" is standard input for the
             // request: written through /dev/stdout, with no journal.
             if (search.job.outputPath == "-") {
-                search.job.outputPath = "/dev/stdout";
+                const char* path = tarn_tools::standardOutputPath();
+                if (path == nullptr)
+                    return usageError(*searchCmd, "-o -: standard output cannot be the result file here: name a file");
+                search.job.outputPath = path;
                 search.job.standardOutput = true;
             }
             search.job.csv = format == "csv";
