@@ -178,6 +178,11 @@ wait "$first"
 same long.linux.txt locked.txt "the search that held the lock"
 
 # --- tarn serve -----------------------------------------------------------------
-# The server's API under Wine belongs here once tools/web builds tarn serve.
+# Not in the Windows build yet (no cpp-httplib for the target): it says so.
+# The check of its API under Wine belongs here once it is.
+step "tarn serve says it is not in this build"
+served=$(status_of win serve 2>serve.err)
+[ "$served" -eq 1 ] && grep -q "not in this build" serve.err ||
+  { echo "windows-tarn: tarn.exe serve exited $served: $(cat serve.err)"; exit 1; }
 
 step "done"

@@ -241,6 +241,16 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          "result.txt.journal would be taken for the journal of result.txt"},
         {"a CSV named as the output", {"search", iv, "-o", "r.csv", "--format", "csv"}, 2,
          "--format csv writes the CSV as r.csv, the name of the result file itself"},
+        {"a CSV named as the output but for case", {"search", iv, "-o", "R.CSV", "--format", "csv"}, 2,
+         "--format csv writes the CSV as R.csv, the name of the result file itself where names ignore case"},
+        {"resume of an interrupted run of another request",
+         {"search", iv, "--resume"},
+         2,
+         "resume it with the request it was started with, or delete result.txt.journal to start afresh",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", window, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
         {"resume of a journal without checksums",
          {"search", iv, "--resume"},
          2,
@@ -519,6 +529,16 @@ TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
         EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
         EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
     }
+
+    // A file cut shorter than its journal's last record: refused with the way out.
+    for (const char* f : {"r.txt", "r.txt.journal"}) fs::remove(dir / f);
+    cases.front().make();
+    fs::resize_file(dir / "r.txt", 1000);
+    const Outcome cut = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
+    EXPECT_EQ(cut.status, 2) << cut.err;
+    EXPECT_NE(cut.err.find("cannot resume: r.txt holds 1,000 bytes, fewer than the "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("start afresh: delete r.txt.journal"), std::string::npos) << cut.err;
+    EXPECT_EQ(fs::file_size(dir / "r.txt"), 1000u);
 }
 
 // ---------------------------------------------------------------------------
@@ -644,6 +664,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
     const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
+
+    // --format csv on a resume of a finished search writes the CSV it asks for.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "done.txt", "-q"}).status, 0);
+    const Outcome added = runTarn(dir, {"search", iv, "-o", "done.txt", "--resume", "--format", "csv"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("done.txt is already finished ("), std::string::npos) << added.err;
+    EXPECT_NE(added.err.find(" lines); wrote its CSV done.csv\n"), std::string::npos) << added.err;
+    EXPECT_EQ(readFile(dir / "done.csv"), "\xEF\xBB\xBF" + csv.out);
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
@@ -726,7 +754,6 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         {"its CSV without a byte order mark", startsWith(csv, "\xEF\xBB\xBF") ? csv.substr(3) : csv, 0,
          "年  月  日  時  分  秒  Timer0"},
         {"the English CSV", readFile(dir / "english.csv"), 0, "year  month  day  hour  minute  second  Timer0"},
-        {"a torn last line", txt + "13,1,30,15", 0, "年"},
         {"an empty file", "", 2, "the file is empty"},
         {"UTF-16", std::string("\xFF\xFE\x74\x00", 4), 2, "UTF-16 text, not a result file"},
         {"a journal", readFile(dir / "result.txt.journal"), 2, "the journal of a search, not its result file"},
@@ -745,6 +772,20 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         else
             EXPECT_TRUE(startsWith(o.err, "tarn: shown: ") && o.err.find(c.expected) != std::string::npos)
                 << c.name << ": " << o.err;
+    }
+
+    // A last line without its line end (a search stopped at once) could
+    // read as whole: a seed cut short is still hex. It is left out, and said.
+    writeFile(dir / "shown", txt + "13,1,30,15,0,1,c7a,12,6F4B");
+    for (const bool csvOut : {false, true}) {
+        std::vector<std::string> args = {"show", "shown"}, whole = {"show", "result.txt"};
+        if (csvOut) args.push_back("--csv"), whole.push_back("--csv");
+        const Outcome torn = runTarn(dir, args);
+        EXPECT_EQ(torn.status, 0) << torn.err;
+        EXPECT_EQ(torn.out, runTarn(dir, whole).out) << "csv " << csvOut;
+        EXPECT_NE(torn.err.find("tarn: shown: the last line is cut off (it has no line end) and is left out"),
+                  std::string::npos)
+            << torn.err;
     }
 }
 
@@ -917,7 +958,7 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
     const std::string header = txt.substr(0, txt.find('\n') + 1);
     struct Case {
         const char* name;
-        const char* file;
+        std::string file;
         std::string content;
         std::vector<std::string> args;
         const char* mark = "\\x1b";  // how the escape character is shown
@@ -934,6 +975,10 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
         {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",
          {"show", "cells.txt", "--csv"}},
         {"a line that is no header", "text.txt", attack + "\r\n", {"show", "text.txt"}},
+        // File names come from globs and folders too.
+        {"a request's name in tarn check", attack + ".json", readFile(kRequests / "iv.json"), {"check", attack + ".json"}},
+        {"file names in a search's summary", attack + ".json", readFile(kRequests / "iv.json"),
+         {"search", attack + ".json", "-o", attack + ".txt", "--format", "csv"}},
     };
     for (const auto& c : cases) {
         writeFile(dir / c.file, c.content);
@@ -968,6 +1013,9 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
         {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
         {{"completion", "fish"}, "fish", "Usage: tarn completion "},
         {{}, "tarn: a subcommand is required", "Usage: tarn "},
+        {{"frobnicate"}, "tarn: frobnicate: no such subcommand; there are search, check,", "Usage: tarn "},
+        {{"search", iv, "--shard", "3/2"}, "tarn: --shard 3/2: K/N", "Usage: tarn search "},
+        {{"check", iv, "--max-size", "lots"}, "tarn: --max-size lots: a size", "Usage: tarn check "},
     };
     for (const auto& c : cases) {
         const Outcome o = runTarn(dir, c.args);
@@ -981,6 +1029,37 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
     EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
 }
 
+TEST(Options, DashAsTheOutputIsStandardOutput) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const bool journalBefore = fs::exists("/dev/stdout.journal");  // then not this test's
+    const Outcome piped = runTarn(dir, {"search", iv, "-o", "-", "-q"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}).status, 0);
+    EXPECT_EQ(piped.out, readFile(dir / "result.txt"));
+    // Redirected to a file, /dev/stdout is that file: still no journal
+    // beside /dev/stdout, and nothing that needs one.
+    const std::string into = (dir / "into.txt").string();
+    ASSERT_EQ(std::system(("'" + std::string(TARN_PROGRAM) + "' search '" + iv + "' -o - -q > '" + into + "'").c_str()), 0);
+    EXPECT_EQ(readFile(into), readFile(dir / "result.txt"));
+    if (!journalBefore) {
+        EXPECT_FALSE(fs::exists("/dev/stdout.journal"));
+    }
+    for (const std::vector<std::string>& more : {std::vector<std::string>{"--resume"}, {"--shard", "1/2"}, {"--format", "csv"}}) {
+        std::vector<std::string> args = {"search", iv, "-o", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 2) << more[0];
+        EXPECT_NE(o.err.find("standard output keeps no journal and no CSV beside it: " + more[0]), std::string::npos)
+            << o.err;
+    }
+    const Outcome merge = runTarn(dir, {"merge", "-", "a.txt"});
+    EXPECT_EQ(merge.status, 2);
+    EXPECT_NE(merge.err.find("merge writes a file"), std::string::npos) << merge.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
+}
+
 TEST(Options, CountsOfOneAreSingular) {
     Scratch dir;
     writeFile(dir / "one.json", R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 1, 37, 15, 1, 37],
@@ -988,7 +1067,8 @@ TEST(Options, CountsOfOneAreSingular) {
         "ivFrameMin": 0, "ivFrameMax": 0, "hiddenPowerType": -1})");
     const Outcome check = runTarn(dir, {"check", "one.json", "-j", "1"});
     ASSERT_EQ(check.status, 0) << check.err;
-    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread"})
+    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread",
+                             "limits    within: at most 1 day and 10.0 GB (--max-time, --max-size)\n"})
         EXPECT_NE(check.out.find(text), std::string::npos) << text << "\n" << check.out;
     const Outcome search = runTarn(dir, {"search", "one.json", "-j", "1"});
     ASSERT_EQ(search.status, 0) << search.err;
@@ -1021,10 +1101,26 @@ TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
 // Completion scripts and the man page agree with the options tarn takes.
 
 // Every --long option that `tarn SUB --help` lists, for every subcommand.
+// The subcommands `tarn --help` lists, so that a new one cannot be left out
+// of the completion and the man page.
+std::vector<std::string> helpSubcommands(const Scratch& dir) {
+    const std::string help = runTarn(dir, {"--help"}).out;
+    std::istringstream in(help.substr(help.find("Subcommands:")));
+    std::vector<std::string> names;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && startsWith(line, "  ")) {
+        std::istringstream words(line);
+        names.emplace_back();
+        words >> names.back();
+    }
+    return names;
+}
+
 std::set<std::string> helpOptions(const Scratch& dir) {
     std::set<std::string> options;
     const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion", "serve"}) {
+    for (const std::string& sub : helpSubcommands(dir)) {
         const std::string help = runTarn(dir, {sub, "--help"}).out;
         const std::string listed = help.substr(0, help.find("Example:"));
         for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
@@ -1051,6 +1147,7 @@ TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
         {{"tarn", "search", "i"}, "iv.toml"},
         {{"tarn", "show", "r.txt", "--l"}, "--limit"},
         {{"tarn", "example", "lcg"}, "lcg-iv"},
+        {{"tarn", "fields", "inh"}, "inheritance"},
         {{"tarn", "completion", ""}, "bash zsh"},
         {{"tarn", "search", "--threads", ""}, ""},
     };
@@ -1094,8 +1191,12 @@ TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
         described.insert("--" + name);
     }
     EXPECT_EQ(described, helpOptions(dir));
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion", "serve"})
-        EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
+    const std::vector<std::string> subs = helpSubcommands(dir);
+    EXPECT_GE(subs.size(), 7u);
+    for (const std::string& sub : subs) {
+        EXPECT_NE(page.find(".B tarn " + sub), std::string::npos) << sub << " in the synopsis";
+        EXPECT_TRUE(std::regex_search(page, std::regex("\\.TP\n\\.B " + sub + "[ \n]"))) << sub << " among the commands";
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -15,4 +15,8 @@ void prepareConsole();
 // A terminal or console window, not a file, a pipe or the null device.
 bool isTerminal(std::FILE* stream);
 
+// A path that opens standard output, whatever it is redirected to
+// ("/dev/stdout"), or nullptr where there is none (Windows).
+const char* standardOutputPath();
+
 }  // namespace tarn_tools

@@ -8,4 +8,6 @@ void prepareConsole() {}
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
+const char* standardOutputPath() { return "/dev/stdout"; }
+
 }  // namespace tarn_tools

@@ -47,4 +47,7 @@ bool isTerminal(std::FILE* stream) {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 
+// CONOUT$ is the console window, not a redirected standard output.
+const char* standardOutputPath() { return nullptr; }
+
 }  // namespace tarn_tools

@@ -149,6 +149,10 @@ bool ResultReader::next(std::vector<std::string>& fields) {
         if (in_.bad()) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
         return false;
     }
+    if (in_.eof()) {  // no '\n' after it
+        lastLineCut_ = true;
+        return false;
+    }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     fields = form_ == Form::ShiftJis ? decodedFields(line_) : csvFields(line_);
     return true;

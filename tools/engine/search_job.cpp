@@ -101,11 +101,19 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
                          UnitRange range) {
     const std::string journal = journalPath(o.outputPath);
     if (j.identity.digest != digest)
+        // A fresh start over an unfinished run is refused too, so the way out
+        // named here is the one that works.
         return journal + " belongs to another request (or another version of tarn): resuming would mix two "
-                         "searches in one file (start afresh without --resume)";
+                         "searches in one file (" +
+               (j.finished ? std::string("start afresh without --resume")
+                           : "resume it with the request it was started with, or delete " + journal +
+                                 " to start afresh") +
+               ")";
     if (j.identity.shard != o.shard || j.identity.shards != o.shards)
         return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
-               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
+               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": resume it with --shard " +
+               std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
+               (j.identity.shards == 1 ? " or without --shard" : "");
     if (j.identity.firstUnit != range.first || j.identity.endUnit != range.end || j.last().nextUnit < range.first ||
         j.last().nextUnit > range.end)
         return journal + " does not match the work units of this request";
@@ -149,12 +157,13 @@ std::optional<std::string> SearchJob::refusal() {
         return "the output " + o.outputPath + " is the request file itself";
     if (o.csv) {
         const std::string csvPath = csvPathFor(o.outputPath);
-        if (csvPath == o.outputPath)
-            return "--format csv writes the CSV as " + csvPath + ", the name of the result file itself: name the " +
-                   "result file otherwise (" + tarn_tools::utf8String(tarn_tools::utf8Path(csvPath).replace_extension(".txt")) + ")";
+        if (auto clash = csvNameClash(o.outputPath, "result file")) return clash;
         if (!o.requestPath.empty() && same(o.requestPath, csvPath))
             return "--format csv would write the CSV over the request file " + o.requestPath;
     }
+    if (o.standardOutput && (o.sharded || o.resume || o.csv))
+        return std::string("standard output keeps no journal and no CSV beside it: ") +
+               (o.sharded ? "--shard" : o.resume ? "--resume" : "--format csv") + " needs a file (-o FILE)";
     if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath))
         return o.outputPath + " is not a regular file: " + (o.sharded ? "--shard" : "--resume") +
                " needs one for its journal";
@@ -198,7 +207,8 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (size < last.fileLength)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, fewer than the " +
-                      formatCount(last.fileLength) + " its journal recorded"});
+                          formatCount(last.fileLength) + " its journal recorded (the file was cut after it was written)",
+                      "start afresh: delete " + journalFile + " and run the search again"});
     CheckpointCheck check = checkCheckpoints(o.outputPath, journal->checkpoints);
     if (check.changed)
         return ended(JobEnd::Refused, kRefused,
@@ -210,6 +220,17 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
         r.last = last;
         r.fileBytes = size;
         r.outputPath = o.outputPath;
+        // --format csv asked for now: the CSV of the whole file, whose bytes
+        // were just checked, rather than nothing.
+        if (o.csv) {
+            const std::string csvPath = csvPathFor(o.outputPath);
+            try {
+                writeCsvFile(o.outputPath, csvPath, CsvOptions{RowSelection{o.csvEnglish}, false, o.csvBom});
+            } catch (const OutputError& error) {
+                return ended(JobEnd::Failed, kFailed, {error.what()});
+            }
+            r.csvPath = csvPath;
+        }
         return r;
     }
     plan.start = last;
@@ -287,7 +308,7 @@ std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const Ou
     CreatedFiles created;
     if (out.created()) created.add(o.outputPath);
     std::optional<JournalWriter> journal;
-    if (out.isRegularFile()) {
+    if (out.isRegularFile() && !o.standardOutput) {
         journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
                                  : JournalWriter::create(journalPath(o.outputPath)));
         if (journal->created()) created.add(journal->path());
@@ -349,7 +370,7 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         fileLength = out.length();
     } catch (const OutputError& error) {
         std::vector<std::string> messages{error.what()};
-        if (started && isRegularOrAbsent(o.outputPath))
+        if (started && !o.standardOutput && isRegularOrAbsent(o.outputPath))
             messages.push_back(o.outputPath + " keeps the whole work units written before; continue with --resume");
         SearchJobResult r = ended(JobEnd::Failed, kFailed, std::move(messages));
         r.outputTouched = started;

@@ -33,6 +33,9 @@ struct SearchJobOptions {
     int threads = 0;          // 0: every CPU the process may use
     int shard = 1, shards = 1;
     bool sharded = false;  // --shard given: the output must be a regular file
+    // The output is standard output ("-"): no journal and no CSV beside it,
+    // whatever /dev/stdout leads to (a redirect makes it a regular file).
+    bool standardOutput = false;
     bool resume = false;
     bool csv = false;      // also write the UTF-8 CSV beside the output (csvPathFor)
     bool csvBom = true;    // the CSV starts with a UTF-8 byte order mark

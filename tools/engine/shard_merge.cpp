@@ -204,9 +204,8 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         throw std::runtime_error("the output " + outputPath + " would be taken for the journal of " +
                                  outputPath.substr(0, outputPath.size() - 8) + ": choose another name");
     const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
-    if (options.csv && csvPath == outputPath)
-        throw std::runtime_error("--format csv writes the CSV as " + csvPath +
-                                 ", the name of the merged file itself: name the merged file otherwise");
+    if (const auto clash = csvNameClash(outputPath, "merged file"); options.csv && clash)
+        throw std::runtime_error(*clash);
     const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
 
     std::error_code ec;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/terminal_text.hpp"
+
 namespace tarn_cli {
 namespace {
 
@@ -22,7 +24,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 int stopSignal() { return received.load(); }
 
-void setStopAtOnceMessage(const std::string& text) {
+void setStopAtOnceMessage(const std::string& message) {
+    // Escaped here, since the signal handler can only copy bytes out.
+    const std::string text = tarn_tools::terminalText(message);
     if (text.empty()) {
         activeMessage.store(-1);
         return;

@@ -58,7 +58,7 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
     } else {
         const std::string ext = lowerExtension(path);
         if (ext != ".toml" && ext != ".json") {
-            error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names); "
+            error = path + ": a request file ends in .toml (the readable form; `tarn example MODE` prints one) or .json (timecalc's parameter names); "
                            "- reads one from standard input";
             return false;
         }
