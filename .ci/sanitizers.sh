@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan), then the concurrency tests (watcher threads, stops in the
-# middle of a search, tarn's thread pool and its signals) under
+# middle of a search, tarn's thread pool, its line blocks and its signals) under
 # ThreadSanitizer (build-tsan). Idempotent; needs no standard input. The
 # stream readers' bounds checks are on in both trees.
 #
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=(); if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
-tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e|Modes/EveryMode|Signals|UnitPipelineProperty|SearchJob)}"
+tsan_tests="${TARN_TSAN_TESTS:-^(Concurrency|CellProtocol|Cells|Stop|FrontEnd|e2e|Modes/EveryMode|Signals|UnitPipelineProperty|SearchJob|Pipeline|Estimate)}"
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"

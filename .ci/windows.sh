@@ -3,6 +3,8 @@
 # cross-builds build-win32, checks the export table and the imports, runs
 # the conformance vectors under Wine, headless, at the DLL's own dispatch and
 # at every TARN_CPU level, and times the tracked workloads through the DLL.
+# Then tarn.exe, cross-built in build-win64, against the Linux tarn
+# (.ci/windows-tarn.sh).
 #
 #   bash .ci/windows.sh [MODE...]
 #
@@ -25,21 +27,13 @@ step() {
 }
 
 # --- tools ------------------------------------------------------------------
-if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v i686-w64-mingw32-objdump >/dev/null ||
-   ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
-  step "installing the mingw-w64 cross compiler and Wine"
-  export DEBIAN_FRONTEND=noninteractive
-  dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 cmake make nlohmann-json3-dev \
-    wine wine32:i386 >/dev/null
-fi
+source .ci/windows-tools.sh
+install_windows_tools
 
 # --- build ------------------------------------------------------------------
 step "building build-win32"
 cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DTARN_WERROR=ON >/dev/null
-cmake --build build-win32 -j4 >/dev/null
+cmake --build build-win32 -j4 --target tarn tarn-conformance tarn-workloads >/dev/null
 
 dll=build-win32/Tarn_dll.dll
 runner=build-win32/tools/tarn-conformance.exe
@@ -65,16 +59,8 @@ for entry in '_timecalc@220:0xdc' '_Add@8:0x8'; do
   fi
 done
 # Only system DLLs: no C++ runtime, libgcc or winpthread beside the program.
-for binary in "$dll" "$runner" "$workloads"; do
-  imports=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  echo "windows: $binary imports: $(echo $imports)"
-  while read -r import; do
-    case "${import,,}" in
-      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-      *) echo "windows: $binary imports $import, which is not a system DLL"; fail=1 ;;
-    esac
-  done <<<"$imports"
-done
+source .ci/windows-imports.sh
+system_imports_only "$objdump" "$dll" "$runner" "$workloads" || fail=1
 [ "$fail" -eq 0 ]
 
 # --- conformance vectors under Wine -----------------------------------------
@@ -112,4 +98,9 @@ step "timing the workloads through the DLL under Wine"
 dir_args=()
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then dir_args=(--dir /dev/shm); fi
 wine "$workloads" "$dll" --seconds "${TARN_WIN32_SECONDS:-0.3}" "${dir_args[@]}" | tr -d '\r'
+cleanup
+trap - EXIT
+
+step "tarn.exe"
+bash .ci/windows-tarn.sh
 step "done"

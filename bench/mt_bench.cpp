@@ -25,7 +25,7 @@ void prepare(benchmark::State& state) {
 // outputs 0 to 10; 623 is all.
 BENCHMARK(prepare)->Name("MtPrepare/one-by-one")->Arg(6)->Arg(10)->Arg(623);
 
-// The driver's way: one batch of 64 seeds at once.
+// One batch of 64 seeds at once (the driver's batch holds 128).
 void prepareBatch(benchmark::State& state) {
     const int lastOutput = static_cast<int>(state.range(0));
     std::vector<MtState> states(64);

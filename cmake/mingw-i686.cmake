@@ -1,20 +1,5 @@
 # Cross-build for 32-bit Windows with Debian's mingw-w64 (posix thread model):
 #   cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TARN_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TARN_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TARN_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${TARN_MINGW_PREFIX}-windres)
-set(CMAKE_AR ${TARN_MINGW_PREFIX}-ar CACHE FILEPATH "")
-set(CMAKE_RANLIB ${TARN_MINGW_PREFIX}-ranlib CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TARN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Programs built here run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

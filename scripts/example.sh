@@ -4,10 +4,7 @@
 # result file as a table. Extra arguments go to `tarn search` (--threads 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs" --target tarn-cli
+bash scripts/build-tarn.sh
 tarn=build/tools/tarn/tarn
 mkdir -p out
 "$tarn" check examples/typical.toml

@@ -1,4 +1,5 @@
 // tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--dir DIR] [--raw]
+// tarn-workloads --limits [--rounds N] [--slice S] [--only NAME]...
 //
 // Times every tracked workload through a built library's C entry point, as a
 // front end calls it (the Linux shared object or, built by the Windows
@@ -14,6 +15,11 @@
 // file back when it is closed): a directory in memory, such as /dev/shm,
 // times the search alone. Exits non-zero when the portable run gives no
 // figure for a timed workload.
+//
+// With --limits it needs no library: it measures every workload's limit on
+// this machine at every dispatch level against the search of the core
+// linked into the program (limits.hpp).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +33,7 @@
 #include <vector>
 
 #include "common/library_loader.hpp"
+#include "limits.hpp"
 #include "workloads.hpp"
 
 namespace {
@@ -147,14 +154,37 @@ std::map<std::string, double> portableFigures(const Options& o, const std::files
 }
 
 int usage() {
-    std::cerr << "usage: tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--dir DIR] [--raw]\n";
+    std::cerr << "usage: tarn-workloads LIBRARY [--seconds S] [--only NAME]... [--dir DIR] [--raw]\n"
+                 "       tarn-workloads --limits [--rounds N] [--slice S] [--only NAME]...\n";
     return 2;
+}
+
+int limitsMain(int argc, char** argv) {
+    tarn_tools::LimitOptions o;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc)
+            o.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--slice" && i + 1 < argc)
+            o.sliceSeconds = std::atof(argv[++i]);
+        else if (arg == "--only" && i + 1 < argc)
+            o.only.emplace_back(argv[++i]);
+        else
+            return usage();
+    }
+    try {
+        return tarn_tools::runLimits(o);
+    } catch (const std::exception& e) {
+        std::cerr << "tarn-workloads --limits: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (std::string(argv[1]) == "--limits") return limitsMain(argc, argv);
     Options o;
     o.program = std::filesystem::absolute(argv[0]).string();
     o.library = std::filesystem::absolute(argv[1]).string();

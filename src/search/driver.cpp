@@ -23,28 +23,6 @@ namespace {
 // ivFrameMax does not reserve storage beyond this.
 constexpr int64_t kTableSizingLimit = 1 << 16;
 
-std::size_t tableCapacity(const SearchRequest& r) {
-    int64_t capacity = 3000;
-    capacity = std::max<int64_t>(capacity, std::min<int64_t>(r.advanceMax, kTableSizingLimit));
-    capacity = std::max<int64_t>(capacity, std::min<int64_t>(r.ivFrameMax, kTableSizingLimit));
-    return static_cast<std::size_t>(capacity);
-}
-
-// The last table position filled for every seed (-1: no fill).
-int64_t fillExtent(const SearchRequest& r, const ModeFilter& filter) {
-    if (!filter.readsTable()) return -1;
-    const int64_t advanceMax = r.effectiveAdvanceMax();
-    switch (r.tableFill()) {
-        case TableFill::Standard: return advanceMax + 30;
-        // The individual values and the personality value of the nature
-        // search lie within advanceMax + 9; its nature words, which may lie
-        // far beyond, are the mode's own to reach.
-        case TableFill::Nature: return advanceMax + 9;
-        case TableFill::None: break;
-    }
-    return -1;
-}
-
 class SearchWalk {
 public:
     SearchWalk(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink)
@@ -56,7 +34,7 @@ public:
           keys_(allowedKeys(request.keyRules, request.keySearch)),
           lookahead_(request, keys_, filter_.lastMtOutput()),
           output_(store_, request.keySearch),
-          fillExtent_(fillExtent(request, filter)) {
+          fillExtent_(tableFillExtent(request, filter)) {
         const int64_t timer0Count = static_cast<int64_t>(request.timer0Max) - request.timer0Min + 2;
         store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count, 0, 4096)));
     }
@@ -141,8 +119,30 @@ private:
 
 }  // namespace
 
+std::size_t tableCapacity(const SearchRequest& r) {
+    int64_t capacity = 3000;
+    capacity = std::max<int64_t>(capacity, std::min<int64_t>(r.advanceMax, kTableSizingLimit));
+    capacity = std::max<int64_t>(capacity, std::min<int64_t>(r.ivFrameMax, kTableSizingLimit));
+    return static_cast<std::size_t>(capacity);
+}
+
+// The last table position filled for every seed (-1: no fill).
+int64_t tableFillExtent(const SearchRequest& r, const ModeFilter& filter) {
+    if (!filter.readsTable()) return -1;
+    const int64_t advanceMax = r.effectiveAdvanceMax();
+    switch (r.tableFill()) {
+        case TableFill::Standard: return advanceMax + 30;
+        // The individual values and the personality value of the nature
+        // search lie within advanceMax + 9; its nature words, which may lie
+        // far beyond, are the mode's own to reach.
+        case TableFill::Nature: return advanceMax + 9;
+        case TableFill::None: break;
+    }
+    return -1;
+}
+
 void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink) {
-    // The lookahead's batch holds up to 200 KB of MtStates: the walk lives on
+    // The lookahead's batch holds up to 84 KB of MtStates: the walk lives on
     // the heap, not on the caller's stack.
     auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink);
     walk->run();

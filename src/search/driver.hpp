@@ -1,6 +1,9 @@
 // The walk of one search: days, times, key combinations and Timer0 values.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
 #include "search/mode_filter.hpp"
@@ -14,5 +17,11 @@ namespace tarn {
 // buffer belongs to this call and to the filter, so searches with filters of
 // their own may run at once on several threads. May throw std::bad_alloc.
 void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink);
+
+// The table positions the walk allocates for a mode that reads the table,
+// and the last position it fills for every seed (-1: no fill). Benchmarks
+// that hand seeds to a filter themselves size and fill the table the same way.
+std::size_t tableCapacity(const SearchRequest& request);
+int64_t tableFillExtent(const SearchRequest& request, const ModeFilter& filter);
 
 }  // namespace tarn

@@ -28,8 +28,17 @@ struct SearchRequest;
 class SeedLookahead {
 public:
     // A multiple of every SHA-1 kernel's lanes, so that only the last batch
-    // of a day can run short.
+    // of a day can run short. In 64-bit code eight registers of sixteen
+    // MT19937 chains, which the AVX-512 preparation needs to cover its
+    // multiplies' latency (four registers ran the chain at 20 ns a seed
+    // against 13 for eight). In 32-bit code the chains spill whatever their
+    // number (20 to 22 ns a seed with four, six or eight registers), and 64
+    // do.
+#if defined(__x86_64__)
+    static constexpr std::size_t kBatch = 128;
+#else
     static constexpr std::size_t kBatch = 64;
+#endif
     static_assert(kBatch % kSha1LaneMultiple == 0);
     static_assert((kBatch & (kBatch - 1)) == 0);
 
@@ -80,7 +89,7 @@ private:
     std::array<int64_t, kBatch> timer0s_{};
     std::array<uint64_t, kBatch> seeds_{};
     // kBatch states when the mode reads MT19937, else one unprepared state
-    // that every lane points at (64 states are 200 KB to fault in and zero).
+    // that every lane points at (128 states are 84 KB to fault in and zero).
     std::vector<MtState> mt_;
     std::size_t mtIndexMask_;
     std::size_t made_ = 0, taken_ = 0;

@@ -28,6 +28,20 @@ constexpr std::size_t kPerRound = 8 * kRegisters;
 
 TARN_TARGET_AVX512 inline V splat64(uint64_t x) { return _mm512_set1_epi64(static_cast<long long>(x)); }
 
+// A start state in every lane. In 32-bit code a 64-bit argument arrives as
+// two 32-bit stack words, and one 64-bit load of them misses store
+// forwarding (about 4 ns a call on a Zen 4 class core, more than a 16-word
+// fill takes): there it is put together from its halves instead.
+TARN_TARGET_AVX512 inline V splatStart(uint64_t x) {
+#if defined(__i386__)
+    const __m128i pair = _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(static_cast<uint32_t>(x))),
+                                          static_cast<int>(static_cast<uint32_t>(x >> 32)), 1);
+    return _mm512_maskz_broadcastq_epi64(0xFF, pair);  // the unmasked form trips g++ 12's undefined-register warning
+#else
+    return splat64(x);
+#endif
+}
+
 // The upper words of the sixteen states of a and b (a first), in position
 // order: the odd 32-bit lanes of both, gathered by one two-source permute.
 TARN_TARGET_AVX512 inline V upperWords(V a, V b) {
@@ -55,7 +69,7 @@ TARN_TARGET_AVX512 inline void storeFirstLanes(uint32_t* out, __m256i w, std::si
 template <std::size_t Offset>
 TARN_TARGET_AVX512 inline void startChains(V (&chain)[kRegisters], uint64_t base) {
     constexpr auto& jumps = kJumpColumns<kPerRound, Offset>;
-    const V s = splat64(base);
+    const V s = splatStart(base);
     for (std::size_t r = 0; r < kRegisters; ++r)
         chain[r] = _mm512_add_epi64(_mm512_mullo_epi64(s, _mm512_load_si512(jumps.mul.data() + 8 * r)),
                                     _mm512_load_si512(jumps.add.data() + 8 * r));

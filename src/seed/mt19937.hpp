@@ -1,5 +1,7 @@
 // The MT19937 stream of one seed: initialised from the upper half of the
 // initial seed and run through one generation step, giving outputs 0 to 623.
+// The modes read only the top five bits of each tempered output, so a state
+// keeps those alone: 660 bytes, not 3 KB, for each seed of the walk's batch.
 #pragma once
 
 #include <array>
@@ -21,14 +23,6 @@ constexpr uint32_t mtFiveBits(uint32_t x) {
     return (y2 >> 27) ^ ((y2 >> 12) & 0x1D);
 }
 
-constexpr uint32_t mtTemper(uint32_t x) {
-    x ^= x >> 11;
-    x ^= (x << 7) & 0x9D2C5680u;
-    x ^= (x << 15) & 0xEFC60000u;
-    x ^= x >> 18;
-    return x;
-}
-
 class MtState;
 
 // Prepares out[i] as out[i].prepare(upper half of initialSeeds[i], lastOutput)
@@ -36,8 +30,9 @@ class MtState;
 void prepareMtStates(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 
 // The batch preparations behind prepareMtStates, chosen by the dispatcher:
-// one seed after another, or with AVX2 several registers of eight seeds
-// interleaved.
+// plain C++ with eight seeds side by side, or several registers of eight
+// (AVX2) or sixteen (AVX-512) seeds interleaved. MtState::prepare, one seed
+// at a time, is the reference they are tested against.
 using MtBatchPrepare = void (*)(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out);
 MtBatchPrepare mtBatchPrepareFor(CpuDispatch dispatch);
 
@@ -55,11 +50,8 @@ public:
     // twisted words.
     void prepare(uint32_t seed, int lastOutput);
 
-    // Outputs 0..lastOutput of the last prepare(); the caller stays within.
-    uint32_t output(int k) const {
-        TARN_CHECK(k >= 0 && k <= lastOutput_);
-        return mtTemper(words_[k]);
-    }
+    // The top five bits of tempered output k of the last prepare(), for k
+    // within 0..lastOutput; the caller stays within.
     uint32_t fiveBits(int k) const {
         TARN_CHECK(k >= 0 && k <= lastOutput_);
         return fiveBits_[static_cast<std::size_t>(k)];
@@ -69,21 +61,14 @@ public:
     const uint8_t* fiveBitValues() const { return fiveBits_.data(); }
     int lastOutput() const { return lastOutput_; }
 
-    // For the batch kernels: twisted word k and its five-bit value, then the
-    // extent once every word 0 to lastOutput is stored.
-    void storeTwisted(int k, uint32_t word, uint32_t fiveBits) {
-        words_[static_cast<std::size_t>(k)] = word;
-        fiveBits_[static_cast<std::size_t>(k)] = static_cast<uint8_t>(fiveBits);
-    }
+    // For the batch kernels: the five-bit value of output k (mtFiveBits of
+    // its twisted word), then the extent once values 0 to lastOutput are
+    // stored; fiveBitStore() takes them several at a time.
+    void storeFiveBits(int k, uint32_t fiveBits) { fiveBits_[static_cast<std::size_t>(k)] = static_cast<uint8_t>(fiveBits); }
     void setLastOutput(int lastOutput) { lastOutput_ = lastOutput; }
-    // The same stores eight at a time: words 0 to 623 and their values.
-    uint32_t* twistedWords() { return words_.data(); }
     uint8_t* fiveBitStore() { return fiveBits_.data(); }
 
 private:
-    // Not zeroed on construction: a batch holds 64 states, made anew for
-    // every search, and every word read has been prepared.
-    std::array<uint32_t, kMtOutputs> words_;
     std::array<uint8_t, kMtOutputs + kFiveBitsPadding> fiveBits_{};
     int lastOutput_ = -1;
 };

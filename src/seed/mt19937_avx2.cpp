@@ -63,12 +63,11 @@ TARN_TARGET_AVX2 V seedLanes(const uint64_t* seeds, std::size_t n) {
     return _mm256_load_si256(reinterpret_cast<const V*>(upper.data()));
 }
 
-// Stores twisted word k of every kept lane, with its five-bit value.
+// Stores the five-bit value of twisted word k of every kept lane.
 TARN_TARGET_AVX2 inline void storeOutput(V word, int k, MtState* out, std::size_t n) {
-    alignas(32) std::array<uint32_t, kMtAvx2Lanes> w, f;
-    _mm256_store_si256(reinterpret_cast<V*>(w.data()), word);
+    alignas(32) std::array<uint32_t, kMtAvx2Lanes> f;
     _mm256_store_si256(reinterpret_cast<V*>(f.data()), fiveBits(word));
-    for (std::size_t i = 0; i < n; ++i) out[i].storeTwisted(k, w[i], f[i]);
+    for (std::size_t i = 0; i < n; ++i) out[i].storeFiveBits(k, f[i]);
 }
 
 // r[j] lane i to t[i] lane j, for eight registers.
@@ -90,10 +89,10 @@ TARN_TARGET_AVX2 inline void transpose(const V* r, V* t) {
     }
 }
 
-// Stores twisted words 0 to lastOutput of one register's kept lanes, word k
-// in rows[k * stride]. Eight words at a time are transposed so that each
-// lane takes them with one store (and their five-bit values with another);
-// the last few go lane by lane.
+// Stores the five-bit values of twisted words 0 to lastOutput of one
+// register's kept lanes, word k in rows[k * stride]. Eight words at a time
+// are transposed so that each lane takes their values with one store; the
+// last few go lane by lane.
 TARN_TARGET_AVX2 void storeOutputs(const V* rows, std::size_t stride, int lastOutput, MtState* out, std::size_t n) {
     // The low byte of each 32-bit value, gathered into the first eight bytes.
     const V lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
@@ -105,7 +104,6 @@ TARN_TARGET_AVX2 void storeOutputs(const V* rows, std::size_t stride, int lastOu
         for (int j = 0; j < 8; ++j) r[j] = rows[static_cast<std::size_t>(k + j) * stride];
         transpose(r, t);
         for (std::size_t i = 0; i < n; ++i) {
-            _mm256_storeu_si256(reinterpret_cast<V*>(out[i].twistedWords() + k), t[i]);
             const V bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fiveBits(t[i]), lowBytes), halves);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out[i].fiveBitStore() + k), _mm256_castsi256_si128(bytes));
         }
@@ -206,6 +204,12 @@ TARN_TARGET_AVX2 void prepareShortGroups(const uint64_t* seeds, std::size_t coun
 }
 
 }  // namespace
+
+TARN_TARGET_AVX2 void storeMtOutputsAvx2(const uint32_t* rows, std::size_t strideWords, int lastOutput, MtState* out,
+                                         std::size_t n) {
+    storeOutputs(reinterpret_cast<const V*>(rows), strideWords / kMtAvx2Lanes, lastOutput, out, n);
+    for (std::size_t s = 0; s < n; ++s) out[s].setLastOutput(lastOutput);
+}
 
 TARN_TARGET_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);

@@ -26,6 +26,10 @@ void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t
 // SHA extensions, several messages interleaved to hide the round latency.
 inline constexpr std::size_t kSha1ShaNiLanes = 4;
 void sha1SeedsShaNi(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+// The same with 2, 4 or 8 streams (instantiated for those only), for the
+// benchmarks that look for the stream count the round latency wants.
+template <std::size_t Streams>
+TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
 // Sixteen messages in the lanes of one AVX-512 register.
 inline constexpr std::size_t kSha1Avx512Lanes = 16;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kH0 = 0x67452301, kH1 = 0xEFCDAB89, kH2 = 0x98BADCFE, kH3 = 0x10325476, kH4 = 0xC3D2E1F0;
 constexpr int kGroups = 20;  // of four rounds each
-constexpr std::size_t kLanes = kSha1ShaNiLanes;
 
 using V = __m128i;
 
@@ -61,10 +60,10 @@ struct Lane {
 };
 
 // Groups first to last - 1 with the round function F, for every lane.
-template <int F>
+template <int F, std::size_t Streams>
 TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, const V (*m)[kGroups]) {
     for (int g = first; g < last; ++g) {
-        for (std::size_t i = 0; i < kLanes; ++i) {
+        for (std::size_t i = 0; i < Streams; ++i) {
             const V e = _mm_sha1nexte_epu32(lanes[i].previous, m[i][g]);
             lanes[i].previous = lanes[i].abcd;
             lanes[i].abcd = _mm_sha1rnds4_epu32(lanes[i].abcd, e, F);
@@ -74,7 +73,10 @@ TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, const V (*m
 
 }  // namespace
 
-TARN_TARGET_SHA void sha1SeedsShaNi(const Sha1Block& block, const MessageLanes& words, std::size_t count, uint64_t* out) {
+template <std::size_t Streams>
+TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& block, const MessageLanes& words, std::size_t count,
+                                           uint64_t* out) {
+    constexpr std::size_t kLanes = Streams;
     const Shared shared = sharedPart(block);
     V m[kLanes][kGroups];
     Lane lanes[kLanes];
@@ -86,16 +88,24 @@ TARN_TARGET_SHA void sha1SeedsShaNi(const Sha1Block& block, const MessageLanes& 
             schedule(block, shared, words, done + (i < n ? i : 0), m[i]);
             lanes[i] = {shared.afterGroup0, shared.initial};
         }
-        groups<0>(1, 5, lanes, m);
-        groups<1>(5, 10, lanes, m);
-        groups<2>(10, 15, lanes, m);
-        groups<3>(15, 20, lanes, m);
+        groups<0, Streams>(1, 5, lanes, m);
+        groups<1, Streams>(5, 10, lanes, m);
+        groups<2, Streams>(10, 15, lanes, m);
+        groups<3, Streams>(15, 20, lanes, m);
         for (std::size_t i = 0; i < n; ++i) {
             const auto h0 = static_cast<uint32_t>(_mm_extract_epi32(lanes[i].abcd, 3)) + kH0;
             const auto h1 = static_cast<uint32_t>(_mm_extract_epi32(lanes[i].abcd, 2)) + kH1;
             out[done + i] = initialSeedFromDigest(h0, h1);
         }
     }
+}
+
+template void sha1SeedsShaNiStreams<2>(const Sha1Block&, const MessageLanes&, std::size_t, uint64_t*);
+template void sha1SeedsShaNiStreams<4>(const Sha1Block&, const MessageLanes&, std::size_t, uint64_t*);
+template void sha1SeedsShaNiStreams<8>(const Sha1Block&, const MessageLanes&, std::size_t, uint64_t*);
+
+TARN_TARGET_SHA void sha1SeedsShaNi(const Sha1Block& block, const MessageLanes& words, std::size_t count, uint64_t* out) {
+    sha1SeedsShaNiStreams<kSha1ShaNiLanes>(block, words, count, out);
 }
 
 }  // namespace tarn

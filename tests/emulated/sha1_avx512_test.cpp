@@ -1,6 +1,6 @@
 // The AVX-512 SHA-1 kernel under emulation against the portable one (see
 // lcg_fill_avx512_test.cpp): random base blocks and lane words, counts
-// around the sixteen lanes and the driver's batch of 64.
+// around the sixteen lanes and a batch of 64.
 #include "emulated/emulated_avx512.hpp"
 
 #define tarn tarn_emulated

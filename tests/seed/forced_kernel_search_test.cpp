@@ -13,7 +13,7 @@ namespace {
 SearchRequest ivSearchOverManyTimer0Values() {
     SearchRequest r = testing::smallRequest();
     r.timer0Min = 0xC60;
-    r.timer0Max = 0xCA6;  // 71 values: a full batch of 64 and a remainder
+    r.timer0Max = 0xCE6;  // 135 values: a full batch of 128 and a remainder
     r.ivFrameMin = 0;
     r.ivFrameMax = 3;
     r.ivBounds = {31, 31, 31, 31, 31, 31, 20, 0, 0, 0, 0, 0};  // H at least 20

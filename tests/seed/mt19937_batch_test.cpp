@@ -27,10 +27,10 @@ TEST(MtBatch, MatchesOneSeedAtATime) {
     // (the most the AVX2 kernel's eight-register form keeps), both sides of
     // 227 (where the twist starts reading twisted words) and all 624.
     const int lastOutputs[] = {-1, 0, 5, 6, 7, 10, 62, 63, 226, 227, 228, 400, 623, 700};
-    // Counts around one register of eight, groups of four and eight
-    // registers (32 and 64, the driver's batch), so that every shape of a
-    // short rest runs.
-    const std::size_t counts[] = {0, 1, 7, 8, 9, 16, 17, 24, 25, 31, 32, 33, 40, 57, 63, 64, 65, 100};
+    // Counts around one register of eight or sixteen, groups of two, four
+    // and eight registers (up to 64, the driver's batch, and 128), so that
+    // every shape of a short rest runs.
+    const std::size_t counts[] = {0, 1, 7, 8, 9, 15, 16, 17, 24, 25, 31, 32, 33, 40, 47, 48, 49, 57, 63, 64, 65, 100, 128, 129};
     for (const BatchPrepare prepare : batchPreparations()) {
         for (const int lastOutput : lastOutputs) {
             for (const std::size_t count : counts) {
@@ -44,8 +44,7 @@ TEST(MtBatch, MatchesOneSeedAtATime) {
                     one.prepare(static_cast<uint32_t>(seeds[i] >> 32), lastOutput);
                     ASSERT_EQ(batch[i].lastOutput(), one.lastOutput());
                     for (int k = 0; k <= one.lastOutput(); ++k) {
-                        ASSERT_EQ(batch[i].output(k), one.output(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
-                        ASSERT_EQ(batch[i].fiveBitValues()[k], one.output(k) >> 27) << "last " << lastOutput << ", seed " << i << ", k " << k;
+                        ASSERT_EQ(batch[i].fiveBitValues()[k], one.fiveBits(k)) << "last " << lastOutput << ", seed " << i << ", k " << k;
                     }
                 }
             }

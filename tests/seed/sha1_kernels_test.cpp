@@ -14,6 +14,7 @@
 #include "seed/sha1.hpp"
 #include "seed/sha1_dispatch.hpp"
 #include "seed/sha1_kernels.hpp"
+#include "seed/sha1_kernels.hpp"
 #include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
@@ -57,6 +58,14 @@ std::vector<Sha1Kernel> availableSha1Kernels() {
         for (const Sha1Kernel& s : kernels) seen = seen || s.seeds == k.seeds;
         if (!seen) kernels.push_back(k);
     }
+#if TARN_X86
+    // The other stream counts of the SHA extensions, which the limit probe
+    // of the benchmarks times.
+    if (detectedCpu().sha) {
+        kernels.push_back({"shani2", 2, sha1SeedsShaNiStreams<2>});
+        kernels.push_back({"shani8", 8, sha1SeedsShaNiStreams<8>});
+    }
+#endif
     return kernels;
 }
 

@@ -59,14 +59,15 @@ TEST(MtState, WorkedExampleOutputs) {
     const uint32_t outputs[] = {0xB827DE43, 0xCFBEE057, 0x3EA42318, 0x2BE9F8F9, 0x5CFE7741, 0x765426FD, 0xE829853F};
     const uint32_t fiveBits[] = {23, 25, 7, 5, 11, 14, 29};
     for (int k = 0; k < 7; ++k) {
-        EXPECT_EQ(mt.output(k), outputs[k]) << k;
+        EXPECT_EQ(mt.fiveBits(k), outputs[k] >> 27) << k;
         EXPECT_EQ(mt.fiveBits(k), fiveBits[k]) << k;
     }
     EXPECT_EQ(ivSetAt(mt, 0, false), (IvSet{23, 25, 7, 5, 11, 14}));
     EXPECT_EQ(ivSetAt(mt, 0, true), (IvSet{25, 7, 5, 29, 11, 14}));
 }
 
-// Outputs equal those of a standard generator, whatever part is prepared.
+// The five-bit values are the top bits of a standard generator's outputs,
+// whatever part is prepared.
 TEST(MtState, PartialPreparationMatchesTheStandardGenerator) {
     const int lastOutputs[] = {0, 5, 11, 226, 227, 228, 400, 623};
     for (uint32_t seed : {0u, 1u, 0x6B65C03Bu, 0xFFFFFFFFu}) {
@@ -77,8 +78,7 @@ TEST(MtState, PartialPreparationMatchesTheStandardGenerator) {
             MtState mt;
             mt.prepare(seed, last);
             for (int k = 0; k <= last; ++k) {
-                ASSERT_EQ(mt.output(k), expected[k]) << "seed " << seed << " last " << last << " k " << k;
-                ASSERT_EQ(mt.fiveBits(k), expected[k] >> 27);
+                ASSERT_EQ(mt.fiveBits(k), expected[k] >> 27) << "seed " << seed << " last " << last << " k " << k;
             }
         }
     }

@@ -39,6 +39,30 @@ TEST(OutputFileChecksum, FollowsTheBytesThroughWritesMarksAndCutsBack) {
     }
 }
 
+// Queued pieces and buffered bytes reach the file in the order given, the
+// queue in more than one writev, and the checksum covers every byte.
+TEST(OutputFileChecksum, QueuedPiecesKeepTheirOrderAmongBufferedBytesAndAreChecksummed) {
+    Scratch dir;
+    const fs::path path = dir / "r.txt";
+    std::string expected = "header\r\n";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+    {
+        OutputFile out(path.string(), OutputFile::Mode::Replace);
+        out.write("header\r\n");  // still in the buffer: must come first
+        for (const auto& t : texts) {
+            out.queue(t);
+            expected += t;
+        }
+        out.write("tail");  // after the queue
+        expected += "tail";
+        EXPECT_EQ(out.length(), expected.size());
+        EXPECT_EQ(out.checksum(), checksumOf(expected));
+        out.flush();
+    }
+    EXPECT_EQ(readFile(path), expected);
+}
+
 TEST(OutputFileChecksum, ClaimLeavesAnOldFileUntilEmptiedAndSaysWhetherItCreatedIt) {
     Scratch dir;
     writeFile(dir / "old.txt", "old result\r\n");

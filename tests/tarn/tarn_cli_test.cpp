@@ -13,12 +13,8 @@
 #include "common/request_json.hpp"
 #include "engine/journal.hpp"
 #include "engine/running_checksum.hpp"
-#include "search/caller_cells.hpp"
-#include "modes/mode_search.hpp"
-#include "search/line_sink.hpp"
-#include "search/line_store.hpp"
 #include "search/request_decode.hpp"
-#include "search/result_file.hpp"
+#include "support/single_run.hpp"
 #include "tarn_runner.hpp"
 
 namespace tarn_cli_test {
@@ -32,19 +28,7 @@ std::string singleRun(const fs::path& requestFile) {
     tarn_tools::TimecalcArgs args;
     std::string error;
     EXPECT_TRUE(tarn_tools::readRequestJson(readFile(requestFile), args, error)) << error;
-    const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
-    struct Bytes final : tarn::LineSink {
-        std::string text;
-        bool isOpen() const override { return true; }
-        void writeLines(const tarn::LineStore& store, std::size_t count) override {
-            for (std::size_t i = 0; i < count; ++i) text.append(store.line(i)).append("\r\n");
-        }
-    } sink;
-    sink.text = tarn::headerText(request) + "\r\n";
-    int32_t cells[6] = {0, 0, 1, 0, 0, 0};
-    tarn::runModeSearch(request, tarn::CallerCells(&cells[0], &cells[1], &cells[2], &cells[3], &cells[4], &cells[5]),
-                    sink);
-    return sink.text;
+    return tarn::testing::singleRunBytes(tarn::decodeRequest(tarn_tools::rawArguments(args)));
 }
 
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -165,8 +149,9 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryMode,
+                         // window-heavy: units of more than one line block each.
                          ::testing::Values("iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance",
-                                           "iv-seconds"),
+                                           "iv-seconds", "window-heavy"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -184,6 +169,7 @@ struct Refusal {
     const char* message;
     std::function<void(const Scratch&)> setup = nullptr;
     const char* input = nullptr;  // a file of the folder as standard input
+    std::vector<std::pair<std::string, std::string>> env = {};
 };
 
 TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
@@ -195,6 +181,13 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          [](const Scratch& d) { writeFile(d / "bad.json", R"({"ivBounds": [1, 2, 3]})"); }},
         {"over the time limit", {"search", iv, "--max-time", "0s"}, 2, "would take about"},
         {"over the size limit", {"search", iv, "--max-size", "1K"}, 2, "write about"},
+        {"more output than the file system has room for",
+         {"search", iv},
+         2,
+         "free on the file system of result.txt; make room",
+         nullptr,
+         nullptr,
+         {{"TARN_TEST_FREE_BYTES", "10"}}},
         {"limit that is no duration", {"search", iv, "--max-time", "soon"}, 2, "--max-time soon"},
         {"shard beyond the count", {"search", iv, "--shard", "4/3"}, 2, "--shard 4/3"},
         {"no threads", {"search", iv, "--threads", "0"}, 2, "threads"},
@@ -248,6 +241,16 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          "result.txt.journal would be taken for the journal of result.txt"},
         {"a CSV named as the output", {"search", iv, "-o", "r.csv", "--format", "csv"}, 2,
          "--format csv writes the CSV as r.csv, the name of the result file itself"},
+        {"a CSV named as the output but for case", {"search", iv, "-o", "R.CSV", "--format", "csv"}, 2,
+         "--format csv writes the CSV as R.csv, the name of the result file itself where names ignore case"},
+        {"resume of an interrupted run of another request",
+         {"search", iv, "--resume"},
+         2,
+         "resume it with the request it was started with, or delete result.txt.journal to start afresh",
+         [&](const Scratch& d) {
+             ASSERT_EQ(runTarn(d, {"search", window, "-o", "cut.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+             fs::copy_file(d / "cut.txt.journal", d / "result.txt.journal");
+         }},
         {"resume of a journal without checksums",
          {"search", iv, "--resume"},
          2,
@@ -261,7 +264,7 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         Scratch dir;
         writeFile(dir / "result.txt", "keep me\r\n");
         if (c.setup) c.setup(dir);
-        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args);
+        const Outcome o = c.input ? runTarnWithInput(dir, c.args, dir / c.input) : runTarn(dir, c.args, c.env);
         EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(readFile(dir / "result.txt"), "keep me\r\n") << c.name;
@@ -282,6 +285,33 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
     }
     ::close(fd);
     EXPECT_EQ(readFile(dir / "result.txt"), held);
+}
+
+TEST(FreeSpace, TheRoomOfTheOutputsFileSystemIsCheckedUnlessForced) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::vector<std::pair<std::string, std::string>> tiny = {{"TARN_TEST_FREE_BYTES", "10"}};
+    const Outcome dry = runTarn(dir, {"search", iv, "--dry-run"}, tiny);
+    EXPECT_EQ(dry.status, 2) << dry.err;
+    EXPECT_NE(dry.out.find("limits    over: this search would write about"), std::string::npos) << dry.out;
+    const Outcome forced = runTarn(dir, {"search", iv, "--force", "-q"}, tiny);
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "result.txt"), singleRun(iv)));
+    // Output that is no file (/dev/null) has no room to run out of.
+    EXPECT_EQ(runTarn(dir, {"search", iv, "-o", "/dev/null", "-q"}, tiny).status, 0);
+
+    // A resume needs room for the rest only, and a refused one leaves the
+    // interrupted file as it was.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "1"}}).status, 130);
+    const std::string part = readFile(dir / "r.txt");
+    const Outcome refused = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"}, tiny);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("free on the file system of r.txt"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(dir / "r.txt"), part);
+    const std::string rest = std::to_string(singleRun(iv).size() - part.size() + 16);
+    const Outcome resumed = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "-q"}, {{"TARN_TEST_FREE_BYTES", rest}});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), singleRun(iv)));
 }
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
@@ -499,6 +529,16 @@ TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
         EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
         EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
     }
+
+    // A file cut shorter than its journal's last record: refused with the way out.
+    for (const char* f : {"r.txt", "r.txt.journal"}) fs::remove(dir / f);
+    cases.front().make();
+    fs::resize_file(dir / "r.txt", 1000);
+    const Outcome cut = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
+    EXPECT_EQ(cut.status, 2) << cut.err;
+    EXPECT_NE(cut.err.find("cannot resume: r.txt holds 1,000 bytes, fewer than the "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("start afresh: delete r.txt.journal"), std::string::npos) << cut.err;
+    EXPECT_EQ(fs::file_size(dir / "r.txt"), 1000u);
 }
 
 // ---------------------------------------------------------------------------
@@ -624,6 +664,14 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
     const Outcome again = runTarn(dir, {"search", iv, "-o", "late.txt", "--resume"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("late.txt is already finished"), std::string::npos) << again.err;
+
+    // --format csv on a resume of a finished search writes the CSV it asks for.
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "done.txt", "-q"}).status, 0);
+    const Outcome added = runTarn(dir, {"search", iv, "-o", "done.txt", "--resume", "--format", "csv"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("done.txt is already finished ("), std::string::npos) << added.err;
+    EXPECT_NE(added.err.find(" lines); wrote its CSV done.csv\n"), std::string::npos) << added.err;
+    EXPECT_EQ(readFile(dir / "done.csv"), "\xEF\xBB\xBF" + csv.out);
 }
 
 // A write that fails in the middle of a search (the file size limit stands in
@@ -706,7 +754,6 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         {"its CSV without a byte order mark", startsWith(csv, "\xEF\xBB\xBF") ? csv.substr(3) : csv, 0,
          "年  月  日  時  分  秒  Timer0"},
         {"the English CSV", readFile(dir / "english.csv"), 0, "year  month  day  hour  minute  second  Timer0"},
-        {"a torn last line", txt + "13,1,30,15", 0, "年"},
         {"an empty file", "", 2, "the file is empty"},
         {"UTF-16", std::string("\xFF\xFE\x74\x00", 4), 2, "UTF-16 text, not a result file"},
         {"a journal", readFile(dir / "result.txt.journal"), 2, "the journal of a search, not its result file"},
@@ -725,6 +772,20 @@ TEST(Show, ReadsResultFilesAndTheirCsvAndSaysWhatAnythingElseIs) {
         else
             EXPECT_TRUE(startsWith(o.err, "tarn: shown: ") && o.err.find(c.expected) != std::string::npos)
                 << c.name << ": " << o.err;
+    }
+
+    // A last line without its line end (a search stopped at once) could
+    // read as whole: a seed cut short is still hex. It is left out, and said.
+    writeFile(dir / "shown", txt + "13,1,30,15,0,1,c7a,12,6F4B");
+    for (const bool csvOut : {false, true}) {
+        std::vector<std::string> args = {"show", "shown"}, whole = {"show", "result.txt"};
+        if (csvOut) args.push_back("--csv"), whole.push_back("--csv");
+        const Outcome torn = runTarn(dir, args);
+        EXPECT_EQ(torn.status, 0) << torn.err;
+        EXPECT_EQ(torn.out, runTarn(dir, whole).out) << "csv " << csvOut;
+        EXPECT_NE(torn.err.find("tarn: shown: the last line is cut off (it has no line end) and is left out"),
+                  std::string::npos)
+            << torn.err;
     }
 }
 
@@ -897,7 +958,7 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
     const std::string header = txt.substr(0, txt.find('\n') + 1);
     struct Case {
         const char* name;
-        const char* file;
+        std::string file;
         std::string content;
         std::vector<std::string> args;
         const char* mark = "\\x1b";  // how the escape character is shown
@@ -914,6 +975,10 @@ TEST(TerminalSafety, BytesFromFilesArePrintedEscaped) {
         {"a tarn show CSV cell on a terminal", "cells.txt", header + "13,1,30," + attack + ",0\r\n",
          {"show", "cells.txt", "--csv"}},
         {"a line that is no header", "text.txt", attack + "\r\n", {"show", "text.txt"}},
+        // File names come from globs and folders too.
+        {"a request's name in tarn check", attack + ".json", readFile(kRequests / "iv.json"), {"check", attack + ".json"}},
+        {"file names in a search's summary", attack + ".json", readFile(kRequests / "iv.json"),
+         {"search", attack + ".json", "-o", attack + ".txt", "--format", "csv"}},
     };
     for (const auto& c : cases) {
         writeFile(dir / c.file, c.content);
@@ -948,6 +1013,9 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
         {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
         {{"completion", "fish"}, "fish", "Usage: tarn completion "},
         {{}, "tarn: a subcommand is required", "Usage: tarn "},
+        {{"frobnicate"}, "tarn: frobnicate: no such subcommand; there are search, check,", "Usage: tarn "},
+        {{"search", iv, "--shard", "3/2"}, "tarn: --shard 3/2: K/N", "Usage: tarn search "},
+        {{"check", iv, "--max-size", "lots"}, "tarn: --max-size lots: a size", "Usage: tarn check "},
     };
     for (const auto& c : cases) {
         const Outcome o = runTarn(dir, c.args);
@@ -961,6 +1029,37 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
     EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
 }
 
+TEST(Options, DashAsTheOutputIsStandardOutput) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const bool journalBefore = fs::exists("/dev/stdout.journal");  // then not this test's
+    const Outcome piped = runTarn(dir, {"search", iv, "-o", "-", "-q"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-q"}).status, 0);
+    EXPECT_EQ(piped.out, readFile(dir / "result.txt"));
+    // Redirected to a file, /dev/stdout is that file: still no journal
+    // beside /dev/stdout, and nothing that needs one.
+    const std::string into = (dir / "into.txt").string();
+    ASSERT_EQ(std::system(("'" + std::string(TARN_PROGRAM) + "' search '" + iv + "' -o - -q > '" + into + "'").c_str()), 0);
+    EXPECT_EQ(readFile(into), readFile(dir / "result.txt"));
+    if (!journalBefore) {
+        EXPECT_FALSE(fs::exists("/dev/stdout.journal"));
+    }
+    for (const std::vector<std::string>& more : {std::vector<std::string>{"--resume"}, {"--shard", "1/2"}, {"--format", "csv"}}) {
+        std::vector<std::string> args = {"search", iv, "-o", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome o = runTarn(dir, args);
+        EXPECT_EQ(o.status, 2) << more[0];
+        EXPECT_NE(o.err.find("standard output keeps no journal and no CSV beside it: " + more[0]), std::string::npos)
+            << o.err;
+    }
+    const Outcome merge = runTarn(dir, {"merge", "-", "a.txt"});
+    EXPECT_EQ(merge.status, 2);
+    EXPECT_NE(merge.err.find("merge writes a file"), std::string::npos) << merge.err;
+    EXPECT_FALSE(fs::exists(dir / "-"));
+}
+
 TEST(Options, CountsOfOneAreSingular) {
     Scratch dir;
     writeFile(dir / "one.json", R"({"dateRange": [13, 1, 2, 13, 1, 2], "timeRange": [15, 1, 37, 15, 1, 37],
@@ -968,7 +1067,8 @@ TEST(Options, CountsOfOneAreSingular) {
         "ivFrameMin": 0, "ivFrameMax": 0, "hiddenPowerType": -1})");
     const Outcome check = runTarn(dir, {"check", "one.json", "-j", "1"});
     ASSERT_EQ(check.status, 0) << check.err;
-    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread"})
+    for (const char* text : {"1 key combination a second", "Timer0    1 value\n", "in 1 work unit ", "on 1 thread",
+                             "limits    within: at most 1 day and 10.0 GB (--max-time, --max-size)\n"})
         EXPECT_NE(check.out.find(text), std::string::npos) << text << "\n" << check.out;
     const Outcome search = runTarn(dir, {"search", "one.json", "-j", "1"});
     ASSERT_EQ(search.status, 0) << search.err;
@@ -1001,10 +1101,26 @@ TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
 // Completion scripts and the man page agree with the options tarn takes.
 
 // Every --long option that `tarn SUB --help` lists, for every subcommand.
+// The subcommands `tarn --help` lists, so that a new one cannot be left out
+// of the completion and the man page.
+std::vector<std::string> helpSubcommands(const Scratch& dir) {
+    const std::string help = runTarn(dir, {"--help"}).out;
+    std::istringstream in(help.substr(help.find("Subcommands:")));
+    std::vector<std::string> names;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && startsWith(line, "  ")) {
+        std::istringstream words(line);
+        names.emplace_back();
+        words >> names.back();
+    }
+    return names;
+}
+
 std::set<std::string> helpOptions(const Scratch& dir) {
     std::set<std::string> options;
     const std::regex option(R"((^|[ ,])(--[a-z][a-z0-9-]*))");
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"}) {
+    for (const std::string& sub : helpSubcommands(dir)) {
         const std::string help = runTarn(dir, {sub, "--help"}).out;
         const std::string listed = help.substr(0, help.find("Example:"));
         for (auto it = std::sregex_iterator(listed.begin(), listed.end(), option); it != std::sregex_iterator(); ++it)
@@ -1025,12 +1141,13 @@ TEST(Completion, BashCompletesSubcommandsOptionsAndValues) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {{"tarn", "s"}, "search show"},
+        {{"tarn", "s"}, "search show serve"},
         {{"tarn", "search", "--th"}, "--threads"},
         {{"tarn", "search", "x.toml", "--format", ""}, "txt csv"},
         {{"tarn", "search", "i"}, "iv.toml"},
         {{"tarn", "show", "r.txt", "--l"}, "--limit"},
         {{"tarn", "example", "lcg"}, "lcg-iv"},
+        {{"tarn", "fields", "inh"}, "inheritance"},
         {{"tarn", "completion", ""}, "bash zsh"},
         {{"tarn", "search", "--threads", ""}, ""},
     };
@@ -1074,8 +1191,12 @@ TEST(ManPage, DescribesExactlyTheOptionsTarnTakes) {
         described.insert("--" + name);
     }
     EXPECT_EQ(described, helpOptions(dir));
-    for (const char* sub : {"search", "check", "example", "show", "merge", "completion"})
-        EXPECT_NE(page.find(std::string(".B ") + sub), std::string::npos) << sub;
+    const std::vector<std::string> subs = helpSubcommands(dir);
+    EXPECT_GE(subs.size(), 7u);
+    for (const std::string& sub : subs) {
+        EXPECT_NE(page.find(".B tarn " + sub), std::string::npos) << sub << " in the synopsis";
+        EXPECT_TRUE(std::regex_search(page, std::regex("\\.TP\n\\.B " + sub + "[ \n]"))) << sub << " among the commands";
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -238,6 +238,11 @@ const std::vector<BadRequest>& badRequests() {
          true,
          toml("iv", "[keys]\nsearch = true\nforbidden = [\"Strat\", \"A\", \"Selct\", 3]\n"),
          {"\"Strat\" (did you mean \"Start\"?), \"Selct\" (did you mean \"Select\"?) and 3 are not keys"}},
+        {"a one-letter key name like none",
+         true,
+         toml("iv", "[keys]\nsearch = true\nforbidden = [\"q\"]\n"),
+         {"\"q\" is not a key"},
+         {"did you mean"}},
         {"a key listed twice",
          true,
          toml("iv", "[keys]\nsearch = true\nallowed = [\"A\", \"a\"]\n"),
@@ -307,7 +312,7 @@ const std::vector<BadRequest>& badRequests() {
          json(R"("keyRules": [1,1,1,1,1,1,1,1,1,1,256])"),
          {"keyRules[10] = 256", "0 to 255"}},
         {"JSON: not an object", false, "[1, 2]", {"JSON object"}},
-        {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON"}},
+        {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON: line 1, column "}, {"json.exception", "parse error"}},
         {"TOML: not TOML", true, "mode = \n", {"line 1: mode = : the value after = is missing"}},
         // Text the parsers would misread.
         {"TOML: a missing closing quote",
@@ -318,6 +323,15 @@ const std::vector<BadRequest>& badRequests() {
          true,
          toml("iv", "[ivs]\nhidden_power = \"\x1b[2J\"\n"),
          {"ivs.hidden_power", "holds a control character"},
+         {"closing quote"}},
+        {"TOML: an escape sequence pasted raw as a field name",
+         true,
+         "mode = \"iv\"\n\x1b[2J = 1\n",
+         {"line 2: \x1b[2J = 1: a control character is written raw on the line: remove it"}},
+        {"TOML: a control character in a quoted name",
+         true,
+         "mode = \"iv\"\n\"\x1b[2J\" = 1\n",
+         {"holds a control character"},
          {"closing quote"}},
         {"TOML: a number past 64 bits",
          true,
@@ -392,6 +406,48 @@ TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
     std::filesystem::create_directory(dir / "folder.toml");
     EXPECT_FALSE(loadRequestFile((dir / "folder.toml").string(), args, error));
     EXPECT_NE(error.find("folder.toml: is a directory"), std::string::npos) << error;
+}
+
+// Windows editors save with CR LF line ends and a byte order mark, in UTF-8
+// (Notepad) or UTF-16 (Notepad's "UTF-16", Windows PowerShell's ">"); a
+// request so saved reads as the same request, in both formats.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string utf16(const std::string& ascii, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+}
+
+TEST_F(RequestFiles, SavedByWindowsEditorsReadTheSame) {
+    const std::string requests[][2] = {
+        {"request.toml", "# a comment\n" + toml("window", "[positions]\nrange = [\n  0,\n  300,  # spread over lines\n]\n"
+                                                            "[window]\nband = 6\n")},
+        {"request.json", json(R"("ivFrameMax": 7)")}};
+    for (const auto& [name, text] : requests) {
+        TimecalcArgs plain;
+        std::string error;
+        ASSERT_TRUE(loadRequestFile(write("plain-" + name, text), plain, error)) << error;
+        const std::pair<const char*, std::string> savedAs[] = {
+            {"utf8-bom-crlf-", "\xEF\xBB\xBF" + withCrLf(text)},
+            {"utf16le-crlf-", utf16(withCrLf(text), true)},
+            {"utf16be-", utf16(text, false)}};
+        for (const auto& [prefix, bytes] : savedAs) {
+            SCOPED_TRACE(prefix + name);
+            TimecalcArgs saved;
+            ASSERT_TRUE(loadRequestFile(write(prefix + name, bytes), saved, error)) << error;
+            EXPECT_TRUE(saved == plain);
+        }
+    }
+    TimecalcArgs args;
+    std::string error;
+    const std::string cut = write("cut.toml", utf16(toml("iv"), true) + "x");
+    EXPECT_FALSE(loadRequestFile(cut, args, error));
+    EXPECT_EQ(error, cut + ": UTF-16 text cut short (an odd number of bytes)");
 }
 
 TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/nearest_name.hpp"
+#include "common/terminal_text.hpp"
 #include "request/request_fields.hpp"
 
 namespace tarn_cli {
@@ -22,7 +23,7 @@ int fieldsCommand(const std::string& mode) {
                 known += (known.empty() ? "" : ", ") + std::string(names.back());
             }
             const auto near = nearestName(mode, names);
-            std::fprintf(stderr, "tarn: fields: no mode \"%s\"%s; the modes are %s\n", mode.c_str(),
+            std::fprintf(stderr, "tarn: fields: no mode \"%s\"%s; the modes are %s\n", terminalText(mode).c_str(),
                          near ? ("; did you mean \"" + *near + "\"?").c_str() : "", known.c_str());
             return 2;
         }

@@ -13,12 +13,16 @@
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
 #include "cli/show_command.hpp"
+#include "common/console.hpp"
 #include "common/terminal_text.hpp"
+#include "common/utf8_arguments.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/shard_merge.hpp"
+#include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 #include "engine/stop_signals.hpp"
+#include "web/serve_command.hpp"
 
 #ifndef TARN_VERSION
 #define TARN_VERSION "unknown"
@@ -47,26 +51,19 @@ void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, 
     cmd.add_flag("--force", limits.force, forceHelp);
 }
 
-bool applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLimits& limits) {
+// The limits into `limits`; the message of a value that is none, or "".
+std::string applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLimits& limits) {
     if (!maxTime.empty()) {
         const auto v = parseDuration(maxTime);
-        if (!v) {
-            std::fprintf(stderr, "tarn: --max-time %s: a duration such as 90s, 15m, 36h or 2d\n",
-                         tarn_tools::terminalText(maxTime).c_str());
-            return false;
-        }
+        if (!v) return "--max-time " + maxTime + ": a duration such as 90s, 15m, 36h or 2d";
         limits.maxSeconds = *v;
     }
     if (!maxSize.empty()) {
         const auto v = parseBytes(maxSize);
-        if (!v) {
-            std::fprintf(stderr, "tarn: --max-size %s: a size such as 500M, 10G or 1T\n",
-                         tarn_tools::terminalText(maxSize).c_str());
-            return false;
-        }
+        if (!v) return "--max-size " + maxSize + ": a size such as 500M, 10G or 1T";
         limits.maxBytes = *v;
     }
-    return true;
+    return "";
 }
 
 std::vector<std::string> exampleNames() {
@@ -93,33 +90,59 @@ int exampleCommand(const std::string& mode) {
     return kUsage;
 }
 
+std::vector<std::string> modeNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < tarn_tools::kRequestModeCount; ++i)
+        names.emplace_back(tarn_tools::requestModeName(static_cast<tarn_tools::RequestMode>(i)));
+    return names;
+}
+
 std::string versionText() {
     return std::string("tarn " TARN_VERSION " (") + buildCommit() + ") " + dispatchLevel() +
            "\nkernels: " + chosenKernels();
 }
 
-// A parse error as tarn's other messages read, then the usage line of the
-// subcommand at fault and where its options are described.
+// An option error as tarn's other messages read: "tarn: MESSAGE", then the
+// usage line of the subcommand at fault and where its options are described.
+int usageError(const CLI::App& at, const std::string& message) {
+    const std::string name = at.get_parent() == nullptr ? "tarn" : "tarn " + at.get_name();
+    std::string usage = CLI::Formatter().make_usage(&at, name);
+    while (!usage.empty() && (usage.front() == '\n')) usage.erase(usage.begin());
+    while (!usage.empty() && (usage.back() == '\n')) usage.pop_back();
+    std::fprintf(stderr, "tarn: %s\n%s\nRun `%s --help` for the options.\n",
+                 tarn_tools::terminalText(message).c_str(), usage.c_str(), name.c_str());
+    return kUsage;
+}
+
+// A parse error of CLI11, told of the subcommand it was found in.
 int usageError(const CLI::App& app, const CLI::ParseError& e) {
     const auto parsed = app.get_subcommands();
     const CLI::App* at = parsed.empty() ? &app : parsed.back();
+    // A first word that names no subcommand is named as such rather than
+    // reported as a missing subcommand.
+    const auto rest = app.remaining();
+    if (parsed.empty() && !rest.empty() && !rest.front().starts_with("-")) {
+        std::string known;
+        for (const CLI::App* sub : app.get_subcommands({})) known += (known.empty() ? "" : ", ") + sub->get_name();
+        return usageError(app, rest.front() + ": no such subcommand; there are " + known);
+    }
     std::string what = e.what();
     // "The following argument..." reads as "tarn: the following ...";
     // "REQUEST is required" keeps its name.
     if (!what.empty() && std::isupper(static_cast<unsigned char>(what[0])) &&
         (what.size() == 1 || !std::isupper(static_cast<unsigned char>(what[1]))))
         what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
-    const std::string name = at == &app ? "tarn" : "tarn " + at->get_name();
-    std::string usage = CLI::Formatter().make_usage(at, name);
-    while (!usage.empty() && (usage.front() == '\n')) usage.erase(usage.begin());
-    while (!usage.empty() && (usage.back() == '\n')) usage.pop_back();
-    std::fprintf(stderr, "tarn: %s\n%s\nRun `%s --help` for the options.\n", tarn_tools::terminalText(what).c_str(),
-                 usage.c_str(), name.c_str());
-    return kUsage;
+    return usageError(*at, what);
 }
 
 int mergeCommand(const std::string& output, const std::vector<std::string>& shards, const std::string& format,
                  MergeOptions options) {
+    // A merge replaces its output whole once it is complete, which standard
+    // output cannot be; named rather than written to a file called "-".
+    if (output == "-") {
+        std::fprintf(stderr, "tarn: merge writes a file: name the OUTPUT (tarn show OUTPUT prints it)\n");
+        return kUsage;
+    }
     installStopHandlers();
     options.csv = format == "csv";
     try {
@@ -127,7 +150,7 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
         std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", countOf(m.shards, "shard").c_str(),
                      countOf(m.lines, "line").c_str(), formatBytes(static_cast<double>(m.bytes)).c_str(),
-                     output.c_str(), csv.c_str());
+                     tarn_tools::terminalText(output).c_str(), tarn_tools::terminalText(csv).c_str());
         return 0;
     } catch (const MergeStopped& e) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
@@ -144,6 +167,8 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarn_tools::prepareConsole();
+    tarn_tools::Utf8Arguments arguments(argc, argv);
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
     app.set_version_flag("--version", versionText, "print the version, the commit and the CPU kernels in use");
     app.require_subcommand(1);
@@ -156,7 +181,7 @@ int main(int argc, char** argv) {
         ->add_option("REQUEST", search.job.requestPath,
                      "request file (.toml, or .json with timecalc's names; - reads standard input)")
         ->required();
-    searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt)")->type_name("FILE");
+    searchCmd->add_option("-o,--output", search.job.outputPath, "result file (default result.txt; - writes standard output)")->type_name("FILE");
     searchCmd->add_option("-j,--threads", search.job.threads, "threads (default: every CPU this process may use)")
         ->check(CLI::Range(1, 4096));
     searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8")->type_name("K/N");
@@ -220,6 +245,15 @@ int main(int argc, char** argv) {
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
+    tarn_web::ServeOptions serve;
+    auto* serveCmd = app.add_subcommand("serve", "serve the whole search as a page in the browser, on this machine");
+    serveCmd->add_option("--port", serve.port, "port (default 8421, or the next free one)")->check(CLI::Range(1, 65535));
+    serveCmd->add_option("--data", serve.dataDir, "folder of the jobs (default ./tarn-data)");
+    serveCmd->add_option("-j,--threads", serve.threads, "threads of a search (default: every CPU)")
+        ->check(CLI::Range(1, 4096));
+    serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
+    serveCmd->add_flag("--open", serve.open, "open the page in the default browser (xdg-open)");
+    serveCmd->footer("Example: tarn serve --open");
     std::string shell;
     auto* completionCmd = app.add_subcommand("completion", "print the shell completion script for bash or zsh");
     completionCmd->add_option("SHELL", shell, "bash or zsh")->required()->check(CLI::IsMember({"bash", "zsh"}));
@@ -228,7 +262,7 @@ int main(int argc, char** argv) {
         "(an installed tarn has both in share/bash-completion and share/zsh/site-functions)");
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         return usageError(app, e);
@@ -237,31 +271,42 @@ int main(int argc, char** argv) {
     try {
         if (*searchCmd) {
             if (!shardText.empty()) {
-                if (!parseShard(shardText, search.job.shard, search.job.shards)) {
-                    std::fprintf(stderr, "tarn: --shard %s: K/N with 1 <= K <= N, e.g. 2/8\n",
-                                 tarn_tools::terminalText(shardText).c_str());
-                    return kUsage;
-                }
+                if (!parseShard(shardText, search.job.shard, search.job.shards))
+                    return usageError(*searchCmd, "--shard " + shardText + ": K/N with 1 <= K <= N, e.g. 2/8");
                 search.job.sharded = true;
             }
-            search.job.csv = format == "csv";
-            if (search.job.csvEnglish && !search.job.csv) {
-                std::fprintf(stderr, "tarn: --english names the CSV's columns: give it with --format csv\n");
-                return kUsage;
+            // "-" is standard output, as "-" is standard input for the
+            // request: written through /dev/stdout, with no journal.
+            if (search.job.outputPath == "-") {
+                const char* path = tarn_tools::standardOutputPath();
+                if (path == nullptr)
+                    return usageError(*searchCmd, "-o -: standard output cannot be the result file here: name a file");
+                search.job.outputPath = path;
+                search.job.standardOutput = true;
             }
-            if (!applyLimits(maxTime, maxSize, search.job.limits)) return kUsage;
+            search.job.csv = format == "csv";
+            if (search.job.csvEnglish && !search.job.csv)
+                return usageError(*searchCmd, "--english names the CSV's columns: give it with --format csv");
+            if (const auto bad = applyLimits(maxTime, maxSize, search.job.limits); !bad.empty())
+                return usageError(*searchCmd, bad);
             return searchCommand(search);
         }
         if (*checkCmd) {
-            if (!applyLimits(checkMaxTime, checkMaxSize, checkLimits)) return kUsage;
+            if (const auto bad = applyLimits(checkMaxTime, checkMaxSize, checkLimits); !bad.empty())
+                return usageError(*checkCmd, bad);
             return checkCommand(checkRequest, checkThreads, checkLimits);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
         if (*fieldsCmd) return fieldsCommand(fieldsMode);
+        if (*serveCmd) {
+            serve.portGiven = serveCmd->count("--port") > 0;
+            return tarn_web::serveCommand(serve);
+        }
         if (*showCmd) return showCommand(show);
         if (*mergeCmd) return mergeCommand(mergeOutput, mergeShardsList, mergeFormat, mergeOptions);
         if (*completionCmd) {
-            const PositionalWords words{{"example", exampleNames()}, {"completion", {"bash", "zsh"}}};
+            const PositionalWords words{
+                {"example", exampleNames()}, {"fields", modeNames()}, {"completion", {"bash", "zsh"}}};
             std::cout << (shell == "bash" ? bashCompletion(app, words) : zshCompletion(app, words));
             return std::cout.flush() ? 0 : 1;
         }

@@ -1,12 +1,11 @@
 #include "cli/progress_display.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
 #include "cli/status_line.hpp"
 #include "cli/terminal_size.hpp"
+#include "common/console.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -20,7 +19,7 @@ constexpr auto kPlainEvery = std::chrono::seconds(10);
 
 ProgressDisplay::Style ProgressDisplay::styleFor(std::FILE* stream, bool quiet) {
     if (quiet) return Style::None;
-    return ::isatty(::fileno(stream)) ? Style::Live : Style::Plain;
+    return tarn_tools::isTerminal(stream) ? Style::Live : Style::Plain;
 }
 
 ProgressDisplay::ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore)
@@ -34,7 +33,7 @@ ProgressDisplay::ProgressDisplay(Style style, const WorkUnits& units, UnitRange 
       lastPrint_(start_) {
     if (style_ != Style::Live) return;
     watchTerminalResizes();
-    if (const auto size = terminalSize(::fileno(stderr))) width_ = size->columns;
+    if (const auto size = terminalSize(stderr)) width_ = size->columns;
 }
 
 void ProgressDisplay::tick(const PipelineSnapshot& s) {
@@ -61,7 +60,7 @@ void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
     f.lines = s.linesWritten + s.linesInFlight;
     if (style_ == Style::Live) {
         if (terminalResized())
-            if (const auto size = terminalSize(::fileno(stderr))) width_ = size->columns;
+            if (const auto size = terminalSize(stderr)) width_ = size->columns;
         std::fprintf(stderr, "\r%s\x1b[K", statusLine(f, width_).c_str());
     } else {
         std::fprintf(stderr, "tarn: %s\n", statusLine(f, 1000).c_str());

@@ -19,6 +19,10 @@
 namespace tarn_cli {
 namespace {
 
+// A file name or a message holding one, escaped for the terminal: names
+// come from globs and folders as well as from the user's typing.
+std::string shown(const std::string& text) { return tarn_tools::terminalText(text); }
+
 using std::chrono::milliseconds;
 
 constexpr int kDone = 0, kRefused = 2;
@@ -68,7 +72,7 @@ void printEstimateLine(const Estimate& e) {
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
                    const Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", tarn_tools::requestDisplayName(requestPath).c_str(), modeWord(request.mode()),
+    std::printf("request   %s: mode %s%s\n", shown(tarn_tools::requestDisplayName(requestPath)).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
@@ -99,17 +103,18 @@ int checkCommand(const std::string& requestPath, int threads, const SizeLimits& 
     const Estimate e = estimateSearch(units, range, threads > 0 ? threads : availableCpus(), kCheckSample);
     printEstimate(requestPath, request, units, e);
     if (const std::string problem = limitProblem(e, limits); !problem.empty()) {
-        std::printf("limits    over: %s\n", problem.c_str());
+        std::printf("limits    over: %s\n", shown(problem).c_str());
         return kRefused;
     }
-    std::printf("limits    within (%s of work, %s of output)\n", formatDuration(limits.maxSeconds).c_str(),
-                formatBytes(limits.maxBytes).c_str());
+    // The limits themselves, not the estimate: "1 day" alone would read as
+    // the time the search takes.
+    std::printf("limits    within: at most %s and %s (--max-time, --max-size)\n",
+                formatDuration(limits.maxSeconds).c_str(), formatBytes(limits.maxBytes).c_str());
     return kDone;
 }
 
 namespace {
 
-const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 // Prints around the job: warnings, the estimate line, "resuming after",
 // the live progress; clears the status line before the summary.
@@ -119,7 +124,7 @@ public:
 
     void planned(const JobPlan& plan) override {
         if (o_.quiet) return;
-        for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", w.c_str());
+        for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", shown(w).c_str());
         if (plan.overLimit.empty() && !o_.job.dryRun) printEstimateLine(plan.estimate);
     }
     void started(const JobPlan& plan) override {
@@ -131,7 +136,7 @@ public:
             const std::string where = plan.start.nextUnit > plan.range.first
                                           ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
                                           : std::string("from its first work unit");
-            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", o_.job.outputPath.c_str(), where.c_str(),
+            std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", shown(o_.job.outputPath).c_str(), where.c_str(),
                          countOf(plan.start.lines, "line").c_str());
         }
         progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), *plan.units,
@@ -160,19 +165,19 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
         const std::string how =
             r.plan && r.plan->resuming ? "(this run: " + countOf(r.seedsThisRun, "seed") + " " + run + ")" : run;
         std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", countOf(r.seeds, "seed").c_str(),
-                     countOf(r.last.lines, "line").c_str(), how.c_str(), r.outputPath.c_str(),
-                     formatBytes(static_cast<double>(r.fileBytes)).c_str(), csv.c_str());
+                     countOf(r.last.lines, "line").c_str(), how.c_str(), shown(r.outputPath).c_str(),
+                     formatBytes(static_cast<double>(r.fileBytes)).c_str(), shown(csv).c_str());
         return;
     }
-    const std::string by = r.stopSignal != 0 ? std::string("by ") + signalName(r.stopSignal) : "on request";
+    const std::string by = r.stopSignal != 0 ? std::string("by ") + stopName(r.stopSignal) : "on request";
     if (!r.outputTouched) {
         std::fprintf(stderr, "tarn: stopped %s before the search began; nothing written\n", by.c_str());
         return;
     }
     const std::string where = r.lastUnit ? "after " + pointText(*r.lastUnit) : std::string("before its first work unit");
     std::fprintf(stderr, "tarn: stopped %s %s (%.1f%% of seeds): %s in %s%s; continue with --resume\n", by.c_str(),
-                 where.c_str(), r.percentDone, countOf(r.last.lines, "line").c_str(), r.outputPath.c_str(),
-                 csv.c_str());
+                 where.c_str(), r.percentDone, countOf(r.last.lines, "line").c_str(), shown(r.outputPath).c_str(),
+                 shown(csv).c_str());
 }
 
 }  // namespace
@@ -187,8 +192,11 @@ int searchCommand(const SearchOptions& o) {
     if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
     options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
+    options.showsEstimate = !o.quiet;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+    // Test hook: the free bytes of the output's file system.
+    if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) options.freeBytes = std::strtoull(hook, nullptr, 10);
 
     SearchJob job(args, options);
     SearchPrinter printer(o);
@@ -198,12 +206,13 @@ int searchCommand(const SearchOptions& o) {
     switch (r.end) {
         case JobEnd::Estimated:
             printEstimate(o.job.requestPath, job.request(), job.units(), r.plan->estimate);
-            if (!r.plan->overLimit.empty()) std::printf("limits    over: %s\n", r.plan->overLimit.c_str());
+            if (!r.plan->overLimit.empty()) std::printf("limits    over: %s\n", shown(r.plan->overLimit).c_str());
             break;
         case JobEnd::AlreadyFinished:
             if (!o.quiet)
-                std::fprintf(stderr, "tarn: %s is already finished (%s)\n", o.job.outputPath.c_str(),
-                             countOf(r.last.lines, "line").c_str());
+                std::fprintf(stderr, "tarn: %s is already finished (%s)%s\n", shown(o.job.outputPath).c_str(),
+                             countOf(r.last.lines, "line").c_str(),
+                             r.csvPath.empty() ? "" : ("; wrote its CSV " + shown(r.csvPath)).c_str());
             break;
         case JobEnd::Complete:
         case JobEnd::Stopped: printEnd(o, r); break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 
 namespace tarn_cli {
@@ -10,12 +11,13 @@ struct TerminalSize {
     std::size_t columns = 80, rows = 24;
 };
 
-// The size of the terminal on `fd`; none when `fd` is not a terminal.
+// The size of the terminal `stream` is on; none when it is not one.
 // COLUMNS and LINES stand in when the terminal does not say.
-std::optional<TerminalSize> terminalSize(int fd);
+std::optional<TerminalSize> terminalSize(std::FILE* stream);
 
 // Starts noting SIGWINCH; terminalResized() then tells, once per resize,
-// that the size is to be read again.
+// that the size is to be read again (on Windows, which has no such signal,
+// always: the console's size is cheap to read).
 void watchTerminalResizes();
 bool terminalResized();
 

@@ -41,7 +41,8 @@ std::optional<std::string> nearestName(std::string_view name, std::span<const st
     std::size_t bestDistance = std::max<std::size_t>(1, (name.size() + 2) / 3) + 1;
     for (std::string_view k : known) {
         const std::size_t d = editDistance(name, k);
-        if (d < bestDistance) {
+        // A name changed in every letter ("q" for "A") is no likeness.
+        if (d < bestDistance && d < name.size()) {
             bestDistance = d;
             best = std::string(k);
         }

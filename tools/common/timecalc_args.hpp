@@ -35,6 +35,7 @@ struct TimecalcArgs {
     // The six cells; the caller of call() owns them through this object.
     struct Cells {
         int32_t progressOut = 0, resultCountOut = 0, continueFlag = 1, yearOut = 0, monthOut = 0, dayOut = 0;
+        bool operator==(const Cells&) const = default;
     };
     alignas(4) Cells cells;
 
@@ -60,6 +61,8 @@ struct TimecalcArgs {
     bool set(const std::string& name, const std::vector<int64_t>& values);
 
     void call(tarn_timecalc_fn timecalc);
+
+    bool operator==(const TimecalcArgs&) const = default;
 };
 
 }  // namespace tarn_tools

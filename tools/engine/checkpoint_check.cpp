@@ -1,13 +1,11 @@
 #include "engine/checkpoint_check.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "common/native_file.hpp"
 #include "engine/human_units.hpp"
 
 namespace tarn_cli {
@@ -17,25 +15,23 @@ constexpr std::size_t kBlock = 1 << 20;
 
 class ReadFile {
 public:
-    explicit ReadFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    explicit ReadFile(const std::string& path) : path_(path) {
+        if (!file_.open(path, tarn_tools::NativeFile::Open::Read))
+            throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     }
-    ~ReadFile() { ::close(fd_); }
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
 
     // Up to `want` bytes; 0 at the end of the file.
     std::size_t read(char* into, std::size_t want) {
-        for (;;) {
-            const ssize_t n = ::read(fd_, into, want);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
-        }
+        const long long n = file_.readSome(into, want);
+        if (n < 0) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
+        return static_cast<std::size_t>(n);
     }
 
 private:
     std::string path_;
-    int fd_;
+    tarn_tools::NativeFile file_;
 };
 
 }  // namespace

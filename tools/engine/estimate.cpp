@@ -1,18 +1,11 @@
 #include "engine/estimate.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <thread>
-#include <unordered_set>
 #include <vector>
 
-#include "engine/allocator_tuning.hpp"
-#include "modes/mode_search.hpp"
-#include "search/caller_cells.hpp"
-#include "search/line_sink.hpp"
-#include "search/line_store.hpp"
+#include "engine/output_file.hpp"
+#include "engine/unit_pipeline.hpp"
 #include "search/result_file.hpp"
 
 namespace tarn_cli {
@@ -23,16 +16,6 @@ using Clock = std::chrono::steady_clock;
 // A piece is cut down to about this many seeds so that one piece of a huge
 // unit still takes a fraction of a second.
 constexpr int64_t kPieceSeeds = 200'000;
-
-class CountingSink final : public tarn::LineSink {
-public:
-    bool isOpen() const override { return true; }
-    void writeLines(const tarn::LineStore& store, std::size_t count) override {
-        lines += count;
-        for (std::size_t i = 0; i < count; ++i) bytes += store.line(i).size() + 2;
-    }
-    uint64_t lines = 0, bytes = 0;
-};
 
 struct Piece {
     tarn::SearchRequest request;
@@ -73,6 +56,50 @@ Piece makePiece(const WorkUnits& units, std::size_t unit, uint64_t j) {
     return p;
 }
 
+// At most this many pieces are laid out; a sample of tiny units that runs
+// them all before its time is up has enough.
+constexpr std::size_t kMaxPieces = std::size_t{1} << 20;
+
+// The pieces of a sample in the order they run. Whole units are each taken
+// once (the bit-reversed order visits a unit again when there are not a
+// power of two of them); pieces of large units come from the same units
+// again, at other seconds.
+class SamplePieces final : public UnitSource {
+public:
+    SamplePieces(const WorkUnits& units, UnitRange range) : units_(units), range_(range) {
+        const Piece first = makePiece(units, range.first, 0);
+        whole_ = first.wholeUnit;
+        seedsEach_ = first.seeds;
+        if (!whole_) return;
+        std::vector<bool> taken(range.size());
+        for (uint64_t j = 0; order_.size() < std::min(range.size(), kMaxPieces); ++j) {
+            const std::size_t unit = sampleUnit(range, j);
+            if (taken[unit - range.first]) continue;
+            taken[unit - range.first] = true;
+            order_.push_back(j);
+        }
+    }
+
+    std::size_t count() const { return whole_ ? order_.size() : kMaxPieces; }
+    bool wholeUnits() const { return whole_; }
+    uint64_t seedsEach() const { return seedsEach_; }
+    tarn::SearchRequest request(std::size_t i) const override {
+        const uint64_t j = whole_ ? order_[i] : i;
+        return makePiece(units_, sampleUnit(range_, j), j).request;
+    }
+
+private:
+    const WorkUnits& units_;
+    UnitRange range_;
+    bool whole_ = true;
+    uint64_t seedsEach_ = 0;
+    std::vector<uint64_t> order_;  // the j of every whole unit, in the order they run
+};
+
+struct NoProgress final : PipelineObserver {
+    void tick(const PipelineSnapshot&) override {}
+};
+
 }  // namespace
 
 SearchSize searchSize(const WorkUnits& units, UnitRange range) {
@@ -87,7 +114,6 @@ SearchSize searchSize(const WorkUnits& units, UnitRange range) {
 }
 
 Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget) {
-    keepFreedMemory();
     Estimate e;
     e.size = searchSize(units, range);
     e.threads = std::max(threads, 1);
@@ -98,49 +124,24 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
         return e;
     }
 
-    // Whole units are each run at most once, and the sample ends when all
-    // have run; pieces of large units (all units are alike in size) come
-    // from the same unit again, at other seconds, until the time is up.
-    const bool wholeUnits = makePiece(units, range.first, 0).wholeUnit;
-    std::mutex mutex;
-    std::unordered_set<std::size_t> taken;
-    uint64_t nextPiece = 0;
+    // The pieces go through the pipeline of the search itself, its line
+    // blocks, ordered writer and writes included, into /dev/null: the
+    // sample pays every cost a unit pays. No piece starts after the budget;
+    // the ones running finish and count.
+    const SamplePieces pieces(units, range);
+    OutputFile discard("/dev/null", OutputFile::Mode::Replace);
+    NoProgress quiet;
+    PipelineOptions options;
+    options.threads = e.threads;
     const auto start = Clock::now();
-    const auto deadline = start + budget;
-    std::atomic<uint64_t> seeds{0}, lines{0}, bytes{0};
-    const auto take = [&](Piece& piece) {
-        std::lock_guard lock(mutex);
-        if (wholeUnits && taken.size() == range.size()) return false;
-        if (Clock::now() >= deadline && nextPiece > 0) return false;
-        for (;;) {
-            const uint64_t j = nextPiece++;
-            const std::size_t unit = sampleUnit(range, j);
-            piece = makePiece(units, unit, j);
-            if (!wholeUnits || taken.insert(unit).second) return true;
-            if (taken.size() == range.size()) return false;
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < e.threads; ++t)
-        pool.emplace_back([&] {
-            Piece piece;
-            while (take(piece)) {
-                CountingSink sink;
-                int32_t cellValues[6] = {0, 0, 1, 0, 0, 0};
-                const tarn::CallerCells cells(&cellValues[0], &cellValues[1], &cellValues[2], &cellValues[3],
-                                              &cellValues[4], &cellValues[5]);
-                tarn::runModeSearch(piece.request, cells, sink);
-                seeds += piece.seeds;
-                lines += sink.lines;
-                bytes += sink.bytes;
-            }
-        });
-    for (auto& t : pool) t.join();
+    options.startNoUnitAfter = start + budget;
+    const PipelineResult sampled =
+        runUnits(pieces, UnitRange{0, pieces.count()}, Checkpoint{}, discard, nullptr, quiet, options);
     e.sampleSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    e.sampleSeeds = seeds;
-    e.sampleLines = lines;
-    e.sampleBytes = bytes;
-    e.exact = wholeUnits && taken.size() == range.size();
+    e.sampleSeeds = sampled.last.nextUnit * pieces.seedsEach();
+    e.sampleLines = sampled.last.lines;
+    e.sampleBytes = sampled.last.fileLength;
+    e.exact = pieces.wholeUnits() && sampled.last.nextUnit == range.size();
 
     const double fraction = static_cast<double>(e.size.seeds) / static_cast<double>(std::max<uint64_t>(e.sampleSeeds, 1));
     e.seedsPerSecond = static_cast<double>(e.sampleSeeds) / std::max(e.sampleSeconds, 1e-6);

@@ -32,8 +32,10 @@ struct Estimate {
 
 // Runs pieces of the units of `range` (whole units, or a second of one, or
 // fewer Timer0 values of a second when a unit is large), spread over the
-// range, on `threads` threads until about `budget` has passed or every unit
-// has been run, and extrapolates from their seeds, lines and bytes.
+// range, through the search's own pipeline (formatting, line blocks, the
+// ordered writer and its writes, into /dev/null) on `threads` threads until
+// about `budget` has passed or every unit has been run, and extrapolates
+// from their seeds, lines and bytes.
 Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget);
 
 }  // namespace tarn_cli

@@ -1,8 +1,5 @@
 #include "engine/journal.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/utf8_path.hpp"
 #include "engine/output_file.hpp"
 
 namespace tarn_cli {
@@ -40,8 +38,8 @@ std::string journalPath(const std::string& outputPath) { return outputPath + ".j
 
 std::optional<JournalState> readJournal(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::exists(tarn_tools::utf8Path(path), ec)) return std::nullopt;
+    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     std::stringstream text;
     text << in.rdbuf();
@@ -95,37 +93,27 @@ std::optional<JournalState> readJournal(const std::string& path) {
     return state;
 }
 
-JournalWriter::JournalWriter(std::string path, int fd, bool created)
-    : path_(std::move(path)), fd_(fd), created_(created) {}
+JournalWriter::JournalWriter(std::string path, tarn_tools::NativeFile file, bool created)
+    : path_(std::move(path)), file_(std::move(file)), created_(created) {}
 
 JournalWriter JournalWriter::create(const std::string& path) {
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
-    if (fd < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
-    return JournalWriter(path, fd, created);
+    using tarn_tools::NativeFile;
+    NativeFile file;
+    bool created = file.open(path, NativeFile::Open::AppendCreateNew);
+    if (!created && errno == EEXIST) file.open(path, NativeFile::Open::Append);
+    if (!file.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    return JournalWriter(path, std::move(file), created);
 }
 
 JournalWriter JournalWriter::append(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) throw OutputError("cannot open " + path + ": " + std::strerror(errno));
-    return JournalWriter(path, fd, false);
-}
-
-JournalWriter::JournalWriter(JournalWriter&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), created_(other.created_) {
-    other.fd_ = -1;
-}
-
-JournalWriter::~JournalWriter() {
-    if (fd_ >= 0) ::close(fd_);
+    tarn_tools::NativeFile file;
+    if (!file.open(path, tarn_tools::NativeFile::Open::Append))
+        throw OutputError("cannot open " + path + ": " + std::strerror(errno));
+    return JournalWriter(path, std::move(file), false);
 }
 
 void JournalWriter::begin(const JournalIdentity& id, std::optional<CsvChoice> csv, const Checkpoint& start) {
-    if (::ftruncate(fd_, 0) != 0) throw OutputError("cannot empty " + path_ + ": " + std::strerror(errno));
+    if (!file_.truncateAt(0)) throw OutputError("cannot empty " + path_ + ": " + std::strerror(errno));
     write(std::string(kMagic) + "\nrequest " + id.digest + "\nshard " + std::to_string(id.shard) + "/" +
           std::to_string(id.shards) + "\nunits " + std::to_string(id.firstUnit) + " " + std::to_string(id.endUnit) +
           "\n" + (csv ? csvText(*csv) : std::string()) + checkpointText("done", start));
@@ -136,13 +124,13 @@ void JournalWriter::record(const Checkpoint& p) { write(checkpointText("done", p
 void JournalWriter::finish(const Checkpoint& p) { write(checkpointText("finished", p)); }
 
 void JournalWriter::sync() {
-    if (::fsync(fd_) != 0) throw OutputError("cannot sync " + path_ + ": " + std::strerror(errno));
+    if (!file_.sync()) throw OutputError("cannot sync " + path_ + ": " + std::strerror(errno));
 }
 
 void JournalWriter::write(const std::string& text) {
     // One write per record, so a kill tears at most the record being written.
-    const ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n != static_cast<ssize_t>(text.size()))
+    const long long n = file_.writeSome(text.data(), text.size());
+    if (n != static_cast<long long>(text.size()))
         throw OutputError("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
 }
 

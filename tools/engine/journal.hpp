@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "common/native_file.hpp"
+
 namespace tarn_cli {
 
 struct JournalIdentity {
@@ -69,8 +71,7 @@ public:
     static JournalWriter create(const std::string& path);
     // Continues an existing one.
     static JournalWriter append(const std::string& path);
-    JournalWriter(JournalWriter&& other) noexcept;
-    ~JournalWriter();
+    JournalWriter(JournalWriter&& other) noexcept = default;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
@@ -85,10 +86,10 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    JournalWriter(std::string path, int fd, bool created);
+    JournalWriter(std::string path, tarn_tools::NativeFile file, bool created);
     void write(const std::string& text);
     std::string path_;
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
     bool created_ = false;
 };
 

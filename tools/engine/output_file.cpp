@@ -1,80 +1,77 @@
 #include "engine/output_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include "common/utf8_path.hpp"
 
 namespace tarn_cli {
 namespace {
 
+using tarn_tools::NativeFile;
+
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
 std::string describeOpenFailure(const std::string& path, int error) {
     namespace fs = std::filesystem;
-    const fs::path p(path);
+    const fs::path p = tarn_tools::utf8Path(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string folderName = tarn_tools::utf8String(folder);
     std::error_code ec;
-    if (error == ENOENT && !fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
-    if (error == ENOTDIR) return folder.string() + " is not a folder";
+    if (error == ENOENT && !fs::exists(folder, ec)) return "the folder " + folderName + " does not exist";
+    if (error == ENOTDIR) return folderName + " is not a folder";
     if (error == EISDIR) return path + " is a directory";
     return std::strerror(error);
 }
 
 bool inUseByAnother(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);  // releases the lock if it was taken
-    return busy;
+    NativeFile file;
+    if (!file.open(path, NativeFile::Open::Probe)) return false;
+    return file.lockExclusive() == NativeFile::Lock::HeldElsewhere;  // closing releases a lock taken
 }
 
 OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
-    if (mode != Mode::Keep) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
-        created_ = fd_ >= 0;
-    }
-    if (fd_ < 0 && (mode == Mode::Keep || errno == EEXIST)) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
+    if (mode != Mode::Keep) created_ = file_.open(path, NativeFile::Open::WriteCreateNew);
+    if (!file_.isOpen() && (mode == Mode::Keep || errno == EEXIST)) file_.open(path, NativeFile::Open::Write);
+    if (!file_.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     try {
         prepare(mode);
     } catch (const OutputError&) {
-        ::close(fd_);
+        file_.close();
         throw;
     }
     buffer_.reserve(kBufferSize);
 }
 
 void OutputFile::prepare(Mode mode) {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail("cannot inspect");
-    regular_ = S_ISREG(st.st_mode);
+    regular_ = file_.isRegular();
     if (!regular_) return;  // /dev/null or a pipe may serve many: no lock, no length
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) throw OutputError(path_ + " is in use by another search");
-        fail("cannot lock");
+    switch (file_.lockExclusive()) {
+        case NativeFile::Lock::Taken: break;
+        case NativeFile::Lock::HeldElsewhere: throw OutputError(path_ + " is in use by another search");
+        case NativeFile::Lock::Failed: fail("cannot lock");
     }
-    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) fail("cannot empty");
-    length_ = mode == Mode::Replace ? 0 : static_cast<uint64_t>(st.st_size);
+    if (mode == Mode::Replace && !file_.truncateAt(0)) fail("cannot empty");
+    const auto size = file_.size();
+    if (!size) fail("cannot inspect");
+    length_ = mode == Mode::Replace ? 0 : *size;
     sumKnown_ = length_ == 0;
-    if (::lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0) fail("cannot seek in");
+    if (!file_.seekTo(length_)) fail("cannot seek in");
 }
 
 OutputFile::~OutputFile() {
     // A destructor cannot report: callers flush (and see the errors) first.
-    if (fd_ >= 0) {
+    if (file_.isOpen()) {
         try {
             flush();
         } catch (const OutputError&) {
         }
-        ::close(fd_);
     }
 }
 
@@ -84,6 +81,7 @@ void OutputFile::fail(const char* what) const {
 
 void OutputFile::write(std::string_view bytes) {
     if (!sumKnown_) rehash();
+    writeQueued();  // queued pieces came first
     sum_.add(bytes);
     length_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
@@ -93,7 +91,57 @@ void OutputFile::write(std::string_view bytes) {
         buffer_.append(bytes);
 }
 
+void OutputFile::queue(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!sumKnown_) rehash();
+    writeBuffer();  // buffered bytes came first
+    sum_.add(bytes);
+    length_ += bytes.size();
+    queued_.push_back(bytes);
+    queuedBytes_ += bytes.size();
+}
+
+// The queue is emptied even when the write fails: nothing is retried.
+void OutputFile::writeQueued() {
+    if (queued_.empty()) return;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(std::min(queued_.size(), kPiecesPerWrite));
+    try {
+        for (std::size_t first = 0; first < queued_.size(); first += kPiecesPerWrite) {
+            pieces.assign(queued_.begin() + static_cast<std::ptrdiff_t>(first),
+                          queued_.begin() + static_cast<std::ptrdiff_t>(std::min(queued_.size(), first + kPiecesPerWrite)));
+            writePieces(pieces);
+        }
+    } catch (const OutputError&) {
+        queued_.clear();
+        queuedBytes_ = 0;
+        throw;
+    }
+    queued_.clear();
+    queuedBytes_ = 0;
+}
+
+// Every byte of `pieces`, going on after a short write where it stopped.
+void OutputFile::writePieces(std::vector<std::string_view>& pieces) {
+    std::size_t at = 0;
+    while (at < pieces.size()) {
+        const long long n = file_.writeGathered(pieces.data() + at, pieces.size() - at);
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail("cannot write");
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (at < pieces.size() && left >= pieces[at].size()) left -= pieces[at++].size();
+        if (left > 0) pieces[at].remove_prefix(left);
+    }
+}
+
 void OutputFile::flush() {
+    writeQueued();
+    writeBuffer();
+}
+
+void OutputFile::writeBuffer() {
     // The buffer is emptied even when the write fails: nothing is retried.
     try {
         writeAll(buffer_);
@@ -107,8 +155,7 @@ void OutputFile::flush() {
 void OutputFile::writeAll(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const long long n = file_.writeSome(bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
             if (n == 0) errno = EIO;
             fail("cannot write");
@@ -119,14 +166,13 @@ void OutputFile::writeAll(std::string_view bytes) {
 
 void OutputFile::sync() {
     flush();
-    if (regular_ && ::fsync(fd_) != 0) fail("cannot sync");
+    if (regular_ && !file_.sync()) fail("cannot sync");
 }
 
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail("cannot truncate");
-    if (::lseek(fd_, static_cast<off_t>(length), SEEK_SET) < 0) fail("cannot seek in");
+    if (!file_.truncateAt(length)) fail("cannot truncate");
     if (length == length_) return;
     length_ = length;
     if (length == markedLength_) {
@@ -159,15 +205,14 @@ uint64_t OutputFile::mark() {
 
 void OutputFile::rehash() {
     flush();
-    const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) fail("cannot read back");
+    NativeFile in;
+    if (!in.open(path_, NativeFile::Open::Read)) fail("cannot read back");
     sum_.reset();
     std::string block(std::min<uint64_t>(kBufferSize, length_), '\0');
     uint64_t at = 0;
     while (at < length_) {
         const auto want = static_cast<std::size_t>(std::min<uint64_t>(block.size(), length_ - at));
-        const ssize_t n = ::pread(in, block.data(), want, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
+        const long long n = in.readAt(block.data(), want, at);
         if (n <= 0) {
             if (n == 0) errno = EIO;  // shorter than written: changed under us
             break;
@@ -176,7 +221,7 @@ void OutputFile::rehash() {
         at += static_cast<uint64_t>(n);
     }
     const int error = errno;
-    ::close(in);
+    in.close();
     if (at < length_) {
         errno = error;
         fail("cannot read back");
@@ -185,8 +230,7 @@ void OutputFile::rehash() {
 }
 
 uint64_t OutputFile::sizeOnDisk() const {
-    struct stat st {};
-    return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    return file_.size().value_or(0);
 }
 
 }  // namespace tarn_cli

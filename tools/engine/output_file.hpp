@@ -8,7 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+
+#include "common/native_file.hpp"
 #include "engine/running_checksum.hpp"
 
 namespace tarn_cli {
@@ -35,6 +38,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view bytes);
+    // Takes bytes to be written where they are, without a copy: counted in
+    // length() and the checksum at once, written (one writev per up to 1024
+    // pieces) by the next flush(), write() or truncate(). For blocks of
+    // lines that are large already, which a copy into the buffer would only
+    // slow down. The caller keeps the bytes as they are until then.
+    void queue(std::string_view bytes);
+    std::size_t queuedBytes() const { return queuedBytes_; }
     void flush();                       // everything written reaches the file
     void sync();                        // flushes, then fsync: on the disk
     void truncate(uint64_t length);     // flushes, then cuts the file there
@@ -57,13 +67,18 @@ private:
     void prepare(Mode mode);  // lock, empty or measure
     [[noreturn]] void fail(const char* what) const;
     void writeAll(std::string_view bytes);
+    void writeBuffer();
+    void writeQueued();
+    void writePieces(std::vector<std::string_view>& pieces);
     void rehash();  // the checksum of the file's bytes [0, length_), read back
 
     std::string path_;
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
     bool regular_ = false;
     bool created_ = false;
     std::string buffer_;
+    std::vector<std::string_view> queued_;
+    std::size_t queuedBytes_ = 0;
     uint64_t length_ = 0;
     RunningChecksum sum_;
     bool sumKnown_ = true;  // false for a kept file until its bytes are read

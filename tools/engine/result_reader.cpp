@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/utf8_path.hpp"
 #include "common/shift_jis.hpp"
 #include "common/terminal_text.hpp"
 #include "engine/english_names.hpp"
@@ -94,7 +95,7 @@ std::vector<std::string> csvFields(const std::string& line) {
     return fields;
 }
 
-ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std::ios::binary) {
+ResultReader::ResultReader(const std::string& path) : path_(path), in_(tarn_tools::utf8Path(path), std::ios::binary) {
     if (!in_) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     // The first line only, read as a stream is (a pipe or a FIFO works too):
     // at most kHeaderLimit bytes.
@@ -137,7 +138,8 @@ ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std
         }
         if (known) break;
     }
-    if (!known) refuse("its first line " + quoted(line) + " is not the header of a result file");
+    // (Qualified: std::quoted, seen through <filesystem>, would win by ADL.)
+    if (!known) refuse("its first line " + tarn_cli::quoted(line) + " is not the header of a result file");
     if (!crlf)
         refuse("its lines end in LF, not CR LF: not a file as tarn search writes it");
 }
@@ -145,6 +147,10 @@ ResultReader::ResultReader(const std::string& path) : path_(path), in_(path, std
 bool ResultReader::next(std::vector<std::string>& fields) {
     if (!std::getline(in_, line_)) {
         if (in_.bad()) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
+        return false;
+    }
+    if (in_.eof()) {  // no '\n' after it
+        lastLineCut_ = true;
         return false;
     }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();

@@ -30,8 +30,12 @@ public:
     // The fields of the header, in UTF-8.
     const std::vector<std::string>& header() const { return header_; }
     // The fields of the next line in UTF-8; false at the end of the file.
+    // A last line without its line end is cut off (a search stopped at
+    // once, before --resume cut it back): it is not given, since its last
+    // cell may read as a whole value, and lastLineCut() says so.
     // Throws std::runtime_error when the file cannot be read on.
     bool next(std::vector<std::string>& fields);
+    bool lastLineCut() const { return lastLineCut_; }
 
 private:
     std::string path_;
@@ -39,6 +43,7 @@ private:
     Form form_ = Form::ShiftJis;
     std::vector<std::string> header_;
     std::string line_;
+    bool lastLineCut_ = false;
 };
 
 // The fields of one line of a result file (line end removed), decoded.

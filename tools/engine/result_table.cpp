@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/terminal_text.hpp"
+#include "common/utf8_path.hpp"
 #include "engine/english_names.hpp"
 #include "engine/output_file.hpp"
 
@@ -159,21 +160,40 @@ void ResultTable::write(std::ostream& out) {
 }
 
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options) {
-    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
     if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
     writeCsv(resultPath, out, options);
     out.flush();
     if (!out) throw OutputError("cannot write " + csvPath);
 }
 
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = tarn_tools::utf8String(tarn_tools::utf8Path(path).extension());
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace
+
 std::string csvPathFor(const std::string& outputPath) {
-    const std::filesystem::path p(outputPath);
-    if (p.extension() == ".txt" || p.extension() == ".csv")
-        return std::filesystem::path(p).replace_extension(".csv").string();
+    const std::string ext = lowerExtension(outputPath);
+    if (ext == ".txt" || ext == ".csv")
+        return tarn_tools::utf8String(tarn_tools::utf8Path(outputPath).replace_extension(".csv"));
     return outputPath + ".csv";
 }
 
-void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
+std::optional<std::string> csvNameClash(const std::string& outputPath, const std::string& file) {
+    if (lowerExtension(outputPath) != ".csv") return std::nullopt;
+    const std::string csvPath = csvPathFor(outputPath);
+    return "--format csv writes the CSV as " + csvPath + ", the name of the " + file + " itself" +
+           (csvPath == outputPath ? "" : " where names ignore case") + ": name the " + file + " otherwise (" +
+           tarn_tools::utf8String(tarn_tools::utf8Path(csvPath).replace_extension(".txt")) + ")";
+}
+
+bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
     ResultReader reader(path);
     if (options.bom) out << "\xEF\xBB\xBF";
     SelectedRows rows(reader, options.rows);
@@ -194,6 +214,7 @@ void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& opti
     };
     writeRow(rows.header());
     for (std::vector<std::string> row; out && rows.next(row);) writeRow(row);
+    return reader.lastLineCut();
 }
 
 }  // namespace tarn_cli

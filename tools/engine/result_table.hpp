@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Writes the table; stops early when `out` fails (a pager that quit).
     void write(std::ostream& out);
 
+    // Whether the file ended in a line cut off, left out of the table.
+    bool lastLineCut() const { return reader_.lastLineCut(); }
+
 private:
     bool nextRow(std::vector<std::string>& row);
     void fitColumns(const std::vector<std::string>& row, bool header);
@@ -62,15 +66,21 @@ struct CsvOptions {
 };
 
 // The result file (either form) as CSV: RFC 4180 (fields quoted when they
-// hold a comma, a quote or a line break), CR LF line ends, UTF-8.
-void writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
+// hold a comma, a quote or a line break), CR LF line ends, UTF-8. True when
+// the file ended in a line cut off, which is left out (ResultReader::next).
+bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
 
 // The CSV of the result file at `resultPath` written to `csvPath`. Throws
 // OutputError when it cannot be written.
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options);
 
-// "result.csv" beside "result.txt" (any other name gets ".csv" added; a
-// result file named "x.csv" gets itself back, a clash callers refuse).
+// "result.csv" beside "result.txt" or "RESULT.TXT" (the extension in any
+// case; any other name gets ".csv" added).
 std::string csvPathFor(const std::string& outputPath);
+
+// The refusal of an output whose CSV would be the output itself: "x.csv" in
+// any case ("X.CSV" and "X.csv" are one file where names ignore case).
+// `file` names the output in the message ("result file").
+std::optional<std::string> csvNameClash(const std::string& outputPath, const std::string& file);
 
 }  // namespace tarn_cli

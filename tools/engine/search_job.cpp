@@ -1,10 +1,5 @@
 #include "engine/search_job.hpp"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -14,8 +9,12 @@
 #include <memory>
 #include <thread>
 
+#include "common/native_file.hpp"
+#include "common/processor_count.hpp"
+#include "common/utf8_path.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/checkpoint_check.hpp"
+#include "engine/free_space.hpp"
 #include "engine/human_units.hpp"
 #include "engine/output_file.hpp"
 #include "engine/request_digest.hpp"
@@ -42,34 +41,36 @@ SearchJobResult ended(JobEnd end, int status, std::vector<std::string> messages 
 std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = tarn_tools::utf8Path(path);
     if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
     if (fs::exists(p, ec)) {
-        if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+        if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
         return {};
     }
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folder.string() + " does not exist";
-    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folder.string() + " is not a folder";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folder.string() + ")";
+    const std::string folderName = tarn_tools::utf8String(folder);
+    if (!fs::exists(folder, ec)) return "cannot create " + path + ": the folder " + folderName + " does not exist";
+    if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
+    if (!tarn_tools::mayWrite(folderName, true))
+        return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
     return {};
 }
 
 bool isRegularOrAbsent(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    std::error_code ec;
+    const auto status = std::filesystem::status(tarn_tools::utf8Path(path), ec);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
 }
 
 // Opens `path` for writing without changing it, to learn that it can be
 // written before an old result is touched. True when it was created (and
 // so is to be removed again if the search does not start).
 bool probeWritable(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
-    ::close(fd);
+    using tarn_tools::NativeFile;
+    NativeFile file;
+    const bool created = file.open(path, NativeFile::Open::WriteCreateNew);
+    if (!created && errno == EEXIST) file.open(path, NativeFile::Open::Write);
+    if (!file.isOpen()) throw OutputError("cannot create " + path + ": " + describeOpenFailure(path, errno));
     return created;
 }
 
@@ -80,7 +81,7 @@ public:
     void add(const std::string& path) { paths_.push_back(path); }
     void keep() { paths_.clear(); }
     ~CreatedFiles() {
-        for (const auto& p : paths_) ::unlink(p.c_str());
+        for (const auto& p : paths_) tarn_tools::removeFile(p);
     }
 
 private:
@@ -100,11 +101,19 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
                          UnitRange range) {
     const std::string journal = journalPath(o.outputPath);
     if (j.identity.digest != digest)
+        // A fresh start over an unfinished run is refused too, so the way out
+        // named here is the one that works.
         return journal + " belongs to another request (or another version of tarn): resuming would mix two "
-                         "searches in one file (start afresh without --resume)";
+                         "searches in one file (" +
+               (j.finished ? std::string("start afresh without --resume")
+                           : "resume it with the request it was started with, or delete " + journal +
+                                 " to start afresh") +
+               ")";
     if (j.identity.shard != o.shard || j.identity.shards != o.shards)
         return journal + " is of shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
-               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards);
+               ", not " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ": resume it with --shard " +
+               std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards) +
+               (j.identity.shards == 1 ? " or without --shard" : "");
     if (j.identity.firstUnit != range.first || j.identity.endUnit != range.end || j.last().nextUnit < range.first ||
         j.last().nextUnit > range.end)
         return journal + " does not match the work units of this request";
@@ -116,12 +125,7 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
 
 }  // namespace
 
-int availableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
+int availableCpus() { return tarn_tools::usableProcessorCount(); }
 
 SearchJob::SearchJob(const tarn_tools::TimecalcArgs& args, SearchJobOptions options)
     : options_(std::move(options)),
@@ -143,7 +147,7 @@ std::optional<std::string> SearchJob::refusal() {
     namespace fs = std::filesystem;
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ec;
-        return a == b || fs::equivalent(a, b, ec);
+        return a == b || fs::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
     };
     constexpr std::string_view kJournalSuffix = ".journal";
     if (o.outputPath.size() > kJournalSuffix.size() && o.outputPath.ends_with(kJournalSuffix))
@@ -153,12 +157,13 @@ std::optional<std::string> SearchJob::refusal() {
         return "the output " + o.outputPath + " is the request file itself";
     if (o.csv) {
         const std::string csvPath = csvPathFor(o.outputPath);
-        if (csvPath == o.outputPath)
-            return "--format csv writes the CSV as " + csvPath + ", the name of the result file itself: name the " +
-                   "result file otherwise (" + fs::path(csvPath).replace_extension(".txt").string() + ")";
+        if (auto clash = csvNameClash(o.outputPath, "result file")) return clash;
         if (!o.requestPath.empty() && same(o.requestPath, csvPath))
             return "--format csv would write the CSV over the request file " + o.requestPath;
     }
+    if (o.standardOutput && (o.sharded || o.resume || o.csv))
+        return std::string("standard output keeps no journal and no CSV beside it: ") +
+               (o.sharded ? "--shard" : o.resume ? "--resume" : "--format csv") + " needs a file (-o FILE)";
     if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath))
         return o.outputPath + " is not a regular file: " + (o.sharded ? "--shard" : "--resume") +
                " needs one for its journal";
@@ -167,7 +172,7 @@ std::optional<std::string> SearchJob::refusal() {
     if (!o.resume) {
         const std::string journalFile = journalPath(o.outputPath);
         const auto journal = readJournal(journalFile);
-        if (journal && !journal->finished && fs::exists(o.outputPath)) {
+        if (journal && !journal->finished && fs::exists(tarn_tools::utf8Path(o.outputPath))) {
             if (journal->identity.digest == digest_)
                 return o.outputPath + " holds an interrupted run of this request: continue it with --resume, or " +
                        "delete " + journalFile + " to start afresh";
@@ -189,11 +194,11 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (!journal) return ended(JobEnd::Refused, kRefused, {"nothing to resume: " + journalFile + " does not exist"});
     if (const std::string problem = matchJournal(*journal, digest_, o, range_); !problem.empty())
         return ended(JobEnd::Refused, kRefused, {problem});
-    struct stat st {};
-    if (::stat(o.outputPath.c_str(), &st) != 0)
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(o.outputPath), ec);
+    if (ec)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " is missing (start afresh without --resume)"});
-    const auto size = static_cast<uint64_t>(st.st_size);
     const Checkpoint& last = journal->last();
     if (journal->finished && size != last.fileLength)
         return ended(JobEnd::Refused, kRefused,
@@ -202,7 +207,8 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     if (size < last.fileLength)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, fewer than the " +
-                      formatCount(last.fileLength) + " its journal recorded"});
+                          formatCount(last.fileLength) + " its journal recorded (the file was cut after it was written)",
+                      "start afresh: delete " + journalFile + " and run the search again"});
     CheckpointCheck check = checkCheckpoints(o.outputPath, journal->checkpoints);
     if (check.changed)
         return ended(JobEnd::Refused, kRefused,
@@ -214,6 +220,17 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
         r.last = last;
         r.fileBytes = size;
         r.outputPath = o.outputPath;
+        // --format csv asked for now: the CSV of the whole file, whose bytes
+        // were just checked, rather than nothing.
+        if (o.csv) {
+            const std::string csvPath = csvPathFor(o.outputPath);
+            try {
+                writeCsvFile(o.outputPath, csvPath, CsvOptions{RowSelection{o.csvEnglish}, false, o.csvBom});
+            } catch (const OutputError& error) {
+                return ended(JobEnd::Failed, kFailed, {error.what()});
+            }
+            r.csvPath = csvPath;
+        }
         return r;
     }
     plan.start = last;
@@ -253,8 +270,14 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
             if (const std::string problem = outputProblem(o.outputPath); !problem.empty())
                 return ended(JobEnd::Failed, kFailed, {problem});
 
-        plan.estimate = estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
+        if (o.dryRun || o.showsEstimate || !o.limits.force)
+            plan.estimate =
+                estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
         plan.overLimit = limitProblem(plan.estimate, o.limits);
+        if (plan.overLimit.empty())
+            plan.overLimit = spaceProblem(plan.estimate, o.outputPath,
+                                          roomFor(o.outputPath, plan.start.fileLength, o.freeBytes),
+                                          plan.start.fileLength, o.limits);
         observer.planned(plan);
         if (o.dryRun) {
             SearchJobResult r = ended(JobEnd::Estimated, plan.overLimit.empty() ? kDone : kRefused);
@@ -285,7 +308,7 @@ std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const Ou
     CreatedFiles created;
     if (out.created()) created.add(o.outputPath);
     std::optional<JournalWriter> journal;
-    if (out.isRegularFile()) {
+    if (out.isRegularFile() && !o.standardOutput) {
         journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
                                  : JournalWriter::create(journalPath(o.outputPath)));
         if (journal->created()) created.add(journal->path());
@@ -347,7 +370,7 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         fileLength = out.length();
     } catch (const OutputError& error) {
         std::vector<std::string> messages{error.what()};
-        if (started && isRegularOrAbsent(o.outputPath))
+        if (started && !o.standardOutput && isRegularOrAbsent(o.outputPath))
             messages.push_back(o.outputPath + " keeps the whole work units written before; continue with --resume");
         SearchJobResult r = ended(JobEnd::Failed, kFailed, std::move(messages));
         r.outputTouched = started;

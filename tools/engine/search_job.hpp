@@ -33,6 +33,9 @@ struct SearchJobOptions {
     int threads = 0;          // 0: every CPU the process may use
     int shard = 1, shards = 1;
     bool sharded = false;  // --shard given: the output must be a regular file
+    // The output is standard output ("-"): no journal and no CSV beside it,
+    // whatever /dev/stdout leads to (a redirect makes it a regular file).
+    bool standardOutput = false;
     bool resume = false;
     bool csv = false;      // also write the UTF-8 CSV beside the output (csvPathFor)
     bool csvBom = true;    // the CSV starts with a UTF-8 byte order mark
@@ -42,6 +45,11 @@ struct SearchJobOptions {
     // SIGINT and SIGTERM stop the job (the front end installs the handlers).
     bool watchSignals = false;
     std::chrono::milliseconds sampleBudget{250};
+    // The front end shows the estimate. When it does not and the limits are
+    // forced, nothing reads the estimate and no sample is taken.
+    bool showsEstimate = true;
+    // Test hook: the free bytes of the output's file system, for statvfs's.
+    std::optional<uint64_t> freeBytes;
     // Test hook: stop as Ctrl-C does after this many units (0: never).
     std::size_t interruptAfterUnits = 0;
 };

@@ -1,10 +1,5 @@
 #include "engine/shard_merge.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "common/native_file.hpp"
+#include "common/utf8_path.hpp"
 #include "engine/checkpoint_check.hpp"
 #include "engine/human_units.hpp"
 #include "engine/journal.hpp"
@@ -37,12 +34,13 @@ struct Shard {
 }
 
 Shard readShard(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) refuse(path, "does not exist");
-        refuse(path, std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode)) refuse(path, "is not a regular file");
+    std::error_code ec;
+    const fs::file_status status = fs::status(tarn_tools::utf8Path(path), ec);
+    if (!fs::exists(status)) refuse(path, "does not exist");
+    if (ec) refuse(path, ec.message());
+    if (!fs::is_regular_file(status)) refuse(path, "is not a regular file");
+    const uint64_t size = fs::file_size(tarn_tools::utf8Path(path), ec);
+    if (ec) refuse(path, ec.message());
     const auto journal = readJournal(journalPath(path));
     if (!journal) refuse(path, "no journal " + journalPath(path) + " (not written by tarn search --shard)");
     if (!journal->finished)
@@ -51,10 +49,10 @@ Shard readShard(const std::string& path) {
     if (!journal->hasChecksums)
         refuse(path, "its journal was written by an earlier tarn, without checksums, so its bytes cannot be "
                      "checked: merge it with that tarn, or run the shard again");
-    if (static_cast<uint64_t>(st.st_size) != journal->last().fileLength)
-        refuse(path, "holds " + formatCount(static_cast<uint64_t>(st.st_size)) + " bytes, its journal says " +
+    if (size != journal->last().fileLength)
+        refuse(path, "holds " + formatCount(size) + " bytes, its journal says " +
                          formatCount(journal->last().fileLength) + ": the file was changed");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
     std::getline(in, header);
@@ -62,9 +60,8 @@ Shard readShard(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    std::error_code ec;  // false when either is missing
+    return fs::equivalent(tarn_tools::utf8Path(a), tarn_tools::utf8Path(b), ec);
 }
 
 // The shards by number, after every check that needs no more than their
@@ -105,21 +102,18 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
 class OutputLock {
 public:
     explicit OutputLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return;  // absent: nothing to hold
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd_);
+        if (!file_.open(path, tarn_tools::NativeFile::Open::Read)) return;  // absent: nothing to hold
+        if (file_.lockExclusive() == tarn_tools::NativeFile::Lock::HeldElsewhere)
             throw OutputError(path + " is in use by another search");
-        }
     }
-    ~OutputLock() {
-        if (fd_ >= 0) ::close(fd_);
+    // Puts `from` in place of the locked file.
+    void replaceWith(const std::string& from, const std::string& path) {
+        if (!tarn_tools::replaceFile(from, path, file_))
+            throw OutputError("cannot rename " + from + " to " + path + ": " + std::strerror(errno));
     }
-    OutputLock(const OutputLock&) = delete;
-    OutputLock& operator=(const OutputLock&) = delete;
 
 private:
-    int fd_ = -1;
+    tarn_tools::NativeFile file_;
 };
 
 // A temporary file beside the output (same folder, so the rename that
@@ -127,26 +121,19 @@ private:
 class TemporaryBeside {
 public:
     explicit TemporaryBeside(const std::string& outputPath) {
-        const fs::path out(outputPath);
-        folder_ = out.has_parent_path() ? out.parent_path().string() : ".";
-        const std::string name = out.filename().string();
-        std::string pattern = (fs::path(folder_) / ("." + name)).string();
+        const fs::path out = tarn_tools::utf8Path(outputPath);
+        folder_ = out.has_parent_path() ? tarn_tools::utf8String(out.parent_path()) : ".";
+        const std::string name = tarn_tools::utf8String(out.filename());
+        std::string pattern = tarn_tools::utf8String(tarn_tools::utf8Path(folder_) / tarn_tools::utf8Path("." + name));
         pattern += ".merging-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
+        // The permissions of the old output, or those a new file gets.
+        if (!tarn_tools::createUniqueFile(pattern, outputPath))
             throw OutputError("cannot create a temporary file in " + folder_ + " for " + outputPath + ": " +
                               std::strerror(errno));
-        // The permissions a new file gets (mkstemp gives 0600), or the old
-        // output's.
-        struct stat old {};
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, ::stat(outputPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-        ::close(fd);
         path_ = pattern;
     }
     ~TemporaryBeside() {
-        if (!committed_) ::unlink(path_.c_str());
+        if (!committed_) tarn_tools::removeFile(path_);
     }
     TemporaryBeside(const TemporaryBeside&) = delete;
     TemporaryBeside& operator=(const TemporaryBeside&) = delete;
@@ -161,21 +148,14 @@ private:
 };
 
 void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0) ::close(fd);
-        throw OutputError("cannot sync the folder " + folder + ": " + std::strerror(error));
-    }
-    ::close(fd);
+    if (!tarn_tools::syncFolder(folder))
+        throw OutputError("cannot sync the folder " + folder + ": " + std::strerror(errno));
 }
 
 void renameOver(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (!tarn_tools::replaceFile(from, to))
         throw OutputError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
 }
-
-const char* signalName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 // Copies the shards into `out` (shard 1 whole, the others without their
 // header), each read once and checked against its checksums as it is
@@ -224,21 +204,21 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         throw std::runtime_error("the output " + outputPath + " would be taken for the journal of " +
                                  outputPath.substr(0, outputPath.size() - 8) + ": choose another name");
     const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
-    if (options.csv && csvPath == outputPath)
-        throw std::runtime_error("--format csv writes the CSV as " + csvPath +
-                                 ", the name of the merged file itself: name the merged file otherwise");
+    if (const auto clash = csvNameClash(outputPath, "merged file"); options.csv && clash)
+        throw std::runtime_error(*clash);
     const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
 
     std::error_code ec;
-    if (fs::is_directory(outputPath, ec)) throw OutputError("cannot create " + outputPath + ": it is a directory");
-    const bool existed = fs::exists(outputPath, ec);
+    const fs::path output = tarn_tools::utf8Path(outputPath);
+    if (fs::is_directory(output, ec)) throw OutputError("cannot create " + outputPath + ": it is a directory");
+    const bool existed = fs::exists(output, ec);
     // A device or a pipe (/dev/stdout) is written straight, without a journal.
-    const bool regular = !existed || fs::is_regular_file(outputPath, ec);
+    const bool regular = !existed || fs::is_regular_file(output, ec);
     const std::string leftAsItWas = outputPath + (existed ? " is as it was" : " was not created");
     const auto pollStop = [&] {
         if (!options.watchSignals) return;
         if (const int s = stopSignal(); s != 0)
-            throw MergeStopped(s, std::string("merge stopped by ") + signalName(s) + ": " + leftAsItWas +
+            throw MergeStopped(s, std::string("merge stopped by ") + stopName(s) + ": " + leftAsItWas +
                                       "; run the merge again to finish it");
     };
 
@@ -253,8 +233,8 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     } else {
         // Through a symbolic link, the file it points to is replaced, not the link.
         const std::string target =
-            fs::is_symlink(outputPath, ec) ? fs::weakly_canonical(outputPath, ec).string() : outputPath;
-        const OutputLock lock(target);
+            fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
+        OutputLock lock(target);
         TemporaryBeside temp(target);
         setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());
         OutputFile out(temp.path(), OutputFile::Mode::Replace);
@@ -274,14 +254,15 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         // From here on the merge is whole: the old journal goes first, so
         // that no moment pairs the new file with the old file's journal.
         setStopAtOnceMessage("");
-        if (::unlink(journalPath(outputPath).c_str()) != 0 && errno != ENOENT)
+        if (!tarn_tools::removeFile(journalPath(outputPath)))
             throw OutputError("cannot remove " + journalPath(outputPath) + ": " + std::strerror(errno));
-        renameOver(temp.path(), target);
+        lock.replaceWith(temp.path(), target);
         temp.committed();
         renameOver(tempJournal.path(), journalPath(outputPath));
         tempJournal.committed();
         syncFolder(temp.folder());
-        if (!fs::equivalent(tempJournal.folder(), temp.folder(), ec)) syncFolder(tempJournal.folder());
+        if (!fs::equivalent(tarn_tools::utf8Path(tempJournal.folder()), tarn_tools::utf8Path(temp.folder()), ec))
+            syncFolder(tempJournal.folder());
     }
 
     if (options.csv) {

@@ -21,4 +21,15 @@ std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
            "raise the limits with --max-time and --max-size, or give --force";
 }
 
+std::string spaceProblem(const Estimate& e, const std::string& outputPath, std::optional<uint64_t> room,
+                         uint64_t keptBytes, const SizeLimits& limits) {
+    if (limits.force || !room) return {};
+    const double needed = e.outputBytes - (keptBytes > 0 ? static_cast<double>(e.headerBytes) : 0.0);
+    if (needed <= static_cast<double>(*room)) return {};
+    return "this search would write about " + formatBytes(needed) + ", more than the " +
+           formatBytes(static_cast<double>(*room)) + " free on the file system of " + outputPath +
+           "; make room, write elsewhere with --output, narrow the request or split it with --shard K/N, or give "
+           "--force";
+}
+
 }  // namespace tarn_cli

@@ -1,11 +1,10 @@
 #include "engine/stop_signals.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstring>
+
+#include "common/terminal_text.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -21,55 +20,13 @@ std::size_t messageLengths[2];
 std::atomic<int> activeMessage{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void writeAll(const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, text, length);
-        if (n <= 0) return;
-        text += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
-void writeText(const char* text) { writeAll(text, std::strlen(text)); }
-
-extern "C" void onStopSignal(int signal) {
-    int none = 0;
-    if (received.compare_exchange_strong(none, signal)) return;
-    // A second stop: only async-signal-safe calls from here on.
-    const int active = activeMessage.load();
-    if (active >= 0) {
-        writeText("tarn: stopped at once by a second ");
-        writeText(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        writeText(": ");
-        writeAll(messages[active], messageLengths[active]);
-        writeText("\n");
-    }
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(signal, &plain, nullptr);
-    ::raise(signal);  // delivered as the handler returns: the process ends as that signal ends it
-}
-
 }  // namespace
-
-void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Each handler blocks the other stop signal, so the two never race.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A file size limit (ulimit -f) makes a write fail with EFBIG, reported
-    // as any failed write, instead of killing the process mid-line.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
 
 int stopSignal() { return received.load(); }
 
-void setStopAtOnceMessage(const std::string& text) {
+void setStopAtOnceMessage(const std::string& message) {
+    // Escaped here, since the signal handler can only copy bytes out.
+    const std::string text = tarn_tools::terminalText(message);
     if (text.empty()) {
         activeMessage.store(-1);
         return;
@@ -81,4 +38,23 @@ void setStopAtOnceMessage(const std::string& text) {
     activeMessage.store(next);
 }
 
+namespace stop_detail {
+
+bool recordStop(int signal) {
+    int none = 0;
+    return received.compare_exchange_strong(none, signal);
+}
+
+void sayStoppedAtOnce(const char* name, void (*write)(const char* text, std::size_t length)) {
+    const int active = activeMessage.load();
+    if (active < 0) return;
+    const auto text = [&](const char* t) { write(t, std::strlen(t)); };
+    text("tarn: stopped at once by a second ");
+    text(name);
+    text(": ");
+    write(messages[active], messageLengths[active]);
+    text("\n");
+}
+
+}  // namespace stop_detail
 }  // namespace tarn_cli

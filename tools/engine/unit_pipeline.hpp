@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,23 @@ struct PipelineOptions {
     // Test hook: after this many units written, stop as Ctrl-C does, with
     // exactly those units in the file (0: never).
     std::size_t interruptAfterUnits = 0;
+    // No unit starts after this time (once one has started); those running
+    // finish and are written, and the result is not complete.
+    std::optional<std::chrono::steady_clock::time_point> startNoUnitAfter;
+    // Bytes of line blocks the units in flight may hold between them,
+    // besides each worker's own block: past it, a unit that needs another
+    // block waits until it is the one being written. (The unit being
+    // written takes what it needs.)
+    std::size_t memoryBudget = std::size_t{256} << 20;
+};
+
+// The units a pipeline runs, by index in writing order.
+class UnitSource {
+public:
+    virtual ~UnitSource() = default;
+    virtual tarn::SearchRequest request(std::size_t unit) const = 0;
+    // The day the progress display shows while the unit is next to write.
+    virtual std::optional<tarn::WalkDate> day(std::size_t) const { return std::nullopt; }
 };
 
 // Runs units [start.nextUnit, range.end) of `units`. Units stopped midway
@@ -54,6 +72,8 @@ struct PipelineOptions {
 // the file has been flushed to that length. Throws OutputError when a write
 // fails, after stopping every unit.
 PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
+                        JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options);
+PipelineResult runUnits(const UnitSource& units, UnitRange range, const Checkpoint& start, OutputFile& out,
                         JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options);
 
 }  // namespace tarn_cli

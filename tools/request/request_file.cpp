@@ -9,6 +9,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/utf16_text.hpp"
+#include "common/utf8_path.hpp"
 #include "request/request_json_checked.hpp"
 #include "request/request_text.hpp"
 
@@ -56,22 +58,29 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
     } else {
         const std::string ext = lowerExtension(path);
         if (ext != ".toml" && ext != ".json") {
-            error = path + ": a request file ends in .toml (docs/requests.md) or .json (timecalc's parameter names); "
+            error = path + ": a request file ends in .toml (the readable form; `tarn example MODE` prints one) or .json (timecalc's parameter names); "
                            "- reads one from standard input";
             return false;
         }
         json = ext == ".json";
         std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) {
+        if (std::filesystem::is_directory(utf8Path(path), ec)) {
             error = path + ": is a directory, not a request file";
             return false;
         }
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(utf8Path(path), std::ios::binary);
         if (!in || !readAll(in, text)) {
             error = path + ": cannot read: " + std::strerror(errno);
             return false;
         }
     }
+    // A file in UTF-16 (Windows PowerShell's ">", Notepad's UTF-16) is
+    // read as the text it holds; the parsers take UTF-8 only.
+    if (!utf8FromUtf16File(text, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    if (standardInput) json = looksLikeJson(text);
     TimecalcArgs read;
     const bool ok = json ? readRequestJsonChecked(text, read, error) : readRequestToml(text, read, error);
     if (!ok) {

@@ -177,7 +177,15 @@ std::string parseErrorText(const std::string& text, const nlohmann::json::parse_
         text.compare(at, 1, "/") == 0 || text.compare(at, 1, "#") == 0)
         return "not JSON: JSON takes no comments (a TOML request, ending in .toml, does: # ...); line " +
                std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1);
-    return std::string("not JSON: ") + e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 16: ..."
+    // reads "not JSON: line 1, column 16: ...".
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) {
+        const std::size_t close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    if (what.starts_with("parse error at ")) what.remove_prefix(std::string_view("parse error at ").size());
+    return "not JSON: " + std::string(what);
 }
 
 }  // namespace

@@ -43,7 +43,14 @@ std::string_view withoutComment(std::string_view line) {
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-// What to do about an error, from toml++'s description of it.
+// A control character other than a tab, which TOML takes only as an escape.
+bool holdsControlCharacter(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\t') || b == 0x7F;
+    });
+}
+
 // Whether a value that starts with a quote closes it on its line.
 bool quoteClosed(std::string_view value) {
     if (value.empty() || (value.front() != '"' && value.front() != '\'')) return false;
@@ -54,8 +61,10 @@ bool quoteClosed(std::string_view value) {
     return false;
 }
 
+// What to do about an error on `line` (whose value is `value`), from
+// toml++'s description of it.
 std::string remedy(std::string_view description, const RequestField* field, std::string_view key,
-                   std::string_view value) {
+                   std::string_view value, std::string_view line) {
     // "Error while parsing date: expected ..." -> what comes after the colon.
     std::string_view what = description;
     if (startsWith(what, "Error while parsing ")) {
@@ -67,8 +76,11 @@ std::string remedy(std::string_view description, const RequestField* field, std:
         return "the number is too large for any field (it does not fit in 64 bits)" + allowed;
     if (contains(description, "parsing date")) return "not a date: " + std::string(what);
     if (contains(description, "string") && (contains(what, "control characters") || contains(what, "end-of-file")))
-        return quoteClosed(value) ? "the string holds a control character; only a tab may be written as it is"
-                                  : "the string has no closing quote on its line: end it with the quote it starts with";
+        return quoteClosed(value) || holdsControlCharacter(line)
+                   ? "the string holds a control character; only a tab may be written as it is"
+                   : "the string has no closing quote on its line: end it with the quote it starts with";
+    // Outside a string (an escape sequence pasted in as a name).
+    if (holdsControlCharacter(line)) return "a control character is written raw on the line: remove it";
     if (startsWith(what, "cannot redefine existing table"))
         return "the section is written twice: put all of its fields under one header";
     if (startsWith(what, "cannot redefine existing"))
@@ -125,14 +137,14 @@ std::string explainTomlParseError(const SourceText& source, std::size_t line, st
         const std::string section = source.tableBefore(line);
         const bool header = !written.empty() && written.front() == '[';
         return where + (written.empty() ? "" : std::string(written) + ": ") +
-               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "", "");
+               (section.empty() || header ? "" : "in [" + section + "]: ") + remedy(description, nullptr, "", "", text);
     }
     const std::string_view key = trimmed(written.substr(0, equals));
     const std::string_view value = trimmed(written.substr(equals + 1));
     const std::string section = source.tableBefore(line);
     const RequestField* field = findRequestField(section, key);
     const std::string path = section.empty() ? std::string(key) : section + "." + std::string(key);
-    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, value);
+    return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, value, text);
 }
 
 }  // namespace tarn_tools

@@ -26,7 +26,8 @@ std::size_t fromEnvironment(const char* name, std::size_t otherwise) {
 
 }  // namespace
 
-std::optional<TerminalSize> terminalSize(int fd) {
+std::optional<TerminalSize> terminalSize(std::FILE* stream) {
+    const int fd = ::fileno(stream);
     if (::isatty(fd) == 0) return std::nullopt;
     TerminalSize size{fromEnvironment("COLUMNS", 80), fromEnvironment("LINES", 24)};
     struct winsize w {};

@@ -1,0 +1,397 @@
+"""The API of `tarn serve` without a browser: what it refuses (token, Host,
+Origin, limits, path tricks), what it serves (the bytes of `tarn search`),
+and what it survives (clients that disconnect mid-stream, slow clients, a
+thousand concurrent status requests during a search).
+
+    python3 tests/web/api_test.py --tarn build/tools/tarn/tarn
+"""
+import argparse
+import http.client
+import json
+import os
+import socket
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tarn_server import TarnServer, long_search, tarn_search  # noqa: E402
+
+TARN = None
+EXAMPLES = None
+LONG = long_search(128)
+
+
+def example(mode):
+    with open(os.path.join(EXAMPLES, mode + ".toml")) as f:
+        return f.read()
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.server = TarnServer(TARN, os.path.join(cls.folder.name, "data"), threads=1).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.folder.cleanup()
+
+    def submit(self, toml, **extra):
+        status, body = self.server.json("POST", "/api/jobs", dict(toml=toml, **extra))
+        self.assertEqual(status, 201, body)
+        return body["id"]
+
+    def finished(self, job_id, seconds=120):
+        return self.server.wait_for(job_id, lambda j: j["state"] in ("finished", "failed"), seconds)
+
+    def reference(self, toml, name):
+        path = os.path.join(self.folder.name, name + ".toml")
+        with open(path, "w") as f:
+            f.write(toml)
+        return tarn_search(TARN, path, os.path.join(self.folder.name, name + ".txt"))
+
+
+class Refusals(ServerTest):
+    def test_token_is_needed_on_every_route(self):
+        s = self.server
+        for method, path in [("GET", "/api/jobs"), ("GET", "/api/fields"), ("POST", "/api/check"),
+                             ("GET", "/page/app.js"), ("GET", "/api/events"), ("DELETE", "/api/jobs/0123456789abcdef")]:
+            self.assertEqual(s.request(method, path, token=False)[0], 401, path)
+            self.assertEqual(s.request(method, path, token=False, headers={"X-Tarn-Token": "0" * 32})[0], 401, path)
+            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port}=" + "f" * 32})[0], 401)
+            # The right token under the cookie of another port is not this server's.
+            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port + 1}=" + s.token})[0], 401)
+
+    def test_url_token_becomes_a_strict_cookie(self):
+        s = self.server
+        status, headers, _ = s.request("GET", "/?token=" + s.token, token=False)
+        self.assertEqual(status, 303)
+        self.assertEqual(headers["Location"], "/")
+        cookie = headers["Set-Cookie"]
+        for part in (f"tarn_token_{s.port}=" + s.token, "HttpOnly", "SameSite=Strict"):
+            self.assertIn(part, cookie)
+        self.assertEqual(s.request("GET", "/?token=" + "a" * 32, token=False)[0], 401)
+        status, _, page = s.request("GET", "/", token=False, headers={"Cookie": f"other=1; tarn_token_{s.port + 1}=x; tarn_token_{s.port}=" + s.token})
+        self.assertEqual(status, 200)
+        self.assertIn(b"<title>tarn</title>", page)
+
+    def test_host_must_name_this_server(self):
+        s = self.server
+        for host in ["evil.example", f"evil.example:{s.port}", f"127.0.0.1:{s.port + 1}", f"127.0.0.2:{s.port}", ""]:
+            self.assertEqual(s.request("GET", "/api/jobs", host=host)[0], 403, host)
+        for host in [f"127.0.0.1:{s.port}", f"localhost:{s.port}", f"[::1]:{s.port}"]:
+            self.assertEqual(s.request("GET", "/api/jobs", host=host)[0], 200, host)
+
+    def test_origin_of_another_site_is_refused(self):
+        s = self.server
+        body = {"toml": example("iv")}
+        for origin in ["http://evil.example", "null", f"https://127.0.0.1:{s.port}", f"http://127.0.0.1:{s.port}.evil"]:
+            self.assertEqual(s.request("POST", "/api/check", body, headers={"Origin": origin})[0], 403, origin)
+        self.assertEqual(s.request("POST", "/api/check", body, headers={"Origin": f"http://127.0.0.1:{s.port}"})[0], 200)
+
+    def test_sizes_and_shapes_are_limited(self):
+        s = self.server
+        self.assertEqual(s.request("POST", "/api/check", {"toml": "#" * (2 << 20)})[0], 413)
+        self.assertEqual(s.request("GET", "/api/jobs?x=" + "a" * 5000)[0], 414)
+        self.assertEqual(s.request("POST", "/api/check", "{not json")[0], 400)
+        self.assertEqual(s.request("POST", "/api/check", {"toml": 5})[0], 400)
+        self.assertEqual(s.request("POST", "/api/jobs", [1, 2])[0], 400)
+        self.assertEqual(s.request("POST", "/api/jobs", {"toml": example("iv"), "force": "yes"})[0], 400)
+
+    def test_paths_from_the_client_are_never_opened(self):
+        s = self.server
+        secret = os.path.join(self.folder.name, "secret.txt")
+        with open(secret, "w") as f:
+            f.write("not for the web")
+        tricks = ["/api/jobs/../../secret.txt/result.txt", "/api/jobs/%2e%2e%2f%2e%2e%2fsecret.txt/result.txt",
+                  "/api/jobs/..%2F..%2Fsecret.txt/request.toml", "/api/jobs/0123456789ABCDEF/result.txt",
+                  "/api/jobs/0123456789abcdef/result.txt", "/api/jobs/0123456789abcde/result.csv",
+                  "/page/../CMakeLists.txt", "/page/%2e%2e/index.html", "/page/app.js%00.txt"]
+        for path in tricks:
+            status, _, body = s.request("GET", path)
+            self.assertIn(status, (400, 404), path)
+            self.assertNotIn(b"not for the web", body)
+        for path in ["/api/jobs/..", "/api/jobs/%2e%2e", "/api/jobs/0123456789abcdef"]:
+            self.assertIn(s.request("DELETE", path)[0], (400, 404), path)
+        self.assertTrue(os.path.exists(secret))
+        self.assertTrue(os.path.isdir(os.path.join(self.folder.name, "data", "jobs")))
+
+
+class Requests(ServerTest):
+    def test_check_names_the_field_and_start_refuses_it(self):
+        bad = example("iv").replace("hours = 15", "hours = [0, 25]")
+        status, body = self.server.json("POST", "/api/check", {"toml": bad})
+        self.assertEqual(status, 200)
+        self.assertFalse(body["ok"])
+        self.assertEqual(body["field"], "time.hours")
+        self.assertIn("0 to 23", body["message"])
+        status, body = self.server.json("POST", "/api/jobs", {"toml": bad})
+        self.assertEqual(status, 422)
+        self.assertEqual(body["field"], "time.hours")
+
+    def test_estimate_and_limits_before_start(self):
+        status, body = self.server.json("POST", "/api/check", {"toml": example("iv")})
+        self.assertTrue(body["ok"])
+        self.assertEqual(body["size"]["seeds"], 10800)
+        self.assertEqual(body["estimate"]["lines"], 27)  # the sample was the whole search
+        self.assertEqual(body["over"], [])
+        huge = example("iv").replace("from = 2013-01-02", "from = 2000-01-01\nto = 2099-12-31")
+        huge = huge.replace("hours = 15", "hours = [0, 23]").replace("[0xC79, 0xC7B]", "[0, 0xFFFF]")
+        status, body = self.server.json("POST", "/api/check", {"toml": huge})
+        self.assertTrue(body["ok"])
+        self.assertEqual(len(body["over"]), 2, body["over"])
+        self.assertEqual(self.server.json("POST", "/api/jobs", {"toml": huge})[0], 422)
+
+    def test_fields_and_examples_describe_every_mode(self):
+        _, fields = self.server.json("GET", "/api/fields")
+        _, examples = self.server.json("GET", "/api/examples")
+        modes = [m["name"] for m in fields["modes"]]
+        self.assertEqual(modes, ["iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"])
+        self.assertTrue({e["mode"] for e in examples} >= set(modes))
+        _, values = self.server.json("POST", "/api/parse", {"toml": example("inheritance")})
+        self.assertEqual(values["inheritance"]["first_parent"], [31, 31, 31, 0, 0, 0])
+        self.assertEqual(self.server.json("POST", "/api/parse", {"toml": "x = ["})[0], 422)
+
+
+class Jobs(ServerTest):
+    def test_downloads_are_the_bytes_of_tarn_search(self):
+        for mode in ["iv", "shuffle", "inheritance"]:
+            job_id = self.submit(example(mode))
+            self.assertEqual(self.finished(job_id)["state"], "finished")
+            expected = self.reference(example(mode), mode)
+            status, headers, data = self.server.request("GET", f"/api/jobs/{job_id}/result.txt")
+            self.assertEqual(status, 200)
+            self.assertIn("attachment", headers["Content-Disposition"])
+            self.assertEqual(data, expected, mode)
+            status, _, csv = self.server.request("GET", f"/api/jobs/{job_id}/result.csv")
+            self.assertEqual(status, 200)
+            self.assertTrue(csv.startswith(b"\xef\xbb\xbf"))
+            self.assertFalse(csv[3:].startswith(b"\xef\xbb\xbf"))  # one mark only
+            self.assertEqual(csv.count(b"\r\n"), expected.count(b"\r\n"))
+            self.assertEqual(self.server.request("GET", f"/api/jobs/{job_id}/request.toml")[2].decode(), example(mode))
+
+    def test_table_pages_sorts_and_filters_the_whole_file(self):
+        job_id = self.submit(example("iv"))
+        self.finished(job_id)
+        table = lambda **q: self.server.json("POST", f"/api/jobs/{job_id}/table", q)[1]
+        deadline = time.monotonic() + 30
+        while not table()["index"]["complete"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        whole = table(limit=1000)
+        self.assertEqual(whole["matches"], 27)
+        names = [c["ja"] for c in whole["columns"]]
+        self.assertEqual(names[:7], ["年", "月", "日", "時", "分", "秒", "Timer0"])
+        self.assertEqual(whole["columns"][names.index("めざパ")]["en"], "hidden_power")
+        self.assertEqual(whole["rows"][0]["fields"][names.index("めざパ")], "じめん")  # decoded Shift-JIS
+        self.assertEqual(table(limit=1, english=True)["rows"][0]["fields"][names.index("めざパ")], "Ground")
+        h = names.index("H")
+        page = table(sort=h, descending=True, offset=10, limit=5)
+        ordered = sorted(whole["rows"], key=lambda r: (-int(r["fields"][h]), r["row"]))
+        self.assertEqual([r["row"] for r in page["rows"]], [r["row"] for r in ordered[10:15]])
+        t0 = names.index("Timer0")
+        hit = table(filters=[{"column": t0, "equals": "c7a"}, {"column": "time", "min": "15:10:00"}], limit=1000)
+        expected = [r for r in whole["rows"] if r["fields"][t0] == "c7a" and int(r["fields"][4]) >= 10]
+        self.assertEqual([r["row"] for r in hit["rows"]], [r["row"] for r in expected])
+        self.assertEqual(hit["matches"], len(expected))
+        for bad in [{"sort": 99}, {"limit": 5000}, {"filters": [{"column": "date", "min": "yesterday"}]},
+                    {"sort": 0, "offset": 2_000_000}, {"offset": "x"}, {"filters": [{"column": 0, "min": [1]}]}, {"english": 1}]:
+            self.assertEqual(self.server.request("POST", f"/api/jobs/{job_id}/table", bad)[0], 400, bad)
+        _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
+        self.assertEqual(dict(plots["perTimer0"]), {"c79": 6, "c7a": 11, "c7b": 10})
+        self.assertEqual(plots["perHour"][15], 27)
+        power = next(v for v in plots["values"] if v["ja"] == "めざパ")
+        self.assertEqual(sum(n for _, n in power["counts"]), 27)
+        self.assertIn("じめん", dict(power["counts"]))
+        _, english = self.server.json("GET", f"/api/jobs/{job_id}/plots?lang=en")
+        power = next(v for v in english["values"] if v["ja"] == "めざパ")
+        self.assertIn("Ground", dict(power["counts"]))
+
+    def test_key_combinations_are_counted_and_filtered(self):
+        keyed = example("iv").replace("[timer0]", '[keys]\nsearch = true\nallowed = ["A", "Up"]\n\n[timer0]')
+        job_id = self.submit(keyed)
+        self.finished(job_id)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots")
+            if plots["index"]["complete"]:
+                break
+            time.sleep(0.1)
+        per_keys = dict(plots["perKeys"])
+        self.assertEqual(set(per_keys), {"(none)", "A", "A↑", "↑"})
+        _, whole = self.server.json("POST", f"/api/jobs/{job_id}/table", {"limit": 1000})
+        keys = len(whole["columns"]) - 1
+        self.assertEqual(whole["columns"][keys]["ja"], "キー入力")
+        self.assertEqual(sum(per_keys.values()), whole["matches"])
+        for combination, expected in [("A↑", per_keys["A↑"]), ("", per_keys["(none)"]), ("AB", 0)]:
+            _, hit = self.server.json("POST", f"/api/jobs/{job_id}/table",
+                                      {"limit": 1000, "filters": [{"column": keys, "equals": combination}]})
+            self.assertEqual(hit["matches"], expected, combination)
+            self.assertTrue(all(r["fields"][keys] == combination for r in hit["rows"]))
+
+    def test_delete_removes_the_folder_and_only_it(self):
+        job_id = self.submit(example("iv"))
+        self.finished(job_id)
+        folder = os.path.join(self.folder.name, "data", "jobs", job_id)
+        self.assertTrue(os.path.isdir(folder))
+        self.assertEqual(self.server.request("DELETE", f"/api/jobs/{job_id}")[0], 200)
+        self.assertFalse(os.path.exists(folder))
+        self.assertIsNone(self.server.job(job_id))
+        self.assertEqual(self.server.request("GET", f"/api/jobs/{job_id}/result.txt")[0], 404)
+
+
+def read_event(stream):
+    """One server-sent event (its data), or None at the end of the stream."""
+    data = []
+    while True:
+        line = stream.readline()
+        if not line:
+            return None
+        line = line.rstrip(b"\r\n")
+        if not line:
+            if data:
+                return b"\n".join(data)
+            continue
+        if line.startswith(b"data: "):
+            data.append(line[6:])
+
+
+class Robustness(ServerTest):
+    """Clients that misbehave while a search runs leave it and the server unharmed."""
+
+    def open_events(self):
+        c = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=20)
+        c.request("GET", "/api/events", headers={"Host": f"127.0.0.1:{self.server.port}", "X-Tarn-Token": self.server.token})
+        r = c.getresponse()
+        self.assertEqual(r.status, 200)
+        return c, r
+
+    def test_progress_streams_catch_up_at_once_and_stay_under_four_a_second(self):
+        job_id = self.submit(LONG)
+        self.server.wait_for(job_id, lambda j: j["state"] == "running")
+        c, r = self.open_events()
+        began = time.monotonic()
+        first = json.loads(read_event(r))
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assertIn(job_id, [j["id"] for j in first])
+        count, began = 0, time.monotonic()
+        while time.monotonic() - began < 3.0:
+            self.assertIsNotNone(read_event(r))
+            count += 1
+        self.assertLessEqual(count, 13)  # four a second, and the one that was waiting
+        self.assertGreaterEqual(count, 4)
+        c.close()
+        self.server.request("POST", f"/api/jobs/{job_id}/stop")
+        self.server.wait_for(job_id, lambda j: j["state"] == "stopped")
+        self.server.request("DELETE", f"/api/jobs/{job_id}")
+
+    def test_misbehaving_clients_leave_the_search_whole(self):
+        s = self.server
+        longer = long_search(256)
+        job_id = self.submit(longer)
+        s.wait_for(job_id, lambda j: j["state"] == "running" and j["fraction"] > 0)
+
+        # More streams dropped mid-way than the server keeps open at once:
+        # each one it leaked would hold a place.
+        for _ in range(40):
+            c, r = self.open_events()
+            read_event(r)
+            c.sock.shutdown(socket.SHUT_RDWR)
+            c.close()
+        c, r = self.open_events()
+        self.assertIsNotNone(read_event(r))
+        c.close()
+
+        # A download dropped after its first bytes.
+        dropped = socket.create_connection(("127.0.0.1", s.port))
+        dropped.sendall(f"GET /api/jobs/{job_id}/result.txt HTTP/1.1\r\nHost: 127.0.0.1:{s.port}\r\n"
+                        f"X-Tarn-Token: {s.token}\r\n\r\n".encode())
+        head = dropped.recv(512)
+        self.assertTrue(head.startswith(b"HTTP/1.1 200"), head)
+        dropped.close()
+
+        # A slow client that sends half a request and stalls is dropped,
+        # and others are served meanwhile.
+        slow = socket.create_connection(("127.0.0.1", s.port))
+        slow.sendall(b"GET /api/jobs HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+        began = time.monotonic()
+        self.assertEqual(s.request("GET", "/api/jobs")[0], 200)
+        slow.settimeout(15)
+        answer = b""
+        while chunk := slow.recv(1024):  # until the server closes it
+            answer += chunk
+        self.assertTrue(answer == b"" or answer.startswith(b"HTTP/1.1 400"), answer)
+        self.assertLess(time.monotonic() - began, 12)
+        slow.close()
+
+        # A thousand status requests at once.
+        statuses, lock = [], threading.Lock()
+
+        def ask():
+            try:
+                status = s.request("GET", "/api/jobs", timeout=60)[0]
+            except OSError as e:
+                status = repr(e)
+            with lock:
+                statuses.append(status)
+
+        threads = [threading.Thread(target=ask) for _ in range(1000)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(90)
+        self.assertEqual(statuses.count(200), 1000, [x for x in statuses if x != 200][:5])
+
+        self.assertEqual(self.finished(job_id, 300)["state"], "finished")
+        _, _, data = s.request("GET", f"/api/jobs/{job_id}/result.txt")
+        self.assertEqual(data, self.reference(longer, "longer-window"))
+
+
+class Restart(unittest.TestCase):
+    def test_a_stopped_job_survives_a_restart_and_resumes_to_the_same_bytes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            data = os.path.join(folder, "data")
+            with TarnServer(TARN, data, threads=1) as s:
+                _, body = s.json("POST", "/api/jobs", {"toml": LONG})
+                job_id = body["id"]
+                s.wait_for(job_id, lambda j: j["fraction"] > 0.05)
+                self.assertEqual(s.request("POST", f"/api/jobs/{job_id}/stop")[0], 200)
+                stopped = s.wait_for(job_id, lambda j: j["state"] == "stopped")
+                self.assertTrue(stopped["resumable"])
+                self.assertLess(stopped["fraction"], 1.0)
+            # The server ended: the list comes back from the data folder.
+            with TarnServer(TARN, data, threads=2) as s:
+                j = s.job(job_id)
+                self.assertEqual(j["state"], "stopped")
+                self.assertTrue(j["resumable"])
+                self.assertEqual(s.request("POST", f"/api/jobs/{job_id}/resume")[0], 200)
+                s.wait_for(job_id, lambda j: j["state"] == "finished", 300)
+                _, _, data_bytes = s.request("GET", f"/api/jobs/{job_id}/result.txt")
+            path = os.path.join(folder, "long.toml")
+            with open(path, "w") as f:
+                f.write(LONG)
+            self.assertEqual(data_bytes, tarn_search(TARN, path, os.path.join(folder, "long.txt")))
+
+    def test_a_job_running_when_the_server_ends_is_resumable(self):
+        with tempfile.TemporaryDirectory() as folder:
+            data = os.path.join(folder, "data")
+            with TarnServer(TARN, data, threads=1) as s:
+                _, body = s.json("POST", "/api/jobs", {"toml": LONG})
+                job_id = body["id"]
+                s.wait_for(job_id, lambda j: j["fraction"] > 0.02)
+            with TarnServer(TARN, data, threads=2) as s:
+                j = s.job(job_id)
+                self.assertEqual(j["state"], "stopped")
+                self.assertTrue(j["resumable"])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tarn", required=True)
+    parser.add_argument("--examples", default=os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+    args, rest = parser.parse_known_args()
+    TARN, EXAMPLES = os.path.abspath(args.tarn), os.path.abspath(args.examples)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,0 +1,285 @@
+"""tarn serve in a real browser: Debian's chromium, headless, driven by
+chromedriver through python3-selenium. Fills the form of three modes, sees
+the message of a bad field, runs each search to 100 %, sorts and filters
+the table, reads a plot's figures, downloads the result and compares its
+bytes with `tarn search`; then stops a long job mid-way, restarts the
+server, resumes it and compares again. Screenshots go to --shots.
+
+    /usr/bin/python3 tests/web/browser_test.py --tarn build/tools/tarn/tarn [--shots docs]
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tarn_server import TarnServer, long_search, tarn_search  # noqa: E402
+
+ARGS = None
+
+
+def find_program(setting, *names):
+    for candidate in [setting, *names]:
+        if candidate and shutil.which(candidate):
+            return shutil.which(candidate)
+    raise unittest.SkipTest(f"none of {names} on PATH")
+
+
+def browser(download_dir):
+    options = webdriver.ChromeOptions()
+    for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=en-US"]:
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # chromium refuses to start as root without it
+    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tarn-chromium-"))
+    options.binary_location = find_program(os.environ.get("TARN_CHROMIUM"), "chromium", "chromium-browser")
+    options.add_experimental_option("prefs", {"download.default_directory": download_dir,
+                                              "download.prompt_for_download": False})
+    driver = webdriver.Chrome(service=Service(find_program(os.environ.get("TARN_CHROMEDRIVER"), "chromedriver")),
+                              options=options)
+    driver.set_page_load_timeout(30)
+    return driver
+
+
+def until(condition, seconds=60, what="the page"):
+    deadline = time.monotonic() + seconds
+    last = None
+    while time.monotonic() < deadline:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as e:  # the page is being redrawn
+            last = e
+        time.sleep(0.1)
+    raise AssertionError(f"{what} did not get there in {seconds} s ({last})")
+
+
+class BrowserTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tarn-browser-")
+        self.downloads = os.path.join(self.folder, "downloads")
+        os.makedirs(self.downloads)
+        self.data = os.path.join(self.folder, "data")
+        self.server = TarnServer(ARGS.tarn, self.data, threads=1).start()
+        self.driver = browser(self.downloads)
+
+    def tearDown(self):
+        self.driver.quit()
+        self.server.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # --- the page ---------------------------------------------------------
+    def by_id(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def shot(self, name):
+        if ARGS.shots:
+            self.driver.save_screenshot(os.path.join(ARGS.shots, name))
+
+    def open_page(self):
+        self.driver.get(self.server.url)
+        until(lambda: self.by_id("mode").find_elements(By.TAG_NAME, "option"), what="the form")
+        self.assertNotIn("token", self.driver.current_url)  # the token went into a cookie
+
+    def check_message(self):
+        return self.by_id("check-message").text
+
+    def wait_checked(self):
+        return until(lambda: (m := self.check_message()) and m != "Checking…" and m, what="the check")
+
+    def choose_mode(self, mode):
+        Select(self.by_id("mode")).select_by_value(mode)
+        until(lambda: self.driver.find_element(By.CSS_SELECTOR, "#request-form fieldset"), what="the form of " + mode)
+        self.assertIn("within the limits", self.wait_checked())
+
+    def type_into(self, element_id, text):
+        e = self.by_id(element_id)
+        e.clear()
+        e.send_keys(text)
+
+    def start(self):
+        self.by_id("start").click()
+        message = until(lambda: "Started job" in self.check_message() and self.check_message(), what="Start")
+        return message.split()[-1].rstrip(".")
+
+    def job_row(self, job_id):
+        return self.driver.find_element(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]')
+
+    def job_state(self, job_id):
+        return self.job_row(job_id).get_attribute("data-state")
+
+    def wait_state(self, job_id, state, seconds=240):
+        until(lambda: self.job_state(job_id) == state, seconds, f"job {job_id} {state}")
+
+    def click_action(self, job_id, action):
+        button = until(lambda: self.job_row(job_id).find_element(By.CSS_SELECTOR, f'button[data-action="{action}"]'),
+                       what=f"the {action} button of {job_id}")
+        button.click()
+
+    def download(self, link_id, name):
+        path = os.path.join(self.downloads, name)
+        self.by_id(link_id).click()
+        until(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"), 60, "the download of " + name)
+        time.sleep(0.2)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def reference(self, job_id):
+        """`tarn search` of the request the page downloads as TOML."""
+        toml = self.download("download-request", f"tarn-{job_id}.toml")
+        path = os.path.join(self.folder, job_id + ".toml")
+        with open(path, "wb") as f:
+            f.write(toml)
+        return tarn_search(ARGS.tarn, path, os.path.join(self.folder, job_id + ".txt"))
+
+    def table_column(self, index):
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#result-table tbody tr")
+        return [r.find_elements(By.TAG_NAME, "td")[index].text for r in rows]
+
+    def header_index(self, name):
+        heads = self.driver.find_elements(By.CSS_SELECTOR, "#result-table thead th button")
+        return next(i for i, h in enumerate(heads) if h.text.split(" ")[0] == name)
+
+    def table_status(self):
+        return self.by_id("table-status").text
+
+    # --- the tests --------------------------------------------------------
+    def test_every_mode_form_gives_a_good_request(self):
+        self.open_page()
+        modes = [o.get_attribute("value") for o in self.by_id("mode").find_elements(By.TAG_NAME, "option")]
+        self.assertEqual(modes, ["iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"])
+        for mode in modes:
+            self.choose_mode(mode)  # the example's values, written back as TOML, pass the server's check
+
+    def test_three_modes_from_form_to_bytes(self):
+        self.open_page()
+        for mode, lines in [("iv", 27), ("window", None), ("inheritance", 129)]:
+            self.choose_mode(mode)
+            # A bad field: its message appears beside it, and Start is off.
+            self.type_into("f-time_hours-1", "25")
+            error = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '[data-path="time.hours"] .error').text,
+                          what="the message of a bad hour")
+            self.assertIn("0 to 23", error)
+            self.assertFalse(self.by_id("start").is_enabled())
+            if mode == "iv":
+                self.shot("web-form.png")
+            self.type_into("f-time_hours-1", "15")
+            self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+            self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-path="time.hours"] .error').text, "")
+
+            job_id = self.start()
+            self.wait_state(job_id, "finished")
+            self.assertEqual(self.job_row(job_id).find_element(By.CSS_SELECTOR, ".percent").text, "100.0 %")
+            self.click_action(job_id, "open")
+            until(lambda: "complete" in self.by_id("index-progress").text, what="the index")
+            total = int(until(lambda: self.table_status().split()[0]).replace(",", ""))
+            if lines is not None:
+                self.assertEqual(total, lines)
+            data = self.download("download-txt", f"tarn-{job_id}.txt")
+            self.assertEqual(data, self.reference(job_id), mode)
+            self.assertEqual(data.count(b"\r\n") - 1, total)
+            csv = self.download("download-csv", f"tarn-{job_id}.csv")
+            self.assertTrue(csv.startswith(b"\xef\xbb\xbf"))
+
+            if mode == "iv":
+                self.sort_filter_and_plot(job_id)
+
+    def sort_filter_and_plot(self, job_id):
+        h = self.header_index("H")
+        self.driver.find_elements(By.CSS_SELECTOR, "#result-table thead th button")[h].click()
+        until(lambda: "▲" in self.driver.find_elements(By.CSS_SELECTOR, "#result-table thead th button")[h].text)
+        values = [int(v) for v in self.table_column(h)]
+        self.assertEqual(values, sorted(values))
+        self.driver.find_elements(By.CSS_SELECTOR, "#result-table thead th button")[h].click()
+        until(lambda: "▼" in self.driver.find_elements(By.CSS_SELECTOR, "#result-table thead th button")[h].text)
+        until(lambda: [int(v) for v in self.table_column(h)] == sorted(values, reverse=True), what="the reverse sort")
+
+        self.type_into("f-timer0-min", "c7a")
+        self.type_into("f-timer0-max", "c7a")
+        self.by_id("apply-filters").click()
+        until(lambda: "match the filter" in self.table_status(), what="the filter")
+        t0 = self.header_index("Timer0")
+        self.assertEqual(set(self.table_column(t0)), {"c7a"})
+        self.assertTrue(self.table_status().startswith("11 lines"), self.table_status())
+
+        # English column names, then the figures behind the Timer0 plot.
+        Select(self.by_id("lang")).select_by_value("en")
+        until(lambda: self.header_index("hidden_power") >= 0, what="English names")
+        until(lambda: "Ground" in self.table_column(self.header_index("hidden_power")), what="English cells")
+        plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
+        plot.find_element(By.TAG_NAME, "summary").click()
+        figures = {}
+        for row in plot.find_elements(By.CSS_SELECTOR, "details tbody tr"):
+            k, n = [td.text for td in row.find_elements(By.TAG_NAME, "td")]
+            figures[k] = int(n)
+        self.assertEqual(figures, {"c79": 6, "c7a": 11, "c7b": 10})
+        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
+        self.shot("web-results.png")
+
+    def test_stop_restart_resume_gives_the_same_bytes(self):
+        self.open_page()
+        request = long_search(256)
+        self.by_id("paste-toggle").click()
+        self.by_id("paste-text").send_keys(request)
+        self.by_id("paste-import").click()
+        until(lambda: self.by_id("import-message").text == "Imported.", what="the import")
+        self.assertEqual(self.by_id("f-timer0_range-1").get_attribute("value"), "0xCFF")
+        self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+        job_id = self.start()
+        self.click_action(job_id, "open")
+        until(lambda: self.job_state(job_id) == "running" and
+              float(self.job_row(job_id).find_element(By.CSS_SELECTOR, ".percent").text.split()[0]) >= 5,
+              120, "progress past 5 %")
+        until(lambda: self.driver.find_elements(By.CSS_SELECTOR, '.plot[data-plot="hour"] details tbody tr') and
+              int(self.table_status().split()[0].replace(",", "")) > 0, 60, "a live table and plot")
+        self.driver.execute_script("document.getElementById('jobs').scrollIntoView()")
+        self.shot("web-running.png")
+        self.click_action(job_id, "stop")
+        self.wait_state(job_id, "stopped", 60)
+        self.assertTrue(self.job_row(job_id).find_elements(By.CSS_SELECTOR, 'button[data-action="resume"]'))
+
+        # Another start of the server on the same data folder: the job is
+        # still there, resumable.
+        self.server.stop()
+        self.server = TarnServer(ARGS.tarn, self.data, threads=2).start()
+        self.open_page()
+        until(lambda: self.job_state(job_id) == "stopped", what="the job after the restart")
+        self.click_action(job_id, "resume")
+        self.wait_state(job_id, "finished", 300)
+        self.click_action(job_id, "open")
+        data = self.download("download-txt", f"tarn-{job_id}.txt")
+        self.assertEqual(data, self.reference(job_id))
+
+        # Delete, after the confirmation.
+        self.click_action(job_id, "delete")
+        self.driver.switch_to.alert.accept()
+        until(lambda: not self.driver.find_elements(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]'), what="the delete")
+        self.assertFalse(os.path.exists(os.path.join(self.data, "jobs", job_id)))
+
+
+class Summary(unittest.TextTestResult):
+    pass
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tarn", required=True)
+    parser.add_argument("--shots", help="folder for the screenshots")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.tarn = os.path.abspath(ARGS.tarn)
+    if ARGS.shots:
+        os.makedirs(ARGS.shots, exist_ok=True)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    failed = len(result.failures) + len(result.errors)
+    print(f"{result.testsRun - failed - len(result.skipped)} passed, {failed} failed, {len(result.skipped)} skipped")
+    sys.exit(1 if failed else 0)
