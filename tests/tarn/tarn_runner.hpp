@@ -62,6 +62,20 @@ struct Outcome {
     std::string out, err;
 };
 
+// In a forked child: sets `env` and replaces the process with tarn `args`.
+[[noreturn]] inline void execTarn(const std::vector<std::pair<std::string, std::string>>& env,
+                                  const std::vector<std::string>& args) {
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = TARN_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(TARN_PROGRAM, argv.data());
+    ::_exit(127);
+}
+
 // A started tarn process.
 class TarnProcess {
 public:
@@ -80,19 +94,11 @@ public:
             ::dup2(out, 1);
             ::dup2(err, 2);
             if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), 0);
-            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             if (fileSizeLimit != 0) {
                 const struct rlimit limit {fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            std::vector<char*> argv;
-            std::string program = TARN_PROGRAM;
-            argv.push_back(program.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TARN_PROGRAM, argv.data());
-            ::_exit(127);
+            execTarn(env, args);
         }
     }
     void signal(int s) const { ::kill(pid_, s); }
@@ -142,15 +148,7 @@ inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::stri
         ::dup2(err, 2);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
-        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv;
-        std::string program = TARN_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(TARN_PROGRAM, argv.data());
-        ::_exit(127);
+        execTarn(env, args);
     }
     ::close(slave);
     Outcome o;
