@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/native_file.hpp"
+#include "support/unique_temp_dir.hpp"
 
 namespace tarn_tools {
 namespace {
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 
 class NativeFiles : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("tarn-native-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::path dir = tarn::test_support::uniqueTempDir("tarn-native-file-");
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
     std::string path(const char* name) const { return (dir / name).string(); }

@@ -13,6 +13,7 @@
 #include "request/request_file.hpp"
 #include "request/request_json_checked.hpp"
 #include "request/request_text.hpp"
+#include "support/unique_temp_dir.hpp"
 
 namespace tarn_tools {
 namespace {
@@ -376,8 +377,7 @@ TEST(BadRequests, AreRefusedWithTheFieldTheValueAndWhatIsAllowed) {
 class RequestFiles : public ::testing::Test {
 protected:
     std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("tarn-request-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        tarn::test_support::uniqueTempDir("tarn-request-test-");
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string write(const std::string& name, const std::string& text) {
