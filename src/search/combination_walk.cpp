@@ -6,7 +6,7 @@ CombinationWalk::CombinationWalk(const std::array<int32_t, 6>& time, std::span<c
                                  const SeedPoint& day)
     : time_(time),
       keys_(keys),
-      point_(day),
+      day_(day),
       hour_(time[0]),
       minute_(time[1]),
       second_(time[2]),
@@ -29,11 +29,15 @@ bool CombinationWalk::next(SeedPoint& point) {
             }
         }
     }
-    point_.hour = static_cast<int32_t>(hour_);
-    point_.minute = static_cast<int32_t>(minute_);
-    point_.second = static_cast<int32_t>(second_);
-    point_.key = keys_[keyIndex_];
-    point = point_;
+    // The day is copied whole and the four fields set after it: building the
+    // point in a member and copying that would load right after narrower
+    // stores to the same bytes, which the CPU cannot forward (a stall of
+    // about twenty cycles per combination).
+    point = day_;
+    point.hour = static_cast<int32_t>(hour_);
+    point.minute = static_cast<int32_t>(minute_);
+    point.second = static_cast<int32_t>(second_);
+    point.key = keys_[keyIndex_];
     return true;
 }
 

@@ -21,11 +21,14 @@ public:
     // Moves to the next combination and writes it to `point`; false, leaving
     // `point` alone, once the day's last combination has been given.
     bool next(SeedPoint& point);
+    // True when the last point given is the first key combination of its
+    // second (so its time differs from the one before).
+    bool startsSecond() const { return keyIndex_ == 0; }
 
 private:
     std::array<int32_t, 6> time_;
     std::span<const uint32_t> keys_;
-    SeedPoint point_;
+    SeedPoint day_;  // date and weekday of every point
     // 64-bit counters: a range may end at the top of the 32-bit range.
     int64_t hour_, minute_, second_;
     std::size_t keyIndex_ = 0;

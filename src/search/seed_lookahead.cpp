@@ -25,7 +25,7 @@ void SeedLookahead::startDay(const SeedPoint& day) {
 
 bool SeedLookahead::nextCombination() {
     if (!walk_.next(point_)) return false;
-    word9_ = timeWord(point_, message_.noPmBit());
+    if (walk_.startsSecond()) word9_ = timeWord(point_, message_.noPmBit());
     word12_ = keyWord(point_.key);
     timer0_ = timer0Min_;
     return true;
