@@ -205,12 +205,6 @@ TARN_TARGET_AVX2 void prepareShortGroups(const uint64_t* seeds, std::size_t coun
 
 }  // namespace
 
-TARN_TARGET_AVX2 void storeMtOutputsAvx2(const uint32_t* rows, std::size_t strideWords, int lastOutput, MtState* out,
-                                         std::size_t n) {
-    storeOutputs(reinterpret_cast<const V*>(rows), strideWords / kMtAvx2Lanes, lastOutput, out, n);
-    for (std::size_t s = 0; s < n; ++s) out[s].setLastOutput(lastOutput);
-}
-
 TARN_TARGET_AVX2 void prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     lastOutput = std::clamp(lastOutput, 0, kMtOutputs - 1);
     if (lastOutput >= kShortTwist) {

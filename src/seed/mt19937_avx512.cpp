@@ -4,10 +4,11 @@
 // As the AVX2 form: for outputs below 227 the chain runs without storing
 // its words but the first lastOutput + 2, and output k is twisted as soon as
 // initial word k + 397 comes out. Twice the lanes per multiply, and the
-// twist takes one ternary-logic merge and a masked xor. The outputs are
-// handed to the states by the AVX2 form's transposing store, one half of
-// the lanes at a time. Longer extents, which need the whole state, go to the
-// AVX2 form.
+// twist takes one ternary-logic merge and a masked xor. The five-bit values
+// are worked out in the lanes, packed to bytes and handed to the states
+// sixteen outputs at a time through a byte transpose (one store per seed
+// and sixteen outputs). Longer extents, which need the whole state, go to
+// the AVX2 form.
 #include "seed/mt19937_avx512.hpp"
 
 #if TARN_X86
@@ -58,6 +59,70 @@ TARN_TARGET_AVX512 inline V twisted(V w, V next, V far) {
     return _mm512_mask_xor_epi32(x, odd, x, splat(0x9908B0DFu));
 }
 
+// The top five bits of the tempered outputs of sixteen twisted words
+// (mtFiveBits lane by lane); 0x78 is a ^ (b & c).
+TARN_TARGET_AVX512 inline V fiveBits(V x) {
+    const V y1 = _mm512_xor_si512(x, _mm512_srli_epi32(x, 11));
+    const V y2 = _mm512_ternarylogic_epi32(y1, _mm512_slli_epi32(y1, 7), splat(0x9D2C5680u), 0x78);
+    return _mm512_ternarylogic_epi32(_mm512_srli_epi32(y2, 27), _mm512_srli_epi32(y2, 12), splat(0x1D), 0x78);
+}
+
+// The low bytes of the sixteen lanes, in order: gathered within each 128-bit
+// quarter, then the quarters' first words together (the same as vpmovdb,
+// which the emulated build lacks).
+TARN_TARGET_AVX512 inline __m128i lowBytes(V x) {
+    const V inQuarter = _mm512_set4_epi32(-1, -1, -1, 0x0C080400);
+    const V firstWords = _mm512_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+    return _mm512_castsi512_si128(_mm512_permutexvar_epi32(firstWords, _mm512_shuffle_epi8(x, inQuarter)));
+}
+
+// r[j] byte i to r[i] byte j, for sixteen rows of sixteen bytes: four rounds
+// of unpacks, each pairing units twice as wide as the round before.
+TARN_TARGET_AVX512 inline void transposeBytes(__m128i (&r)[16]) {
+    __m128i a[16], b[16];
+    // a[m]: rows 2m and 2m + 1, columns 0 to 7; a[m + 8] columns 8 to 15.
+    for (int m = 0; m < 8; ++m) {
+        a[m] = _mm_unpacklo_epi8(r[2 * m], r[2 * m + 1]);
+        a[m + 8] = _mm_unpackhi_epi8(r[2 * m], r[2 * m + 1]);
+    }
+    // b[4q + m]: rows 4m to 4m + 3, columns 4q to 4q + 3.
+    for (int h = 0; h < 2; ++h)
+        for (int m = 0; m < 4; ++m) {
+            b[8 * h + m] = _mm_unpacklo_epi16(a[8 * h + 2 * m], a[8 * h + 2 * m + 1]);
+            b[8 * h + m + 4] = _mm_unpackhi_epi16(a[8 * h + 2 * m], a[8 * h + 2 * m + 1]);
+        }
+    // a[2p + h]: rows 8h to 8h + 7, columns 2p and 2p + 1.
+    for (int q = 0; q < 4; ++q)
+        for (int h = 0; h < 2; ++h) {
+            a[4 * q + h] = _mm_unpacklo_epi32(b[4 * q + 2 * h], b[4 * q + 2 * h + 1]);
+            a[4 * q + 2 + h] = _mm_unpackhi_epi32(b[4 * q + 2 * h], b[4 * q + 2 * h + 1]);
+        }
+    // Column i, all sixteen rows.
+    for (int p = 0; p < 8; ++p) {
+        r[2 * p] = _mm_unpacklo_epi64(a[2 * p], a[2 * p + 1]);
+        r[2 * p + 1] = _mm_unpackhi_epi64(a[2 * p], a[2 * p + 1]);
+    }
+}
+
+// Hands twisted words 0 to lastOutput of one register (word k in
+// words[k * stride]) to the states out[0] to out[n - 1] as five-bit values.
+// Words past lastOutput up to the next multiple of sixteen go in as zero, so
+// each state takes sixteen outputs per store: the bytes past lastOutput are
+// zero (MtState allows that), and with lastOutput below 227 the stores end
+// well within its array.
+TARN_TARGET_AVX512 void storeFiveBitValues(const V* words, int stride, int lastOutput, MtState* out, std::size_t n) {
+    for (int first = 0; first <= lastOutput; first += 16) {
+        __m128i r[16];
+        for (int j = 0; j < 16; ++j)
+            r[j] = first + j <= lastOutput ? lowBytes(fiveBits(words[(first + j) * stride]))
+                                           : _mm_setzero_si128();
+        transposeBytes(r);
+        for (std::size_t i = 0; i < n; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i].fiveBitStore() + first), r[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i].setLastOutput(lastOutput);
+}
+
 // Upper halves of seeds[0..n) in lanes; lanes past n repeat seed 0 and are
 // computed but not kept.
 TARN_TARGET_AVX512 V seedLanes(const uint64_t* seeds, std::size_t n) {
@@ -104,16 +169,8 @@ TARN_TARGET_AVX512 void prepareShort(const uint64_t* seeds, std::size_t count, i
         step<N>(word, index, multiplier);
         for (int c = 0; c < N; ++c) head[k][c] = twisted(head[k][c], head[k + 1][c], word[c]);
     }
-    // Each register's outputs, lane-major, then handed over in two halves.
-    alignas(64) uint32_t rows[Rows][kLanes];
-    for (int c = 0; c < N; ++c) {
-        if (n[c] == 0) continue;
-        for (int k = 0; k <= lastOutput; ++k) _mm512_store_si512(rows[k], head[k][c]);
-        MtState* states = out + static_cast<std::size_t>(c) * kLanes;
-        const std::size_t low = std::min<std::size_t>(n[c], 8);
-        storeMtOutputsAvx2(&rows[0][0], kLanes, lastOutput, states, low);
-        if (n[c] > 8) storeMtOutputsAvx2(&rows[0][8], kLanes, lastOutput, states + 8, n[c] - 8);
-    }
+    for (int c = 0; c < N; ++c)
+        if (n[c] > 0) storeFiveBitValues(&head[0][c], N, lastOutput, out + static_cast<std::size_t>(c) * kLanes, n[c]);
 }
 
 // Short extents in groups of N registers, the rest in as few as hold it.

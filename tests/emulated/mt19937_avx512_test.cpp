@@ -9,16 +9,9 @@
 #include "seed/mt19937_avx512.cpp"
 #undef tarn
 
-// The AVX2 store and preparation that the AVX-512 form hands over to, in
-// plain code: the AVX2 forms are compared with the plain one by the
-// dispatch tests.
-void tarn_emulated::storeMtOutputsAvx2(const uint32_t* rows, std::size_t strideWords, int lastOutput, MtState* out,
-                                       std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int k = 0; k <= lastOutput; ++k) out[i].storeFiveBits(k, mtFiveBits(rows[static_cast<std::size_t>(k) * strideWords + i]));
-        out[i].setLastOutput(lastOutput);
-    }
-}
+// The AVX2 preparation that the AVX-512 form hands longer extents to, in
+// plain code: the AVX2 form is compared with the plain one by the dispatch
+// tests.
 void tarn_emulated::prepareMtStatesAvx2(const uint64_t* initialSeeds, std::size_t count, int lastOutput, MtState* out) {
     for (std::size_t i = 0; i < count; ++i) out[i].prepare(static_cast<uint32_t>(initialSeeds[i] >> 32), lastOutput);
 }
