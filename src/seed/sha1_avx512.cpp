@@ -83,20 +83,28 @@ TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes,
     w[5] = lanes.word5;
     w[9] = lanes.word9;
     w[12] = lanes.word12;
+#pragma GCC unroll 64
     for (int t = 16; t < 80; ++t)
         w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
 }
 
-// The first two digest words of sixteen messages.
+// The first two digest words of sixteen messages. The loops are unrolled:
+// rolled, they spent a register move per state word and round (1.02 to
+// 1.07 times the seeds a second unrolled, interleaved runs on a Zen 5 class
+// core).
 TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes,
                                     uint32_t* h0, uint32_t* h1) {
     V w[80];
     schedule(block, lanes, w);
     LaneState s{splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
     const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
+#pragma GCC unroll 20
     for (int t = kSharedRounds; t < 20; ++t) round<kChoose>(s, add(k0, w[t]));
+#pragma GCC unroll 20
     for (int t = 20; t < 40; ++t) round<kParity>(s, add(k1, w[t]));
+#pragma GCC unroll 20
     for (int t = 40; t < 60; ++t) round<kMajority>(s, add(k2, w[t]));
+#pragma GCC unroll 20
     for (int t = 60; t < 80; ++t) round<kParity>(s, add(k3, w[t]));
     _mm512_storeu_si512(h0, add(s.a, splat(kH0)));
     _mm512_storeu_si512(h1, add(s.b, splat(kH1)));
