@@ -17,15 +17,17 @@ def free_port():
 
 
 class TarnServer:
-    def __init__(self, tarn, data_dir, threads=2, port=None):
-        self.tarn, self.data_dir, self.threads = tarn, data_dir, threads
+    def __init__(self, tarn, data_dir, threads=2, port=None, launcher=()):
+        """`launcher`: what runs `tarn` (("wine",) for tarn.exe); SIGINT
+        reaches the program through it."""
+        self.tarn, self.data_dir, self.threads, self.launcher = tarn, data_dir, threads, list(launcher)
         self.port = port or free_port()
         self.process = None
         self.url = self.token = None
 
     def start(self):
         self.process = subprocess.Popen(
-            [self.tarn, "serve", "--port", str(self.port), "--data", self.data_dir, "--threads", str(self.threads)],
+            self.launcher + [self.tarn, "serve", "--port", str(self.port), "--data", self.data_dir, "--threads", str(self.threads)],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         match = re.search(r"(http://\S+)", line)

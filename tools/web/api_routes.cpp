@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 #include <vector>
 
+#include "common/utf8_path.hpp"
 #include "engine/journal.hpp"
 #include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
@@ -117,7 +118,7 @@ uint64_t wholeBytes(const JobInfo& job, const JobPaths& p) {
     const uint64_t size = fs::exists(p.result, ec) ? fs::file_size(p.result, ec) : 0;
     if (job.state != JobState::Running && job.state != JobState::Stopping) return size;
     try {
-        const auto journal = tarn_cli::readJournal(p.journal.string());
+        const auto journal = tarn_cli::readJournal(tarn_tools::utf8String(p.journal));
         return journal ? std::min(size, journal->last().fileLength) : 0;
     } catch (const std::exception&) {
         return 0;
@@ -326,10 +327,11 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         // none (a server killed mid-search), is made again.
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
-            const fs::path temporary = p.csv.string() + ".tmp";
+            fs::path temporary = p.csv;
+            temporary += ".tmp";
             tarn_cli::CsvOptions options;
             options.bom = true;
-            tarn_cli::writeCsvFile(p.result.string(), temporary.string(), options);
+            tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(temporary), options);
             fs::rename(temporary, p.csv);
         }
         sendFile(res, p.csv, fs::file_size(p.csv), "text/csv; charset=utf-8", "tarn-" + job->id + ".csv");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/utf8_path.hpp"
 #include "common/processor_count.hpp"
 #include "web/serve_platform.hpp"
 #include "web/web_server.hpp"
@@ -57,7 +58,7 @@ int serveCommand(const ServeOptions& o) {
     const std::string url = "http://" + urlHost(o.listen) + ":" + std::to_string(port) + "/?token=" + server->token();
     std::printf("tarn serve: open %s\n", url.c_str());
     std::printf("tarn serve: jobs in %s; Ctrl-C ends the server (a running search stays resumable)\n",
-                std::filesystem::absolute(o.dataDir).string().c_str());
+                tarn_tools::utf8String(std::filesystem::absolute(tarn_tools::utf8Path(o.dataDir))).c_str());
     std::fflush(stdout);
     if (o.open) openInBrowser(url);
 

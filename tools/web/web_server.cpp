@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/utf8_path.hpp"
 #include "web/api_routes.hpp"
 #include "web/http_router.hpp"
 #include "web/http_server.hpp"
@@ -44,7 +45,7 @@ void answerException(std::exception_ptr e, HttpResponse& res) {
 struct WebServer::Parts {
     explicit Parts(const ServerSettings& s)
         : settings(s),
-          store(s.dataDir),
+          store(tarn_tools::utf8Path(s.dataDir)),
           queue(store, feed, s.threads),
           context(store, queue, feed, s.threads),
           http(transportSettings(), [this](HttpRequest& req, HttpResponse& res) { router.handle(req, res); }) {

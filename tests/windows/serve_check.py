@@ -1,0 +1,65 @@
+"""tarn.exe serve under Wine against the Linux tarn: the API refuses a
+request without the token (or with a foreign Host) and answers with it, a
+small search submitted through it gives the bytes of the Linux `tarn
+search`, and Ctrl-C (sent by send-console-stop.exe once this script writes
+its trigger file) ends the server with status 0.
+
+    python3 tests/windows/serve_check.py --exe build-win64/tools/tarn/tarn.exe \\
+        --stopper build-win64/tests/windows/send-console-stop.exe \\
+        --tarn build/tools/tarn/tarn --examples examples --scratch DIR
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+from tarn_server import TarnServer, tarn_search  # noqa: E402
+
+
+def check(condition, what):
+    if not condition:
+        raise SystemExit("windows-serve: " + what)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--stopper", required=True)
+    parser.add_argument("--tarn", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--scratch", required=True)
+    args = parser.parse_args()
+    with open(os.path.join(args.examples, "iv.toml")) as f:
+        request = f.read()
+    expected = tarn_search(args.tarn, os.path.join(args.examples, "iv.toml"), os.path.join(args.scratch, "iv.linux.txt"))
+
+    trigger = os.path.join(args.scratch, "serve-stop")
+    server = TarnServer(args.exe, os.path.join(args.scratch, "serve-data"), threads=2,
+                        launcher=("wine", args.stopper, "c", trigger, "1"))
+    server.start()
+    try:
+        check(server.request("GET", "/api/jobs", token=False)[0] == 401, "a request without the token was not refused")
+        check(server.request("GET", "/api/jobs", host="evil.example")[0] == 403, "a foreign Host was not refused")
+        status, jobs = server.json("GET", "/api/jobs")
+        check(status == 200 and jobs == [], f"the job list with the token: {status} {jobs}")
+        status, body = server.json("POST", "/api/jobs", {"toml": request})
+        check(status == 201, f"the search was not taken: {status} {body}")
+        job = server.wait_for(body["id"], lambda j: j["state"] in ("finished", "failed"), 60)
+        check(job["state"] == "finished", f"the search ended {job}")
+        status, _, data = server.request("GET", f"/api/jobs/{job['id']}/result.txt")
+        check(status == 200 and data == expected,
+              f"result.txt: status {status}, {len(data)} bytes, the Linux tarn's {len(expected)}")
+        with open(trigger, "w") as f:
+            f.write("stop")  # the stopper sends Ctrl-C
+        try:
+            server.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            pass  # stop() kills it and reports
+    finally:
+        server.stop()  # raises unless the server ended with status 0
+    print("windows-serve: tarn.exe serve refused, answered and gave the Linux bytes; Ctrl-C ended it")
+
+
+if __name__ == "__main__":
+    main()
