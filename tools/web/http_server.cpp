@@ -6,6 +6,7 @@
 // any other connection, and a stalled client only ever holds its own.
 #include "web/http_server.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -70,11 +71,16 @@ struct ExclusiveAddressUse {
 
 std::string text(beast::string_view view) { return std::string(view.data(), view.size()); }
 
-// The length of the first line in the buffer (all of it when it has no line end).
-std::size_t firstLineBytes(const beast::flat_buffer& buffer) {
-    const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
-    const std::size_t end = data.find("\r\n");
-    return end == std::string_view::npos ? data.size() : end;
+// A header over the limit: 414 when its target is (the request line, when
+// the parser has not taken it yet: the first line of what is unread), else 431.
+int oversizedHeaderStatus(const http::request_parser<http::string_body>& parser, const beast::flat_buffer& unread,
+                          std::size_t maxTargetBytes) {
+    std::size_t target = parser.get().target().size();
+    if (target == 0) {
+        const std::string_view data(static_cast<const char*>(unread.data().data()), unread.size());
+        target = std::min(data.find("\r\n"), data.size());
+    }
+    return target > maxTargetBytes ? 414 : 431;
 }
 
 bool isMalformed(const error_code& e) {
@@ -178,7 +184,12 @@ void HttpServer::Parts::accept() {
         auto c = std::make_shared<Connection>(std::move(socket));
         live.insert(c);
         net::post(*workers, [this, c] {
-            serve(*c);
+            try {
+                serve(*c);
+            } catch (const std::exception&) {
+                // Out of memory or the like, outside any route: this
+                // connection ends, the server goes on.
+            }
             net::post(io, [this, c] {
                 error_code ignoredToo;
                 c->stream.socket().close(ignoredToo);
@@ -213,7 +224,7 @@ void HttpServer::Parts::serve(Connection& c) {
         }
         if (got.error == http::error::body_limit) return answerAndClose(c, 413);
         if (got.error == http::error::header_limit)
-            return answerAndClose(c, firstLineBytes(c.buffer) > settings.maxTargetBytes ? 414 : 431);
+            return answerAndClose(c, oversizedHeaderStatus(parser, c.buffer, settings.maxTargetBytes));
         if (isMalformed(got.error)) return answerAndClose(c, 400);
         if (got.error) return;  // closed, timed out or cut off by stop(): no answer
 
