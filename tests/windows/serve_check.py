@@ -1,8 +1,10 @@
 """tarn.exe serve under Wine against the Linux tarn: the API refuses a
 request without the token (or with a foreign Host) and answers with it, a
-small search submitted through it gives the bytes of the Linux `tarn
-search`, and Ctrl-C (sent by send-console-stop.exe once this script writes
-its trigger file) ends the server with status 0.
+small search submitted through it (into a data folder with a non-ASCII
+name) gives the bytes of the Linux `tarn
+search`, its table and CSV hold every line, and Ctrl-C (sent by
+send-console-stop.exe once this script writes its trigger file) ends the
+server with status 0.
 
     python3 tests/windows/serve_check.py --exe build-win64/tools/tarn/tarn.exe \\
         --stopper build-win64/tests/windows/send-console-stop.exe \\
@@ -12,6 +14,7 @@ import argparse
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from tarn_server import TarnServer, tarn_search  # noqa: E402
@@ -35,7 +38,9 @@ def main():
     expected = tarn_search(args.tarn, os.path.join(args.examples, "iv.toml"), os.path.join(args.scratch, "iv.linux.txt"))
 
     trigger = os.path.join(args.scratch, "serve-stop")
-    server = TarnServer(args.exe, os.path.join(args.scratch, "serve-data"), threads=2,
+    # A data folder with a non-ASCII name: every path under it is made from UTF-8.
+    data = os.path.join(args.scratch, "serve-données-検索")
+    server = TarnServer(args.exe, data, threads=2,
                         launcher=("wine", args.stopper, "c", trigger, "1"))
     server.start()
     try:
@@ -47,9 +52,22 @@ def main():
         check(status == 201, f"the search was not taken: {status} {body}")
         job = server.wait_for(body["id"], lambda j: j["state"] in ("finished", "failed"), 60)
         check(job["state"] == "finished", f"the search ended {job}")
+        check(os.path.isfile(os.path.join(data, "jobs", job["id"], "result.txt")), "no result.txt in the data folder")
         status, _, data = server.request("GET", f"/api/jobs/{job['id']}/result.txt")
         check(status == 200 and data == expected,
               f"result.txt: status {status}, {len(data)} bytes, the Linux tarn's {len(expected)}")
+        # The side files of the results table and the CSV, written on Windows.
+        lines = expected.count(b"\r\n") - 1  # less the header
+        for _ in range(100):
+            status, table = server.json("POST", f"/api/jobs/{job['id']}/table", {"limit": 1000})
+            if status != 200 or table["index"]["complete"]:
+                break
+            time.sleep(0.1)
+        check(status == 200 and table["matches"] == lines, f"the table: {status} {table.get('matches')} of {lines} lines")
+        status, _, csv = server.request("GET", f"/api/jobs/{job['id']}/result.csv")
+        csv_lines = csv.count(b"\r\n")
+        check(status == 200 and csv.startswith(b"\xef\xbb\xbf") and csv_lines == lines + 1,
+              f"result.csv: status {status}, {csv_lines} lines")
         with open(trigger, "w") as f:
             f.write("stop")  # the stopper sends Ctrl-C
         try:
