@@ -13,7 +13,8 @@
 #   - tarn merge of shards made by the other system, both ways;
 #   - a merge into an output that a search is writing is refused;
 #   - tarn serve: the token and Host refusals, a search submitted through
-#     its API giving the Linux bytes, and Ctrl-C ending it.
+#     its API giving the Linux bytes, Ctrl-C ending it, and --open handing
+#     the address to the browser (a stand-in xdg-open that records it).
 # Run by .ci/windows.sh after the DLL; installs what is missing, and makes
 # the Linux build in build/ when there is none. Exits non-zero on the
 # first difference.
@@ -183,7 +184,7 @@ same long.linux.txt locked.txt "the search that held the lock"
 # --- tarn serve -----------------------------------------------------------------
 # On a free loopback port, in a data folder of the scratch folder; ended by
 # Ctrl-C from the stopper (tests/windows/serve_check.py).
-step "tarn serve: its API, a search through it, Ctrl-C"
+step "tarn serve: its API, a search through it, Ctrl-C, --open"
 python3 "$repo/tests/windows/serve_check.py" --exe "$exe" --stopper "$stopper" --tarn "$linux" \
   --examples "$repo/examples" --scratch "$work"
 

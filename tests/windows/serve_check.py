@@ -4,7 +4,8 @@ small search submitted through it (into a data folder with a non-ASCII
 name) gives the bytes of the Linux `tarn
 search`, its table and CSV hold every line, and Ctrl-C (sent by
 send-console-stop.exe once this script writes its trigger file) ends the
-server with status 0.
+server with status 0; `--open` hands the page's address, token and all, to
+the browser the shell starts.
 
     python3 tests/windows/serve_check.py --exe build-win64/tools/tarn/tarn.exe \\
         --stopper build-win64/tests/windows/send-console-stop.exe \\
@@ -76,7 +77,49 @@ def main():
             pass  # stop() kills it and reports
     finally:
         server.stop()  # raises unless the server ended with status 0
-    print("windows-serve: tarn.exe serve refused, answered and gave the Linux bytes; Ctrl-C ended it")
+    check_open(args.exe, args.stopper, args.scratch)
+    print("windows-serve: tarn.exe serve refused, answered and gave the Linux bytes; Ctrl-C ended it;"
+          " --open handed the browser its address")
+
+
+def check_open(exe, stopper, scratch):
+    """`--open` asks the shell for the default browser. Wine's shell hands an
+    http address to xdg-open: a stand-in for it, first on PATH, records the
+    address instead of starting a browser."""
+    bin_dir = os.path.join(scratch, "open-bin")
+    opened = os.path.join(scratch, "opened.txt")
+    os.makedirs(bin_dir, exist_ok=True)
+    stand_in = os.path.join(bin_dir, "xdg-open")
+    with open(stand_in, "w") as f:
+        f.write('#!/bin/sh\nprintf "%s\\n" "$1" >> "' + opened + '"\n')
+    os.chmod(stand_in, 0o755)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    trigger = os.path.join(scratch, "serve-open-stop")
+    server = TarnServer(exe, os.path.join(scratch, "serve-open"), threads=1,
+                        launcher=("wine", stopper, "c", trigger, "1"), extra=("--open",), env=env)
+    server.start()
+    try:
+        for _ in range(300):
+            if os.path.exists(opened):
+                break
+            time.sleep(0.1)
+        check(os.path.exists(opened), "--open started no browser")
+        with open(opened) as f:
+            address = f.read().strip()
+        check(address == server.url, f"--open opened {address!r}, not {server.url!r}")
+        path = address[len(f"http://127.0.0.1:{server.port}"):]
+        # The address trades its token for the cookie and sends the browser on to the page.
+        status, headers, _ = server.request("GET", path, token=False)
+        check(status == 303 and server.token in headers.get("Set-Cookie", ""),
+              f"the opened address answered {status} {headers}")
+        with open(trigger, "w") as f:
+            f.write("stop")
+        try:
+            server.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+    finally:
+        server.stop()
 
 
 if __name__ == "__main__":
