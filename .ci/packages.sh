@@ -7,7 +7,8 @@
 #     removed again (purged, with nothing left behind);
 #   - tarn-VERSION-windows-x64.zip from build-win64 (with the 32-bit DLL of
 #     build-win32): its files, the DLL's exports, and tarn.exe run under
-#     Wine from the unpacked folder as README-windows.txt says.
+#     Wine from the unpacked folder as README-windows.txt says, tarn serve
+#     answering its API (tests/windows/serve_check.py).
 # Installs what is missing (dpkg-dev for the package's dependencies, cmark
 # for the HTML pages, the Windows tools). Exits non-zero on the first fault.
 set -euo pipefail
@@ -95,7 +96,7 @@ step "building build-win32 (the DLL) and build-win64 with its zip"
 cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake >/dev/null
 cmake --build build-win32 -j4 --target tarn >/dev/null
 cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DTARN_WIN32_DLL="$root/build-win32/Tarn_dll.dll" >/dev/null
-cmake --build build-win64 -j4 --target tarn-cli tarn_html_docs >/dev/null
+cmake --build build-win64 -j4 --target tarn-cli tarn_html_docs send-console-stop >/dev/null
 rm -f build-win64/tarn-*-windows-x64.zip
 (cd build-win64 && cpack -G ZIP >/dev/null)
 zip=$(ls "$root"/build-win64/tarn-*-windows-x64.zip)
@@ -109,6 +110,7 @@ dll_header=$(i686-w64-mingw32-objdump -p "$folder/Tarn_dll.dll")
 grep -q 'file format pei-i386' <<<"$dll_header" || fault "Tarn_dll.dll is not the 32-bit DLL"
 grep -q '_timecalc@220' <<<"$dll_header" || fault "Tarn_dll.dll lost its exports"
 grep -q $'\r$' "$folder/README-windows.txt" || fault "README-windows.txt has no CR LF line ends"
+grep -q 'tarn serve --open' "$folder/README-windows.txt" || fault "README-windows.txt does not name tarn serve --open"
 
 step "the first commands of README-windows.txt under Wine"
 wineboot -i >/dev/null 2>&1
@@ -118,5 +120,9 @@ wine tarn.exe example typical >typical.toml
 wine tarn.exe search typical.toml -q
 cmp result.txt "$work/built.txt" || fault "tarn.exe from the zip gives other bytes"
 wine tarn.exe show result.txt >/dev/null
+mkdir serve-check
+python3 "$root/tests/windows/serve_check.py" --exe "$folder/tarn.exe" \
+  --stopper "$root/build-win64/tests/windows/send-console-stop.exe" --tarn "$root/build/tools/tarn/tarn" \
+  --examples "$root/examples" --scratch "$folder/serve-check" || fault "tarn.exe serve from the zip fails its check"
 cd "$root"
 step "done"

@@ -9,7 +9,7 @@ system_imports_only() {
     echo "windows: $binary imports: $(echo $imports)"
     while read -r import; do
       case "${import,,}" in
-        kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | shell32.dll | ws2_32.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+        kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | shell32.dll | ws2_32.dll | mswsock.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
         *) echo "windows: $binary imports $import, which is not a system DLL"; status=1 ;;
       esac
     done <<<"$imports"

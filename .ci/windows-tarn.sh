@@ -11,7 +11,10 @@
 #   - a search stopped by Ctrl-C (and Ctrl-Break where Wine delivers it),
 #     sent by tests/windows/send-console-stop.exe, then resumed;
 #   - tarn merge of shards made by the other system, both ways;
-#   - a merge into an output that a search is writing is refused.
+#   - a merge into an output that a search is writing is refused;
+#   - tarn serve: the token and Host refusals, a search submitted through
+#     its API giving the Linux bytes, Ctrl-C ending it, and --open handing
+#     the address to the browser (a stand-in xdg-open that records it).
 # Run by .ci/windows.sh after the DLL; installs what is missing, and makes
 # the Linux build in build/ when there is none. Exits non-zero on the
 # first difference.
@@ -35,6 +38,7 @@ fi
 step "building tarn.exe in build-win64"
 cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DTARN_WERROR=ON >/dev/null
 cmake --build build-win64 -j4 --target tarn-cli send-console-stop >/dev/null
+repo=$PWD
 linux=$PWD/build/tools/tarn/tarn
 exe=$PWD/build-win64/tools/tarn/tarn.exe
 stopper=$PWD/build-win64/tests/windows/send-console-stop.exe
@@ -178,11 +182,10 @@ wait "$first"
 same long.linux.txt locked.txt "the search that held the lock"
 
 # --- tarn serve -----------------------------------------------------------------
-# Not in the Windows build yet (no cpp-httplib for the target): it says so.
-# The check of its API under Wine belongs here once it is.
-step "tarn serve says it is not in this build"
-served=$(status_of win serve 2>serve.err)
-[ "$served" -eq 1 ] && grep -q "not in this build" serve.err ||
-  { echo "windows-tarn: tarn.exe serve exited $served: $(cat serve.err)"; exit 1; }
+# On a free loopback port, in a data folder of the scratch folder; ended by
+# Ctrl-C from the stopper (tests/windows/serve_check.py).
+step "tarn serve: its API, a search through it, Ctrl-C, --open"
+python3 "$repo/tests/windows/serve_check.py" --exe "$exe" --stopper "$stopper" --tarn "$linux" \
+  --examples "$repo/examples" --scratch "$work"
 
 step "done"

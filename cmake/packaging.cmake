@@ -39,16 +39,6 @@ if(WIN32)
   else()
     install(FILES ${TARN_DOCUMENTS} DESTINATION docs)
   endif()
-  # The line for tarn serve once the build has the server, not the stub
-  # that says it is missing (tools/web/serve_unavailable.cpp).
-  set(TARN_SERVE_LINES "")
-  set(TARN_WEB_SOURCES "")
-  if(TARGET tarn_web)
-    get_target_property(TARN_WEB_SOURCES tarn_web SOURCES)
-  endif()
-  if(TARN_WEB_SOURCES AND NOT TARN_WEB_SOURCES MATCHES "serve_unavailable")
-    set(TARN_SERVE_LINES "  tarn serve --open           (the same in the browser)\n")
-  endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt ${CMAKE_BINARY_DIR}/README-windows.txt
                  @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README-windows.txt DESTINATION .)

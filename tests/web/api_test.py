@@ -10,6 +10,7 @@ import http.client
 import json
 import os
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -101,6 +102,46 @@ class Refusals(ServerTest):
         self.assertEqual(s.request("POST", "/api/check", {"toml": 5})[0], 400)
         self.assertEqual(s.request("POST", "/api/jobs", [1, 2])[0], 400)
         self.assertEqual(s.request("POST", "/api/jobs", {"toml": example("iv"), "force": "yes"})[0], 400)
+
+    def raw(self, data, read_all=False):
+        """Sends bytes as they are on a connection of their own; the status
+        line of the answer (every answer's, with read_all)."""
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=20) as c:
+            c.sendall(data)
+            c.shutdown(socket.SHUT_WR)
+            answer = b""
+            while chunk := c.recv(65536):
+                answer += chunk
+        lines = [line for line in answer.split(b"\r\n") if line.startswith(b"HTTP/1.1 ")]
+        return lines if read_all else (lines[0] if lines else answer)
+
+    def test_what_the_transport_refuses_before_any_route(self):
+        s = self.server
+        head = f"Host: 127.0.0.1:{s.port}\r\nX-Tarn-Token: {s.token}\r\n"
+        chunked = "Transfer-Encoding: chunked\r\n\r\n" + ("100000\r\n" + "#" * 0x100000 + "\r\n") * 2 + "0\r\n\r\n"
+        for request, expected in [
+            # A target past the header limit is still "too long", not a bad header.
+            ("GET /api/jobs?x=" + "a" * 40000 + f" HTTP/1.1\r\n{head}\r\n", b"HTTP/1.1 414"),
+            (f"GET /api/jobs HTTP/1.1\r\n{head}X-Padding: " + "a" * 40000 + "\r\n\r\n", b"HTTP/1.1 431"),
+            # A body over the limit without a length, read as it comes.
+            (f"POST /api/check HTTP/1.1\r\n{head}" + chunked, b"HTTP/1.1 413"),
+            ("NOT A REQUEST\r\n\r\n", b"HTTP/1.1 400"),
+        ]:
+            self.assertTrue(self.raw(request.encode()).startswith(expected), (request[:40], expected))
+        # A client that waits for leave to send its body gets it, then the answer.
+        body = json.dumps({"toml": example("iv")})
+        answers = self.raw((f"POST /api/check HTTP/1.1\r\n{head}Expect: 100-continue\r\nContent-Length: {len(body)}\r\n"
+                            f"Connection: close\r\n\r\n{body}").encode(), read_all=True)
+        self.assertEqual([a[:12] for a in answers], [b"HTTP/1.1 100", b"HTTP/1.1 200"])
+
+    def test_the_port_is_held_alone(self):
+        # A second server asked for this one's port is refused, not let in beside it.
+        with tempfile.TemporaryDirectory() as folder:
+            second = subprocess.run([TARN, "serve", "--port", str(self.server.port), "--data", folder],
+                                    capture_output=True, text=True, timeout=30)
+        self.assertEqual(second.returncode, 1, second.stderr)
+        self.assertIn(f"cannot listen on 127.0.0.1 port {self.server.port}", second.stderr)
+        self.assertEqual(self.server.request("GET", "/api/jobs")[0], 200)
 
     def test_paths_from_the_client_are_never_opened(self):
         s = self.server

@@ -17,16 +17,21 @@ def free_port():
 
 
 class TarnServer:
-    def __init__(self, tarn, data_dir, threads=2, port=None):
-        self.tarn, self.data_dir, self.threads = tarn, data_dir, threads
+    def __init__(self, tarn, data_dir, threads=2, port=None, launcher=(), extra=(), env=None):
+        """`launcher`: what runs `tarn` (("wine",) for tarn.exe); SIGINT
+        reaches the program through it. `extra`: more options of `tarn
+        serve`; `env`: its environment (None: this one's)."""
+        self.tarn, self.data_dir, self.threads, self.launcher = tarn, data_dir, threads, list(launcher)
+        self.extra, self.env = list(extra), env
         self.port = port or free_port()
         self.process = None
         self.url = self.token = None
 
     def start(self):
         self.process = subprocess.Popen(
-            [self.tarn, "serve", "--port", str(self.port), "--data", self.data_dir, "--threads", str(self.threads)],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            self.launcher + [self.tarn, "serve", "--port", str(self.port), "--data", self.data_dir, "--threads", str(self.threads)]
+            + self.extra,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=self.env)
         line = self.process.stdout.readline()
         match = re.search(r"(http://\S+)", line)
         if not match:

@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     serveCmd->add_option("-j,--threads", serve.threads, "threads of a search (default: every CPU)")
         ->check(CLI::Range(1, 4096));
     serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
-    serveCmd->add_flag("--open", serve.open, "open the page in the default browser (xdg-open)");
+    serveCmd->add_flag("--open", serve.open, "open the page in the default browser");
     serveCmd->footer("Example: tarn serve --open");
     std::string shell;
     auto* completionCmd = app.add_subcommand("completion", "print the shell completion script for bash or zsh");

@@ -1,7 +1,5 @@
 #include "web/api_routes.hpp"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <toml++/toml.h>
+#include <vector>
 
+#include "common/utf8_path.hpp"
 #include "engine/journal.hpp"
 #include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
@@ -47,18 +47,18 @@ constexpr std::chrono::milliseconds kEventSpacing{250};  // at most four updates
 constexpr std::chrono::milliseconds kKeepAlive{5000};
 constexpr int kCheckSampleMs = 300;
 
-void sendJson(httplib::Response& res, const json& value, int status = 200) {
+void sendJson(HttpResponse& res, const json& value, int status = 200) {
     res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(value.dump(), "application/json; charset=utf-8");
+    res.setHeader("Cache-Control", "no-store");
+    res.setContent(value.dump(), "application/json; charset=utf-8");
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
+void sendError(HttpResponse& res, int status, const std::string& message) {
     sendJson(res, {{"error", message}}, status);
 }
 
 // The JSON body of a request, or nullopt after answering 400.
-std::optional<json> jsonBody(const httplib::Request& req, httplib::Response& res) {
+std::optional<json> jsonBody(const HttpRequest& req, HttpResponse& res) {
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         sendError(res, 400, "the body is not a JSON object");
@@ -67,7 +67,7 @@ std::optional<json> jsonBody(const httplib::Request& req, httplib::Response& res
     return body;
 }
 
-std::optional<std::string> stringField(const json& body, const char* name, httplib::Response& res) {
+std::optional<std::string> stringField(const json& body, const char* name, HttpResponse& res) {
     const auto it = body.find(name);
     if (it == body.end() || !it->is_string()) {
         sendError(res, 400, std::string("\"") + name + "\" must be a string");
@@ -77,40 +77,38 @@ std::optional<std::string> stringField(const json& body, const char* name, httpl
 }
 
 // The job named by the path, or nullopt after answering 404.
-std::optional<JobInfo> jobOf(ApiContext& c, const httplib::Request& req, httplib::Response& res) {
+std::optional<JobInfo> jobOf(ApiContext& c, const HttpRequest& req, HttpResponse& res) {
     const std::string id = req.matches[1];
     auto job = isJobId(id) ? c.store.find(id) : std::nullopt;
     if (!job) sendError(res, 404, "no such job");
     return job;
 }
 
-void answerAction(ApiContext& c, JobAction action, httplib::Response& res) {
+void answerAction(ApiContext& c, JobAction action, HttpResponse& res) {
     if (action == JobAction::NotFound) return sendError(res, 404, "no such job");
     if (action == JobAction::NotNow) return sendError(res, 409, "the job is not in a state for that");
     c.queue.publish();
     sendJson(res, {{"ok", true}});
 }
 
-// Streams `size` bytes of `path` from `offset`, after an optional prefix.
-void sendFile(httplib::Response& res, const fs::path& path, uint64_t size, const std::string& type,
-              const std::string& filename, std::string prefix = {}) {
-    res.set_header("Content-Disposition", "attachment; filename=\"" + filename + "\"");
-    res.set_header("Cache-Control", "no-store");
+// Streams the first `size` bytes of `path` as a download. A file that
+// turns out shorter ends the body short, which closes the connection.
+void sendFile(HttpResponse& res, const fs::path& path, uint64_t size, const std::string& type,
+              const std::string& filename) {
+    res.setHeader("Content-Disposition", "attachment; filename=\"" + filename + "\"");
+    res.setHeader("Cache-Control", "no-store");
+    res.contentType = type;
+    res.streamLength = size;
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    const uint64_t total = prefix.size() + size;
-    res.set_content_provider(
-        total, type, [file, prefix, size](size_t offset, size_t length, httplib::DataSink& sink) {
-            if (offset < prefix.size()) {
-                const std::size_t n = std::min(length, prefix.size() - offset);
-                return sink.write(prefix.data() + offset, n);
-            }
-            const uint64_t at = offset - prefix.size();
-            char buffer[64 * 1024];
-            const std::size_t n = std::min<uint64_t>({length, sizeof buffer, size - at});
-            file->seekg(static_cast<std::streamoff>(at));
-            if (!file->read(buffer, static_cast<std::streamsize>(n))) return false;
-            return sink.write(buffer, n);
-        });
+    res.stream = [file, size](BodySink& sink) {
+        std::vector<char> buffer(64 * 1024);
+        for (uint64_t at = 0; at < size;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), size - at));
+            if (!file->read(buffer.data(), static_cast<std::streamsize>(n))) return;
+            if (!sink.write({buffer.data(), n})) return;
+            at += n;
+        }
+    };
 }
 
 // How much of a job's result file is whole: all of a file that is not
@@ -120,7 +118,7 @@ uint64_t wholeBytes(const JobInfo& job, const JobPaths& p) {
     const uint64_t size = fs::exists(p.result, ec) ? fs::file_size(p.result, ec) : 0;
     if (job.state != JobState::Running && job.state != JobState::Stopping) return size;
     try {
-        const auto journal = tarn_cli::readJournal(p.journal.string());
+        const auto journal = tarn_cli::readJournal(tarn_tools::utf8String(p.journal));
         return journal ? std::min(size, journal->last().fileLength) : 0;
     } catch (const std::exception&) {
         return 0;
@@ -163,7 +161,7 @@ std::optional<uint64_t> boundOf(const json& v, const std::string& column, Column
 
 // The query of a table request; false after answering 400.
 bool parseQuery(const json& body, const ResultIndex& index, const std::vector<ResultColumn>& columns,
-                ResultQuery& q, httplib::Response& res) {
+                ResultQuery& q, HttpResponse& res) {
     q.offset = body.value("offset", uint64_t{0});
     q.limit = body.value("limit", uint64_t{100});
     auto keyOf = [&](const json& column, ColumnKind& kind, std::string& name) -> std::optional<std::size_t> {
@@ -222,46 +220,46 @@ bool parseQuery(const json& body, const ResultIndex& index, const std::vector<Re
     return true;
 }
 
-void addPage(httplib::Server& server, ApiContext& c) {
-    server.Get("/", [&c](const httplib::Request& req, httplib::Response& res) {
+void addPage(HttpRouter& router, ApiContext& c) {
+    router.get("/", [&c](const HttpRequest& req, HttpResponse& res) {
         // The URL printed at the start carries the token once: it becomes a
         // cookie for this origin and the address bar loses it.
-        if (req.has_param("token")) {
-            if (!c.guard->tokenMatches(req.get_param_value("token"))) return sendError(res, 401, "a wrong token");
-            res.set_header("Set-Cookie", c.guard->cookieName() + "=" + c.guard->token() +
+        if (req.hasParam("token")) {
+            if (!c.guard->tokenMatches(req.param("token"))) return sendError(res, 401, "a wrong token");
+            res.setHeader("Set-Cookie", c.guard->cookieName() + "=" + c.guard->token() +
                                              "; Path=/; HttpOnly; SameSite=Strict");
-            res.set_redirect("/", 303);
+            res.setRedirect("/", 303);
             return;
         }
         for (const auto& a : pageAssets())
             if (a.name == "index.html") {
-                res.set_header("Cache-Control", "no-store");
-                res.set_content(std::string(a.bytes), std::string(a.contentType));
+                res.setHeader("Cache-Control", "no-store");
+                res.setContent(std::string(a.bytes), std::string(a.contentType));
             }
     });
-    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-    server.Get(R"(/page/([a-z]+\.(js|css)))", [](const httplib::Request& req, httplib::Response& res) {
+    router.get("/favicon.ico", [](const HttpRequest&, HttpResponse& res) { res.status = 204; });
+    router.get(R"(/page/([a-z]+\.(js|css)))", [](const HttpRequest& req, HttpResponse& res) {
         for (const auto& a : pageAssets())
-            if (a.name == req.matches[1].str()) return res.set_content(std::string(a.bytes), std::string(a.contentType));
+            if (a.name == req.matches[1]) return res.setContent(std::string(a.bytes), std::string(a.contentType));
         sendError(res, 404, "no such file");
     });
 }
 
-void addRequestRoutes(httplib::Server& server, ApiContext& c) {
-    server.Get("/api/fields", [](const httplib::Request&, httplib::Response& res) {
+void addRequestRoutes(HttpRouter& router, ApiContext& c) {
+    router.get("/api/fields", [](const HttpRequest&, HttpResponse& res) {
         static const std::string fields = tarn_tools::requestFieldsJson();
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(fields, "application/json; charset=utf-8");
+        res.setHeader("Cache-Control", "no-store");
+        res.setContent(fields, "application/json; charset=utf-8");
     });
-    server.Get("/api/examples", [](const httplib::Request&, httplib::Response& res) { sendJson(res, examplesJson()); });
-    server.Post("/api/check", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.get("/api/examples", [](const HttpRequest&, HttpResponse& res) { sendJson(res, examplesJson()); });
+    router.post("/api/check", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const auto toml = stringField(*body, "toml", res);
         if (!toml) return;
         sendJson(res, checkRequestText(*toml, c.threads, c.limits, kCheckSampleMs));
     });
-    server.Post("/api/parse", [](const httplib::Request& req, httplib::Response& res) {
+    router.post("/api/parse", [](const HttpRequest& req, HttpResponse& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const auto toml = stringField(*body, "toml", res);
@@ -271,13 +269,13 @@ void addRequestRoutes(httplib::Server& server, ApiContext& c) {
     });
 }
 
-void addJobRoutes(httplib::Server& server, ApiContext& c) {
-    server.Get("/api/jobs", [&c](const httplib::Request&, httplib::Response& res) {
+void addJobRoutes(HttpRouter& router, ApiContext& c) {
+    router.get("/api/jobs", [&c](const HttpRequest&, HttpResponse& res) {
         uint64_t seen = 0;
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(c.feed.waitNewer(seen, std::chrono::milliseconds(0)), "application/json; charset=utf-8");
+        res.setHeader("Cache-Control", "no-store");
+        res.setContent(c.feed.waitNewer(seen, std::chrono::milliseconds(0)), "application/json; charset=utf-8");
     });
-    server.Post("/api/jobs", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.post("/api/jobs", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const auto toml = stringField(*body, "toml", res);
@@ -291,33 +289,33 @@ void addJobRoutes(httplib::Server& server, ApiContext& c) {
         const JobInfo job = c.queue.submit(*toml, check["mode"].get<std::string>());
         sendJson(res, {{"id", job.id}}, 201);
     });
-    server.Post(R"(/api/jobs/([^/]+)/stop)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.post(R"(/api/jobs/([^/]+)/stop)", [&c](const HttpRequest& req, HttpResponse& res) {
         answerAction(c, c.queue.stop(req.matches[1]), res);
     });
-    server.Post(R"(/api/jobs/([^/]+)/resume)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.post(R"(/api/jobs/([^/]+)/resume)", [&c](const HttpRequest& req, HttpResponse& res) {
         const std::string id = req.matches[1];
         answerAction(c, c.queue.resume(id), res);
     });
-    server.Delete(R"(/api/jobs/([^/]+))", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.del(R"(/api/jobs/([^/]+))", [&c](const HttpRequest& req, HttpResponse& res) {
         const std::string id = req.matches[1];
         if (!isJobId(id)) return sendError(res, 404, "no such job");
         c.dropIndex(id);
         answerAction(c, c.queue.remove(id), res);
     });
-    server.Get(R"(/api/jobs/([^/]+)/request\.toml)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.get(R"(/api/jobs/([^/]+)/request\.toml)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         const JobPaths p = c.store.paths(*job);
         sendFile(res, p.request, fs::file_size(p.request), "application/toml; charset=utf-8", "tarn-" + job->id + ".toml");
     });
-    server.Get(R"(/api/jobs/([^/]+)/result\.txt)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.get(R"(/api/jobs/([^/]+)/result\.txt)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         const JobPaths p = c.store.paths(*job);
         if (!fs::exists(p.result)) return sendError(res, 404, "the job has no result file yet");
         sendFile(res, p.result, wholeBytes(*job, p), "text/plain; charset=Shift_JIS", "tarn-" + job->id + ".txt");
     });
-    server.Get(R"(/api/jobs/([^/]+)/result\.csv)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.get(R"(/api/jobs/([^/]+)/result\.csv)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         if (job->state == JobState::Running || job->state == JobState::Stopping)
@@ -329,18 +327,19 @@ void addJobRoutes(httplib::Server& server, ApiContext& c) {
         // none (a server killed mid-search), is made again.
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
-            const fs::path temporary = p.csv.string() + ".tmp";
+            fs::path temporary = p.csv;
+            temporary += ".tmp";
             tarn_cli::CsvOptions options;
             options.bom = true;
-            tarn_cli::writeCsvFile(p.result.string(), temporary.string(), options);
+            tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(temporary), options);
             fs::rename(temporary, p.csv);
         }
         sendFile(res, p.csv, fs::file_size(p.csv), "text/csv; charset=utf-8", "tarn-" + job->id + ".csv");
     });
 }
 
-void addResultRoutes(httplib::Server& server, ApiContext& c) {
-    server.Post(R"(/api/jobs/([^/]+)/table)", [&c](const httplib::Request& req, httplib::Response& res) {
+void addResultRoutes(HttpRouter& router, ApiContext& c) {
+    router.post(R"(/api/jobs/([^/]+)/table)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         const auto body = jsonBody(req, res);
@@ -374,7 +373,7 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
             sendError(res, 400, e.what());
         }
     });
-    server.Get(R"(/api/jobs/([^/]+)/plots)", [&c](const httplib::Request& req, httplib::Response& res) {
+    router.get(R"(/api/jobs/([^/]+)/plots)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         const auto index = c.index(*job);
@@ -393,7 +392,7 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
             perTimer0.push_back({text, n});
         }
         for (const auto& [k, n] : counts.perKeys) perKeys.push_back({k.empty() ? "(none)" : k, n});
-        const bool english = req.get_param_value("lang") == "en";
+        const bool english = req.param("lang") == "en";
         for (const auto& [column, counted] : counts.values) {
             json list = json::array();
             for (const auto& [v, n] : counted)
@@ -410,59 +409,62 @@ void addResultRoutes(httplib::Server& server, ApiContext& c) {
     });
 }
 
-void addEvents(httplib::Server& server, ApiContext& c) {
-    server.Get("/api/events", [&c](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
+void addEvents(HttpRouter& router, ApiContext& c) {
+    router.get("/api/events", [&c](const HttpRequest&, HttpResponse& res) {
+        res.setHeader("Cache-Control", "no-store");
+        res.contentType = "text/event-stream";
+        // The stream's place among the open ones, given back however the
+        // response ends (sent or not).
         struct Stream {
+            explicit Stream(EventStreams& s) : streams(s), evicted(s.open()) {}
+            ~Stream() { streams.close(evicted); }
+            EventStreams& streams;
             std::shared_ptr<std::atomic<bool>> evicted;
+        };
+        auto stream = std::make_shared<Stream>(c.streams);
+        c.feed.wakeAll();  // the stream it displaced notices at once
+        res.stream = [&c, stream](BodySink& sink) {
             uint64_t seen = 0;
             std::chrono::steady_clock::time_point last{};
-        };
-        auto state = std::make_shared<Stream>();
-        state->evicted = c.streams.open();
-        c.feed.wakeAll();  // the stream it displaced notices at once
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [&c, state](size_t, httplib::DataSink& sink) {
+            for (;;) {
                 // A new page gets the state at once; then at most four a second.
-                const auto wait = state->last + kEventSpacing - std::chrono::steady_clock::now();
-                if (state->seen != 0 && wait > std::chrono::steady_clock::duration::zero())
-                    std::this_thread::sleep_for(wait);
-                const uint64_t before = state->seen;
+                const auto wait = last + kEventSpacing - std::chrono::steady_clock::now();
+                if (seen != 0 && wait > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(wait);
+                const uint64_t before = seen;
                 const std::string snapshot =
-                    c.feed.waitNewer(state->seen, before == 0 ? std::chrono::milliseconds(0) : kKeepAlive, *state->evicted);
-                if (c.feed.closed() || state->evicted->load()) return false;
-                state->last = std::chrono::steady_clock::now();
+                    c.feed.waitNewer(seen, before == 0 ? std::chrono::milliseconds(0) : kKeepAlive, *stream->evicted);
+                if (c.feed.closed() || stream->evicted->load()) return;
+                last = std::chrono::steady_clock::now();
                 const std::string event =
-                    state->seen == before && before != 0 ? ": keep-alive\n\n" : "event: jobs\ndata: " + snapshot + "\n\n";
-                return sink.write(event.data(), event.size());
-            },
-            [&c, state](bool) { c.streams.close(state->evicted); });
+                    seen == before && before != 0 ? ": keep-alive\n\n" : "event: jobs\ndata: " + snapshot + "\n\n";
+                if (!sink.write(event)) return;
+            }
+        };
     });
 }
 
 }  // namespace
 
-void addRoutes(httplib::Server& server, ApiContext& c) {
-    server.set_pre_routing_handler([&c](const httplib::Request& req, httplib::Response& res) {
+void addRoutes(HttpRouter& router, ApiContext& c) {
+    router.setGate([&c](const HttpRequest& req, HttpResponse& res) {
         if (req.target.size() > kMaxTargetBytes) {
             sendError(res, 414, "the address is too long");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
-        const RequestHeaders headers{req.get_header_value("Host"), req.get_header_value("Origin"),
-                                     req.get_header_value("Cookie"), req.get_header_value(std::string(kTokenHeader))};
+        const RequestHeaders headers{req.header("Host"), req.header("Origin"),
+                                     req.header("Cookie"), req.header(std::string(kTokenHeader))};
         Access access = c.guard->check(headers);
         // The address printed at the start: its token is checked by the page route.
-        if (access == Access::NoToken && req.method == "GET" && req.path == "/" && req.has_param("token"))
+        if (access == Access::NoToken && req.method == "GET" && req.path == "/" && req.hasParam("token"))
             access = Access::Allowed;
         switch (access) {
-            case Access::Allowed: return httplib::Server::HandlerResponse::Unhandled;
+            case Access::Allowed: return false;
             case Access::BadHost: sendError(res, 403, "this server does not answer to that Host"); break;
             case Access::BadOrigin: sendError(res, 403, "requests from another site are refused"); break;
             case Access::NoToken:
                 if (req.path == "/") {
                     res.status = 401;
-                    res.set_content("<!doctype html><meta charset=utf-8><title>tarn</title><p>Open the address that "
+                    res.setContent("<!doctype html><meta charset=utf-8><title>tarn</title><p>Open the address that "
                                     "<code>tarn serve</code> printed: it carries the access token of this start.",
                                     "text/html; charset=utf-8");
                 } else {
@@ -470,13 +472,13 @@ void addRoutes(httplib::Server& server, ApiContext& c) {
                 }
                 break;
         }
-        return httplib::Server::HandlerResponse::Handled;
+        return true;
     });
-    addPage(server, c);
-    addRequestRoutes(server, c);
-    addJobRoutes(server, c);
-    addResultRoutes(server, c);
-    addEvents(server, c);
+    addPage(router, c);
+    addRequestRoutes(router, c);
+    addJobRoutes(router, c);
+    addResultRoutes(router, c);
+    addEvents(router, c);
 }
 
 }  // namespace tarn_web

@@ -1,7 +1,6 @@
-// The routes of the server, registered on an httplib server.
+// The routes of the server: the page, the API and the access guard before
+// them, registered on a router (no type of the HTTP library here).
 #pragma once
-
-#include <httplib.h>
 
 #include <map>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "web/access_guard.hpp"
 #include "web/event_streams.hpp"
+#include "web/http_router.hpp"
 #include "web/job_queue.hpp"
 #include "web/request_api.hpp"
 #include "web/result_index.hpp"
@@ -40,6 +40,6 @@ struct ApiContext {
     std::map<std::string, std::shared_ptr<ResultIndex>> indexes;
 };
 
-void addRoutes(httplib::Server& server, ApiContext& context);
+void addRoutes(HttpRouter& router, ApiContext& context);
 
 }  // namespace tarn_web

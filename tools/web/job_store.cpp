@@ -1,11 +1,13 @@
 #include "web/job_store.hpp"
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "common/utf8_path.hpp"
 #include "engine/journal.hpp"
 #include "web/access_guard.hpp"
 
@@ -24,12 +26,19 @@ JobState stateFromName(std::string_view name) {
     return JobState::Failed;
 }
 
+// "2013-01-02T15:04:05Z", from the calendar of the standard library (no
+// gmtime_r on every system).
 std::string utcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 
@@ -56,12 +65,13 @@ std::optional<JobInfo> fromJson(const json& v) {
 }
 
 void writeFileAtomically(const fs::path& path, const std::string& text) {
-    const fs::path temporary = path.string() + ".tmp";
+    fs::path temporary = path;
+    temporary += ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
         out.flush();
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
+        if (!out) throw std::runtime_error("cannot write " + tarn_tools::utf8String(temporary));
     }
     fs::rename(temporary, path);
 }
@@ -88,12 +98,12 @@ bool isJobId(std::string_view text) {
 JobStore::JobStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
     fs::create_directories(dataDir_ / "jobs");
     for (const auto& entry : fs::directory_iterator(dataDir_ / "jobs")) {
-        if (!entry.is_directory() || !isJobId(entry.path().filename().string())) continue;
+        if (!entry.is_directory() || !isJobId(tarn_tools::utf8String(entry.path().filename()))) continue;
         std::ifstream in(entry.path() / "job.json");
         const json v = json::parse(in, nullptr, false);
         if (v.is_discarded()) continue;
         auto job = fromJson(v);
-        if (!job || job->id != entry.path().filename().string()) continue;
+        if (!job || job->id != tarn_tools::utf8String(entry.path().filename())) continue;
         if (job->state == JobState::Running || job->state == JobState::Stopping) {
             job->state = JobState::Stopped;
             job->resume = true;
@@ -156,7 +166,7 @@ JobPaths JobStore::paths(const JobInfo& info) const {
     if (!isJobId(info.id)) throw std::invalid_argument("not a job id");
     const fs::path folder = dataDir_ / "jobs" / info.id;
     const fs::path result = folder / "result.txt";
-    return {folder, folder / "request.toml", result, tarn_cli::journalPath(result.string()),
+    return {folder, folder / "request.toml", result, tarn_tools::utf8Path(tarn_cli::journalPath(tarn_tools::utf8String(result))),
             folder / "result.csv", folder / "index"};
 }
 

@@ -1,8 +1,5 @@
 #include "web/result_index.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -10,8 +7,10 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "engine/journal.hpp"
+#include "common/native_file.hpp"
 #include "common/shift_jis.hpp"
+#include "common/utf8_path.hpp"
+#include "engine/journal.hpp"
 #include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
 
@@ -27,15 +26,14 @@ constexpr std::string_view kKeysColumn = "キー入力";
 // Reads exactly `size` bytes at `offset`, fewer only at the end of the file.
 std::string readAt(const fs::path& path, uint64_t offset, uint64_t size) {
     std::string bytes(size, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    tarn_tools::NativeFile file;
+    if (!file.open(tarn_tools::utf8String(path), tarn_tools::NativeFile::Open::Read)) return {};
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+        const long long n = file.readAt(bytes.data() + got, size - got, offset + got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     bytes.resize(got);
     return bytes;
 }
@@ -51,7 +49,6 @@ ResultIndex::~ResultIndex() {
     }
     wake_.notify_all();
     builder_.join();
-    for (std::FILE* f : writers_) std::fclose(f);
 }
 
 void ResultIndex::build() {
@@ -70,7 +67,6 @@ void ResultIndex::build() {
 
 void ResultIndex::reset() {
     std::lock_guard lock(mutex_);
-    for (std::FILE* f : writers_) std::fclose(f);
     writers_.clear();
     pending_.clear();
     std::error_code ec;
@@ -86,11 +82,10 @@ void ResultIndex::reset() {
     digest_.clear();
 }
 
-void ResultIndex::openWriters(const char* mode) {
+void ResultIndex::openWriters(std::ios::openmode mode) {
     for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
-        std::FILE* f = std::fopen(keyFile(k).c_str(), mode);
-        if (f == nullptr) throw std::runtime_error("cannot open " + keyFile(k).string());
-        writers_.push_back(f);
+        std::ofstream& out = writers_.emplace_back(keyFile(k), std::ios::binary | mode);
+        if (!out) throw std::runtime_error("cannot open " + tarn_tools::utf8String(keyFile(k)));
     }
     pending_.assign(writers_.size(), {});
 }
@@ -116,7 +111,7 @@ bool ResultIndex::loadState() {
         std::ifstream in(paths_.index / "state.json");
         if (!in) return false;
         const nlohmann::json state = nlohmann::json::parse(in);
-        const auto journal = tarn_cli::readJournal(paths_.journal.string());
+        const auto journal = tarn_cli::readJournal(tarn_tools::utf8String(paths_.journal));
         const uint64_t indexed = state.at("indexedBytes").get<uint64_t>(), rows = state.at("rows").get<uint64_t>();
         // The same run's file, still holding every indexed byte.
         if (!journal || journal->identity.digest != state.at("digest").get<std::string>() ||
@@ -141,7 +136,7 @@ bool ResultIndex::loadState() {
         readPairs(state.at("keys"), keysCounts_);
         for (const auto& v : state.at("values")) readPairs(v.at("counts"), valueCounts_[v.at("column").get<int>()]);
         digest_ = journal->identity.digest;
-        openWriters("ab");
+        openWriters(std::ios::app);
         progress_.indexedBytes = indexed;
         progress_.rows = rows;
         return true;
@@ -170,7 +165,7 @@ void ResultIndex::saveState() {
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << state.dump();
-        if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+        if (!out.flush()) throw std::runtime_error("cannot write " + tarn_tools::utf8String(temporary));
     }
     fs::rename(temporary, path);
 }
@@ -180,7 +175,7 @@ fs::path ResultIndex::keyFile(std::size_t key) const { return paths_.index / ("k
 bool ResultIndex::step() {
     std::optional<tarn_cli::JournalState> journal;
     try {
-        journal = tarn_cli::readJournal(paths_.journal.string());
+        journal = tarn_cli::readJournal(tarn_tools::utf8String(paths_.journal));
     } catch (const std::exception&) {
         return false;
     }
@@ -221,9 +216,9 @@ bool ResultIndex::step() {
     // reads only keys that are there.
     for (std::size_t k = 0; k < writers_.size(); ++k) {
         auto& keys = pending_[k];
-        if (std::fwrite(keys.data(), sizeof(uint64_t), keys.size(), writers_[k]) != keys.size() ||
-            std::fflush(writers_[k]) != 0)
-            throw std::runtime_error("cannot write " + keyFile(k).string());
+        writers_[k].write(reinterpret_cast<const char*>(keys.data()),
+                          static_cast<std::streamsize>(keys.size() * sizeof(uint64_t)));
+        if (!writers_[k].flush()) throw std::runtime_error("cannot write " + tarn_tools::utf8String(keyFile(k)));
         keys.clear();
     }
     lock.lock();
@@ -238,7 +233,7 @@ bool ResultIndex::step() {
 void ResultIndex::indexLine(const std::string& line, uint64_t offset) {
     if (offset == 0) {  // the header
         columns_ = resultColumns(tarn_cli::decodedFields(line));
-        openWriters("wb");
+        openWriters(std::ios::trunc);
         return;
     }
     // Fields split on the comma byte (never the second byte of a Shift-JIS

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,7 @@ private:
     // so that a later start of the server goes on from where this one got.
     bool loadState();
     void saveState();
-    void openWriters(const char* mode);
+    void openWriters(std::ios::openmode mode);  // app or trunc
     std::filesystem::path keyFile(std::size_t key) const;
 
     JobPaths paths_;
@@ -94,7 +95,7 @@ private:
     std::map<int, std::map<uint64_t, uint64_t>> valueCounts_;
     std::map<uint64_t, uint64_t> keysCounts_;
     std::string digest_;  // of the request whose file is indexed
-    std::vector<std::FILE*> writers_;
+    std::vector<std::ofstream> writers_;  // one a key, in binary
     std::vector<std::vector<uint64_t>> pending_;
     std::thread builder_;
 };

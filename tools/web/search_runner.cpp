@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/utf8_path.hpp"
 #include "engine/human_units.hpp"
 #include "engine/search_job.hpp"
 #include "request/request_file.hpp"
@@ -71,10 +72,10 @@ RunResult runSearch(const RunRequest& r, const std::atomic<bool>& stop,
                     const std::function<void(const RunProgress&)>& progress) {
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::loadRequestFile(r.paths.request.string(), args, error)) return {RunEnd::Failed, error};
+    if (!tarn_tools::loadRequestFile(tarn_tools::utf8String(r.paths.request), args, error)) return {RunEnd::Failed, error};
     tarn_cli::SearchJobOptions options;
-    options.outputPath = r.paths.result.string();
-    options.requestPath = r.paths.request.string();
+    options.outputPath = tarn_tools::utf8String(r.paths.result);
+    options.requestPath = tarn_tools::utf8String(r.paths.request);
     options.threads = r.threads;
     options.resume = r.resume;
     options.csv = true;

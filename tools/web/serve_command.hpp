@@ -11,7 +11,7 @@ struct ServeOptions {
     bool portGiven = false;            // a port given is taken or refused, never moved
     std::string dataDir = "tarn-data";
     int threads = 0;  // of a search; 0: every CPU
-    bool open = false;  // open the page with xdg-open
+    bool open = false;  // open the page in the default browser
 };
 
 // Serves until SIGINT or SIGTERM. Exit status: 0, or 1 when the port or
