@@ -1,20 +1,16 @@
 #include "web/access_guard.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <stdexcept>
+
+#include "web/serve_platform.hpp"
 
 namespace tarn_web {
 
 std::string newAccessToken() {
     unsigned char bytes[16];
-    std::ifstream random("/dev/urandom", std::ios::binary);
-    if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-        // No /dev/urandom: the standard library's own source of entropy.
-        std::random_device device;
-        for (auto& b : bytes) b = static_cast<unsigned char>(device());
-    }
+    if (!secureRandomBytes(bytes, sizeof bytes))
+        throw std::runtime_error("the system gave no random bytes for the access token");
     std::string token;
     char hex[3];
     for (const unsigned char b : bytes) {

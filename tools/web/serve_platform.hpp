@@ -1,7 +1,8 @@
-// What tarn serve asks of the system: waiting for the user to stop it, and
-// opening its page in the default browser.
+// What tarn serve asks of the system: waiting for the user to stop it,
+// opening its page in the default browser, and random bytes for its token.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tarn_web {
@@ -18,5 +19,10 @@ void waitForServeStop();
 // "open" on Windows) without waiting for it; says on stderr when that
 // cannot be done.
 void openInBrowser(const std::string& url);
+
+// Fills `bytes` from the system's cryptographic source (getrandom on Linux,
+// rand_s on Windows); false when it cannot. Nothing from the file system
+// takes part, so no file a user can write can make a token predictable.
+bool secureRandomBytes(unsigned char* bytes, std::size_t count);
 
 }  // namespace tarn_web

@@ -1,4 +1,6 @@
+#include <errno.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,19 @@ void openInBrowser(const std::string& url) {
         if (::waitpid(pid, &status, 0) == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
             std::fprintf(stderr, "tarn serve: xdg-open could not open the page; open the address above by hand\n");
     }).detach();
+}
+
+bool secureRandomBytes(unsigned char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t got = ::getrandom(bytes, count, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 }  // namespace tarn_web

@@ -1,3 +1,6 @@
+// rand_s (the system's RtlGenRandom behind msvcrt) is declared only with this.
+#define _CRT_RAND_S
+#include <stdlib.h>
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,6 +31,15 @@ void openInBrowser(const std::string& url) {
         if (started <= 32)  // the documented failure values
             std::fprintf(stderr, "tarn serve: no browser could be started for the page; open the address above by hand\n");
     }).detach();
+}
+
+bool secureRandomBytes(unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += 4) {
+        unsigned int word = 0;
+        if (rand_s(&word) != 0) return false;
+        for (std::size_t b = 0; b < 4 && i + b < count; ++b) bytes[i + b] = static_cast<unsigned char>(word >> (8 * b));
+    }
+    return true;
 }
 
 }  // namespace tarn_web
