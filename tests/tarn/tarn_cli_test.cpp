@@ -1014,6 +1014,7 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
         {{"completion", "fish"}, "fish", "Usage: tarn completion "},
         {{}, "tarn: a subcommand is required", "Usage: tarn "},
         {{"frobnicate"}, "tarn: frobnicate: no such subcommand; there are search, check,", "Usage: tarn "},
+        {{"serach"}, "completion; did you mean search?", "Usage: tarn "},
         {{"search", iv, "--shard", "3/2"}, "tarn: --shard 3/2: K/N", "Usage: tarn search "},
         {{"check", iv, "--max-size", "lots"}, "tarn: --max-size lots: a size", "Usage: tarn check "},
     };

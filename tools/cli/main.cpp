@@ -14,6 +14,7 @@
 #include "cli/shell_completion.hpp"
 #include "cli/show_command.hpp"
 #include "common/console.hpp"
+#include "common/nearest_name.hpp"
 #include "common/terminal_text.hpp"
 #include "common/utf8_arguments.hpp"
 #include "engine/human_units.hpp"
@@ -122,9 +123,14 @@ int usageError(const CLI::App& app, const CLI::ParseError& e) {
     // reported as a missing subcommand.
     const auto rest = app.remaining();
     if (parsed.empty() && !rest.empty() && !rest.front().starts_with("-")) {
+        std::vector<std::string> names;
+        for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+        const std::vector<std::string_view> views(names.begin(), names.end());
         std::string known;
-        for (const CLI::App* sub : app.get_subcommands({})) known += (known.empty() ? "" : ", ") + sub->get_name();
-        return usageError(app, rest.front() + ": no such subcommand; there are " + known);
+        for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+        const auto near = tarn_tools::nearestName(rest.front(), views);
+        return usageError(app, rest.front() + ": no such subcommand; there are " + known +
+                                   (near ? "; did you mean " + *near + "?" : ""));
     }
     std::string what = e.what();
     // "The following argument..." reads as "tarn: the following ...";
