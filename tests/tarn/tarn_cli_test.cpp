@@ -573,8 +573,11 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         if (signal != SIGKILL) {
             EXPECT_TRUE(startsWith(reference, part)) << "whole lines in walk order";
             EXPECT_TRUE(part.size() > reference.find('\n') + 1 && part.back() == '\n') << "some whole minutes";
+            // The summary names the signal and the last whole unit's time;
+            // how far the search got before the signal landed is the
+            // machine's (a fast one may be past the first hour).
             EXPECT_NE(o.err.find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                                 " after 2004-04-29 15:"),
+                                 " after 2004-04-29 "),
                       std::string::npos)
                 << o.err;
         }
