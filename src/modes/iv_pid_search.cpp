@@ -30,6 +30,7 @@ public:
     }
 
     int lastMtOutput() const override { return filter_.frames().lastOutput(); }
+    bool judgesMtOnly() const override { return true; }
 
     void examine(const SeedView& s, HitOutput& out) override {
         // A pidRule other than 1, 2 or 3 forms no personality value, so no

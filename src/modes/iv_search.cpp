@@ -13,6 +13,7 @@ public:
     explicit IvSearch(const SearchRequest& r) : filter_(r) {}
 
     int lastMtOutput() const override { return filter_.frames().lastOutput(); }
+    bool judgesMtOnly() const override { return true; }
 
     void examine(const SeedView& s, HitOutput& out) override {
         filter_.forEachPassing(s.mt, [&](int d, const IvSet& iv, const IvVerdict& v) {

@@ -5,9 +5,9 @@
 
 namespace tarn {
 
-void runModeSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink) {
+void runModeSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink, const SieveUse& sieve) {
     const std::unique_ptr<ModeFilter> filter = makeModeFilter(request);
-    runSearch(request, *filter, cells, sink);
+    runSearch(request, *filter, cells, sink, sieve);
 }
 
 }  // namespace tarn

@@ -5,10 +5,13 @@
 #include "search/caller_cells.hpp"
 #include "search/line_sink.hpp"
 #include "search/request.hpp"
+#include "search/seed_sieve.hpp"
 
 namespace tarn {
 
 // runSearch with makeModeFilter(request); may throw std::bad_alloc.
-void runModeSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink);
+// A sieve to skip by must come from buildIvSeedSieve for this request (or
+// have at least its bits set); it is ignored where sieveApplies is false.
+void runModeSearch(const SearchRequest& request, const CallerCells& cells, LineSink& sink, const SieveUse& sieve = {});
 
 }  // namespace tarn

@@ -25,18 +25,20 @@ constexpr int64_t kTableSizingLimit = 1 << 16;
 
 class SearchWalk {
 public:
-    SearchWalk(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink)
+    SearchWalk(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink,
+               const SieveUse& sieve)
         : request_(request),
           cells_(cells),
           sink_(sink),
           filter_(filter),
           table_(filter.readsTable() ? tableCapacity(request) : 0),
           keys_(allowedKeys(request.keyRules, request.keySearch)),
-          lookahead_(request, keys_, filter_.lastMtOutput()),
+          lookahead_(request, keys_, filter_.lastMtOutput(), filter.judgesMtOnly() ? sieve.skip : nullptr),
           output_(store_, request.keySearch),
-          fillExtent_(tableFillExtent(request, filter)) {
-        const int64_t timer0Count = static_cast<int64_t>(request.timer0Max) - request.timer0Min + 2;
-        store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count, 0, 4096)));
+          fillExtent_(tableFillExtent(request, filter)),
+          timer0Count_(std::max<int64_t>(static_cast<int64_t>(request.timer0Max) - request.timer0Min + 1, 0)),
+          markHits_(sieve.markHits) {
+        store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count_ + 1, 0, 4096)));
     }
 
     void run() {
@@ -73,17 +75,23 @@ private:
 
     // The lookahead hands out the seeds of this combination's Timer0 values
     // in order, made in batches that reach into the combinations after it.
+    // A combination whose seeds the sieve rules out stores nothing, so
+    // there is nothing to flush.
     void searchKeyCombination(const SeedPoint& point) {
+        if (lookahead_.skipWithoutHit(static_cast<uint64_t>(timer0Count_))) return;
         output_.setKey(point.key);
         store_.clear();
         // 64-bit: a Timer0 range may hold 2^32 values, all of them hits.
         int64_t timer0WithHits = 0;
         for (int64_t timer0 = request_.timer0Min; timer0 <= request_.timer0Max; ++timer0) {
             const SeedLookahead::Seed next = lookahead_.next();
+            if (next.mt == nullptr) continue;
             TARN_CHECK(next.key == point.key && next.timer0 == timer0);
             const std::size_t before = store_.size();
-            examineSeed(next.seed, next.mt, point, static_cast<int32_t>(timer0));
-            if (store_.size() > before) ++timer0WithHits;
+            examineSeed(next.seed, *next.mt, point, static_cast<int32_t>(timer0));
+            if (store_.size() == before) continue;
+            ++timer0WithHits;
+            if (markHits_ != nullptr) markHits_->markMayHit(next.seed);
         }
         flushLines(timer0WithHits);
     }
@@ -113,6 +121,8 @@ private:
     LineStore store_;
     HitOutput output_;
     int64_t fillExtent_;
+    int64_t timer0Count_;
+    SeedSieve* markHits_;
     int32_t linesWritten_ = 0;
     int32_t linesReported_ = 0;
 };
@@ -141,10 +151,11 @@ int64_t tableFillExtent(const SearchRequest& r, const ModeFilter& filter) {
     return -1;
 }
 
-void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink) {
-    // The lookahead's batch holds up to 84 KB of MtStates: the walk lives on
+void runSearch(const SearchRequest& request, ModeFilter& filter, const CallerCells& cells, LineSink& sink,
+               const SieveUse& sieve) {
+    // The lookahead's batch holds up to 168 KB of MtStates: the walk lives on
     // the heap, not on the caller's stack.
-    auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink);
+    auto walk = std::make_unique<SearchWalk>(request, filter, cells, sink, sieve);
     walk->run();
 }
 

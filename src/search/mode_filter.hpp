@@ -77,6 +77,10 @@ public:
     // Whether the mode calls SeedView::table(); the walk allocates and fills
     // the table only for modes that do.
     virtual bool readsTable() const { return false; }
+    // Whether a seed gives no line unless some IV frame of its MT19937
+    // stream passes the request's individual-value filter: then a seed sieve
+    // built from that filter may rule seeds out before they are examined.
+    virtual bool judgesMtOnly() const { return false; }
     virtual void examine(const SeedView& seed, HitOutput& out) = 0;
 };
 

@@ -4,7 +4,8 @@
 
 namespace tarn {
 
-SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput)
+SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
+                             const SeedSieve* sieve)
     : timer0Min_(request.timer0Min),
       timer0Max_(request.timer0Max),
       lastMtOutput_(lastMtOutput),
@@ -13,14 +14,24 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
       message_(request.message),
       walk_(time_, keys, SeedPoint{}),
       timer0_(timer0Max_ + 1),
-      mt_(lastMtOutput >= 0 ? kBatch : 1),
-      mtIndexMask_(lastMtOutput >= 0 ? kBatch - 1 : 0) {}
+      mt_(lastMtOutput < 0 ? 1 : sieve != nullptr ? kHitCapacity : kBatch),
+      mtIndexMask_(lastMtOutput >= 0 ? kBatch - 1 : 0),
+      sieve_(lastMtOutput >= 0 ? sieve : nullptr) {
+    if (sieve_ == nullptr) return;
+    hitOrdinals_.resize(kHitCapacity);
+    hitSeeds_.resize(kHitCapacity);
+    hitKeys_.resize(kHitCapacity);
+    hitTimer0s_.resize(kHitCapacity);
+}
 
 void SeedLookahead::startDay(const SeedPoint& day) {
     message_.setPoint(day);  // word 8; words 9 and 12 come per lane
     walk_ = CombinationWalk(time_, allowedKeys_, day);
     timer0_ = timer0Max_ + 1;
-    made_ = taken_ = 0;
+    points_[0].count = points_[1].count = taken_ = 0;
+    ordinal_ = produced_ = 0;
+    hitCount_ = hitTaken_ = 0;
+    walkDone_ = dayDone_ = false;
 }
 
 bool SeedLookahead::nextCombination() {
@@ -32,20 +43,59 @@ bool SeedLookahead::nextCombination() {
 }
 
 void SeedLookahead::makeBatch() {
-    made_ = taken_ = 0;
-    if (timer0Min_ > timer0Max_) return;  // no points at all
-    while (made_ < kBatch) {
-        if (timer0_ > timer0Max_ && !nextCombination()) break;
-        for (; timer0_ <= timer0Max_ && made_ < kBatch; ++timer0_, ++made_) {
-            word5s_[made_] = message_.timer0Word(static_cast<uint32_t>(timer0_));
-            word9s_[made_] = word9_;
-            word12s_[made_] = word12_;
-            keys_[made_] = point_.key;
-            timer0s_[made_] = timer0_;
+    Points& batch = points_[0];
+    makeSeeds(batch);
+    taken_ = 0;
+    if (lastMtOutput_ >= 0) prepareMtStates(batch.seeds.data(), batch.count, lastMtOutput_, mt_.data());
+}
+
+void SeedLookahead::findHits() {
+    hitCount_ = hitTaken_ = 0;
+    while (hitCount_ < kBatch && !dayDone_) {
+        Points& fresh = points_[1 - ahead_];
+        fresh.count = 0;
+        if (!walkDone_) makeSeeds(fresh);
+        walkDone_ = fresh.count == 0;
+        // Asked for now, read a batch later: the next batch's hashing hides
+        // the memory's latency. (Hashing in parts with the words of each
+        // part asked for in between was slower: each call of the SHA-1
+        // kernel repeats the rounds the lanes share.)
+        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->wordOf(fresh.seeds[i]));
+        lookUp(points_[ahead_]);
+        ahead_ = 1 - ahead_;
+        dayDone_ = walkDone_;
+    }
+    if (hitCount_ > 0) prepareMtStates(hitSeeds_.data(), hitCount_, lastMtOutput_, mt_.data());
+}
+
+void SeedLookahead::lookUp(const Points& points) {
+    for (std::size_t i = 0; i < points.count; ++i) {
+        if (!sieve_->mayHit(points.seeds[i])) continue;
+        hitOrdinals_[hitCount_] = produced_ + i;
+        hitSeeds_[hitCount_] = points.seeds[i];
+        hitKeys_[hitCount_] = points.keys[i];
+        hitTimer0s_[hitCount_] = points.timer0s[i];
+        ++hitCount_;
+    }
+    produced_ += points.count;
+}
+
+void SeedLookahead::makeSeeds(Points& points) {
+    std::size_t made = 0;
+    if (timer0Min_ <= timer0Max_) {  // else no points at all
+        while (made < kBatch) {
+            if (timer0_ > timer0Max_ && !nextCombination()) break;
+            for (; timer0_ <= timer0Max_ && made < kBatch; ++timer0_, ++made) {
+                word5s_[made] = message_.timer0Word(static_cast<uint32_t>(timer0_));
+                word9s_[made] = word9_;
+                word12s_[made] = word12_;
+                points.keys[made] = point_.key;
+                points.timer0s[made] = timer0_;
+            }
         }
     }
-    makeInitialSeeds(message_, MessageLanes{word5s_.data(), word9s_.data(), word12s_.data()}, made_, seeds_.data());
-    if (lastMtOutput_ >= 0) prepareMtStates(seeds_.data(), made_, lastMtOutput_, mt_.data());
+    points.count = made;
+    if (made > 0) makeInitialSeeds(message_, MessageLanes{word5s_.data(), word9s_.data(), word12s_.data()}, made, points.seeds.data());
 }
 
 }  // namespace tarn

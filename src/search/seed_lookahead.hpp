@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "search/combination_walk.hpp"
+#include "search/seed_sieve.hpp"
 #include "seed/checked_access.hpp"
 #include "seed/message.hpp"
 #include "seed/mt19937.hpp"
@@ -43,8 +44,10 @@ public:
     static_assert((kBatch & (kBatch - 1)) == 0);
 
     // `keys` as for CombinationWalk; `lastMtOutput` -1 when the mode reads no
-    // MT19937 output.
-    SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput);
+    // MT19937 output. With a `sieve`, only the seeds it lets through get a
+    // state and reach the driver (see next() and skipWithoutHit()).
+    SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
+                  const SeedSieve* sieve = nullptr);
 
     // Starts at the first point of the day `day` (date and weekday); work made
     // for the previous day is dropped.
@@ -52,8 +55,10 @@ public:
 
     struct Seed {
         uint64_t seed;
-        const MtState& mt;  // valid until the next call of next()
-        uint32_t key;       // the point the seed belongs to
+        // Valid until the next call of next(). Null when the sieve rules the
+        // point out: it gives no line, and seed, key and timer0 are not set.
+        const MtState* mt;
+        uint32_t key;  // the point the seed belongs to
         int64_t timer0;
     };
 
@@ -61,14 +66,56 @@ public:
     // combination, or the first of the next one. The Timer0 range must not be
     // empty, and the day must have a point left.
     Seed next() {
-        if (taken_ == made_) makeBatch();
-        TARN_CHECK(taken_ < made_);
+        if (sieve_ != nullptr) return nextSieved();
+        const Points& batch = points_[0];
+        if (taken_ == batch.count) makeBatch();
+        TARN_CHECK(taken_ < batch.count);
         const std::size_t i = taken_++;
-        return {seeds_[i], mt_[i & mtIndexMask_], keys_[i], timer0s_[i]};
+        return {batch.seeds[i], &mt_[i & mtIndexMask_], batch.keys[i], batch.timer0s[i]};
+    }
+
+    // With a sieve: when none of the next `count` points passes it, moves past
+    // them and returns true; otherwise leaves them to next(). Without a
+    // sieve: false.
+    bool skipWithoutHit(uint64_t count) {
+        if (sieve_ == nullptr) return false;
+        for (;;) {
+            if (hitTaken_ < hitCount_) {
+                if (hitOrdinals_[hitTaken_] < ordinal_ + count) return false;
+                break;
+            }
+            if (ordinal_ + count <= produced_ || dayDone_) break;
+            findHits();
+        }
+        ordinal_ += count;
+        return true;
     }
 
 private:
+    // Points of the walk with their seeds, up to kBatch of them.
+    struct Points {
+        std::array<uint32_t, kBatch> keys{};
+        std::array<int64_t, kBatch> timer0s{};
+        std::array<uint64_t, kBatch> seeds{};
+        std::size_t count = 0;
+    };
+
+    // Lays the next points of the day into lanes and makes their seeds.
+    void makeSeeds(Points& points);
     void makeBatch();
+    Seed nextSieved() {
+        const uint64_t ordinal = ordinal_++;
+        if (hitTaken_ == hitCount_ && ordinal >= produced_) findHits();
+        if (hitTaken_ == hitCount_ || hitOrdinals_[hitTaken_] != ordinal) return {0, nullptr, 0, 0};
+        const std::size_t i = hitTaken_++;
+        return {hitSeeds_[i], &mt_[i], hitKeys_[i], hitTimer0s_[i]};
+    }
+    // Looks seeds up from point `produced_` on until a batch of them passes
+    // the sieve or the day ends, and prepares the states of those that pass.
+    // The next points' seeds are made while the sieve words of the points
+    // before them are on their way from memory.
+    void findHits();
+    void lookUp(const Points& points);
     // Moves on to the next combination of the day; false after the last.
     bool nextCombination();
 
@@ -83,16 +130,33 @@ private:
     uint32_t word9_ = 0, word12_ = 0;
     int64_t timer0_;
 
-    // The current batch: lane words, the point of each lane, its seed and state.
+    // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
-    std::array<uint32_t, kBatch> keys_{};
-    std::array<int64_t, kBatch> timer0s_{};
-    std::array<uint64_t, kBatch> seeds_{};
+    // The point of each lane and its seed: the current batch in entry 0; on
+    // the sieve path the points being made and those whose sieve words are
+    // being fetched (entry `ahead_`), not yet looked up.
+    std::array<Points, 2> points_;
+    std::size_t ahead_ = 1;
     // kBatch states when the mode reads MT19937, else one unprepared state
     // that every lane points at (128 states are 84 KB to fault in and zero).
     std::vector<MtState> mt_;
     std::size_t mtIndexMask_;
-    std::size_t made_ = 0, taken_ = 0;
+    std::size_t taken_ = 0;
+
+    // The sieve path. Points are numbered in walk order from the start of
+    // the day: the driver has taken `ordinal_` of them, seeds are made and
+    // looked up for `produced_`. The seeds that pass wait with their states,
+    // in order; from kBatch of them on no more are looked for (a batch adds
+    // at most kBatch - 1 beyond), so states are prepared kBatch or more at a
+    // time however few seeds pass.
+    const SeedSieve* sieve_;
+    uint64_t ordinal_ = 0, produced_ = 0;
+    bool walkDone_ = false, dayDone_ = false;
+    static constexpr std::size_t kHitCapacity = 2 * kBatch;
+    std::vector<uint64_t> hitOrdinals_, hitSeeds_;
+    std::vector<uint32_t> hitKeys_;
+    std::vector<int64_t> hitTimer0s_;
+    std::size_t hitCount_ = 0, hitTaken_ = 0;
 };
 
 }  // namespace tarn
