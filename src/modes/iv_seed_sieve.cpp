@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "modes/iv_filter.hpp"
+#include "modes/iv_seed_sieve_lanes.hpp"
 #include "modes/modes.hpp"
 #include "seed/checked_access.hpp"
 #include "seed/mt19937.hpp"
@@ -18,13 +20,7 @@ constexpr std::size_t kChunk = 128;
 
 }  // namespace
 
-bool sieveApplies(const SearchRequest& request) {
-    const std::unique_ptr<ModeFilter> filter = makeModeFilter(request);
-    return filter->judgesMtOnly() && filter->lastMtOutput() >= 0;
-}
-
-void buildIvSeedSieve(const SearchRequest& request, SeedSieve& sieve, std::size_t firstWord, std::size_t wordCount) {
-    TARN_CHECK(firstWord <= SeedSieve::kWords && wordCount <= SeedSieve::kWords - firstWord);
+void buildIvSeedSieveWithStates(const SearchRequest& request, SeedSieve& sieve, std::size_t firstWord, std::size_t wordCount) {
     const IvFrameFilter filter(request);
     const int lastOutput = filter.frames().lastOutput();
     TARN_CHECK(lastOutput >= 0);
@@ -50,6 +46,24 @@ void buildIvSeedSieve(const SearchRequest& request, SeedSieve& sieve, std::size_
             words[w + k] = bits;
         }
     }
+}
+
+bool sieveApplies(const SearchRequest& request) {
+    const std::unique_ptr<ModeFilter> filter = makeModeFilter(request);
+    return filter->judgesMtOnly() && filter->lastMtOutput() >= 0;
+}
+
+void buildIvSeedSieve(const SearchRequest& request, SeedSieve& sieve, std::size_t firstWord, std::size_t wordCount) {
+    TARN_CHECK(firstWord <= SeedSieve::kWords && wordCount <= SeedSieve::kWords - firstWord);
+    // The lane kernel of the dispatch where there is one and it takes the
+    // request's frames and hidden-power tests; the plain path otherwise.
+    if (const IvSieveLaneKernel lanes = ivSieveLaneKernelFor(activeCpu())) {
+        if (const std::optional<IvSieveLanePlan> plan = ivSieveLanePlan(request)) {
+            lanes(*plan, sieve.words(), firstWord, wordCount);
+            return;
+        }
+    }
+    buildIvSeedSieveWithStates(request, sieve, firstWord, wordCount);
 }
 
 }  // namespace tarn

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modes/iv_filter.hpp"
 #include "modes/iv_seed_sieve.hpp"
+#include "modes/iv_seed_sieve_lanes.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "seed/iv_frames.hpp"
 #include "seed/mt19937.hpp"
 #include "support/blank_sieve.hpp"
@@ -65,6 +69,100 @@ TEST(IvSeedSieve, BuiltBitsMatchTheFilterSeedBySeed) {
             }
         }
     }
+}
+
+SearchRequest withBounds(SearchRequest r, const IvBounds& bounds) {
+    r.ivBounds = bounds;
+    return r;
+}
+
+// Every level the CPU has builds the same words as the plain path (the
+// portable level's prepared states and frame filter), across the forms the
+// lane kernels take: few and many rows of kept words, the plain and shifted
+// orders, hidden-power tests in the lanes, and extents they leave to the
+// plain path.
+TEST(IvSeedSieve, EveryLevelBuildsThePlainPathsWords) {
+    struct Case {
+        const char* what;
+        SearchRequest request;
+    };
+    const IvBounds open = {31, 31, 31, 31, 31, 31, 0, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"plain order, frames 0-5", boundsRequest(0, 5, 0, -1, 0)},
+        {"shifted order, frames 3-9", boundsRequest(3, 9, 1, -1, 0)},
+        {"frames 0-40 (more kept rows)", boundsRequest(0, 40, 0, -1, 0)},
+        {"frames 100-200 (every short-twist row)", boundsRequest(100, 200, 1, -1, 0)},
+        {"frames 600-617, past the short twist", boundsRequest(600, 617, 1, -1, 0)},
+        {"hidden-power type and power", boundsRequest(0, 40, 0, 3, 50)},
+        {"hidden-power type only, shifted", boundsRequest(0, 12, 1, 15, 0)},
+        {"least power only", boundsRequest(0, 12, 0, -1, 60)},
+        {"a power no set reaches", boundsRequest(0, 5, 0, -1, 71)},
+        {"a type no set has", boundsRequest(0, 5, 0, 16, 0)},
+        {"no bounds", withBounds(boundsRequest(0, 3, 0, -1, 0), open)},
+        {"no bounds, hidden-power type", withBounds(boundsRequest(0, 3, 1, 0, 0), open)},
+        {"a minimum above the maximum", withBounds(boundsRequest(0, 5, 0, -1, 0), {31, 31, 31, 31, 31, 4, 0, 0, 0, 0, 0, 5})},
+        {"every stat bounded", withBounds(boundsRequest(0, 30, 0, -1, 0), {31, 30, 29, 28, 27, 26, 2, 1, 0, 3, 4, 5})},
+    };
+    // The first words, the middle, the last (seed 0xFFFFFFFF), single words
+    // and counts that leave words over after groups of two and of four.
+    const std::size_t ranges[][2] = {{0, 3}, {0x1234567, 5}, {0x777, 1}, {0x100001, 11}, {SeedSieve::kWords - 7, 7}};
+    BlankSieve blank;
+    for (const Case& c : cases) {
+        for (const auto& [first, count] : ranges) {
+            std::vector<uint64_t> plain;
+            {
+                const ScopedCpuDispatch portable({});
+                buildIvSeedSieve(c.request, blank.sieve(), first, count);
+                plain.assign(blank.words() + first, blank.words() + first + count);
+            }
+            for (const CpuDispatch dispatch : availableCpuDispatches()) {
+                const ScopedCpuDispatch scoped(dispatch);
+                std::fill_n(blank.words() + first, count, uint64_t{0x5555555555555555});
+                buildIvSeedSieve(c.request, blank.sieve(), first, count);
+                for (std::size_t w = 0; w < count; ++w) {
+                    ASSERT_EQ(blank.words()[first + w], plain[w])
+                        << c.what << ", " << dispatchName(dispatch) << ", word " << std::hex << first + w;
+                }
+            }
+            // The words on both sides are left alone.
+            if (first > 0) {
+                EXPECT_EQ(blank.words()[first - 1], 0u) << c.what;
+            }
+            if (first + count < SeedSieve::kWords) {
+                EXPECT_EQ(blank.words()[first + count], 0u) << c.what;
+            }
+        }
+    }
+}
+
+// The lane kernels judge the hidden power by ranges of the weighted bit
+// sums; the plan holds them only where they give the filter's verdicts.
+TEST(IvSeedSieve, LanePlanKeepsTheHiddenPowerTestsAsSumRanges) {
+    struct Case {
+        int32_t type, minPower;
+        bool every;
+        int typeSumMin, typeSumMax, powerSumMin;
+    };
+    const Case cases[] = {
+        {-1, 0, true, 0, 63, 0},      // every set passes
+        {-1, 30, true, 0, 63, 0},     // the least power there is
+        {0, 0, false, 0, 4, 0},       // type 0: sums 0 to 4 (x * 15 / 63 == 0)
+        {15, 0, false, 63, 63, 0},    // type 15: the sum 63 alone
+        {-1, 70, false, 0, 63, 63},   // power 70: the sum 63 alone
+        {3, 50, false, 13, 16, 32},   // power 50: sums from 32 (32 * 40 / 63 = 20)
+        {-1, 71, false, 64, -1, 64},  // no set passes
+    };
+    for (const Case& c : cases) {
+        const std::optional<IvSieveLanePlan> plan = ivSieveLanePlan(boundsRequest(0, 5, 0, c.type, c.minPower));
+        ASSERT_TRUE(plan.has_value()) << c.type << " " << c.minPower;
+        EXPECT_EQ(plan->everyHiddenPowerPasses, c.every) << c.type << " " << c.minPower;
+        if (c.every) continue;
+        EXPECT_EQ(plan->typeSumMin, c.typeSumMin) << c.type << " " << c.minPower;
+        EXPECT_EQ(plan->typeSumMax, c.typeSumMax) << c.type << " " << c.minPower;
+        EXPECT_EQ(plan->powerSumMin, c.powerSumMin) << c.type << " " << c.minPower;
+    }
+    // Frames reading past output 226 are left to the plain path.
+    EXPECT_FALSE(ivSieveLanePlan(boundsRequest(600, 617, 1, -1, 0)).has_value());
 }
 
 TEST(IvSeedSieve, AppliesOnlyToTheIndividualValueModesWithFrames) {

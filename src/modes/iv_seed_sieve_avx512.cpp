@@ -1,0 +1,183 @@
+// The seed sieve built with AVX-512: sixteen consecutive MT19937 seeds in
+// the lanes of a register, eight registers stepped together (two words of
+// the sieve). The chain runs as in the AVX-512 preparation, keeping the
+// first lastOutput + 2 initial words; each output is twisted and reduced to
+// its five-bit value in the lanes, and the frames' bounds (and, when the
+// request has them, the hidden-power tests) are compares into mask
+// registers. The masks of four registers are one word of the sieve, written
+// once.
+#include "modes/iv_seed_sieve_lanes.hpp"
+
+#if TARN_X86
+// g++ 12 warns, inside its own AVX-512 header, of the undefined register
+// that the unmasked forms of many intrinsics start from, and of the rows
+// of `head` past the extent, which are neither written nor read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+namespace tarn {
+namespace {
+
+using V = __m512i;
+constexpr std::size_t kLanes = 16;
+constexpr std::size_t kSeedsPerWord = 64;
+constexpr int kRegistersPerWord = static_cast<int>(kSeedsPerWord / kLanes);
+
+TARN_TARGET_AVX512 inline V splat(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+
+// One step of every chain.
+template <int N>
+TARN_TARGET_AVX512 inline void step(V (&word)[N], V index, V multiplier) {
+    for (int c = 0; c < N; ++c)
+        word[c] = _mm512_add_epi32(_mm512_mullo_epi32(multiplier, _mm512_xor_si512(word[c], _mm512_srli_epi32(word[c], 30))), index);
+}
+
+// Twisted word from initial words k (`w`), k + 1 (`next`) and k + 397 (`far`).
+TARN_TARGET_AVX512 inline V twisted(V w, V next, V far) {
+    const V y = _mm512_ternarylogic_epi32(w, next, splat(0x80000000u), 0xE4);  // bit 31 of w, 0 to 30 of next
+    const __mmask16 odd = _mm512_test_epi32_mask(y, splat(1));
+    const V x = _mm512_xor_si512(far, _mm512_srli_epi32(y, 1));
+    return _mm512_mask_xor_epi32(x, odd, x, splat(0x9908B0DFu));
+}
+
+// mtFiveBits lane by lane; 0x78 is a ^ (b & c).
+TARN_TARGET_AVX512 inline V fiveBits(V x) {
+    const V y1 = _mm512_xor_si512(x, _mm512_srli_epi32(x, 11));
+    const V y2 = _mm512_ternarylogic_epi32(y1, _mm512_slli_epi32(y1, 7), splat(0x9D2C5680u), 0x78);
+    return _mm512_ternarylogic_epi32(_mm512_srli_epi32(y2, 27), _mm512_srli_epi32(y2, 12), splat(0x1D), 0x78);
+}
+
+// The plan's thresholds as registers, set up once per call.
+struct LaneTests {
+    int tests;
+    V floor[6], ceiling[6];
+    int offset[6];
+    bool hiddenPower;
+    int statOffset[6];
+    V typeSumMin, typeSumMax, powerSumMin;
+};
+
+TARN_TARGET_AVX512 LaneTests laneTests(const IvSieveLanePlan& plan) {
+    LaneTests t;
+    t.tests = plan.bounds.tests;
+    for (int j = 0; j < 6; ++j) {
+        t.floor[j] = _mm512_set1_epi32(plan.bounds.floor[static_cast<std::size_t>(j)]);
+        t.ceiling[j] = _mm512_set1_epi32(plan.bounds.ceiling[static_cast<std::size_t>(j)]);
+        t.offset[j] = plan.bounds.offset[static_cast<std::size_t>(j)];
+        t.statOffset[j] = plan.statOffset[static_cast<std::size_t>(j)];
+    }
+    t.hiddenPower = !plan.everyHiddenPowerPasses;
+    t.typeSumMin = _mm512_set1_epi32(plan.typeSumMin);
+    t.typeSumMax = _mm512_set1_epi32(plan.typeSumMax);
+    t.powerSumMin = _mm512_set1_epi32(plan.powerSumMin);
+    return t;
+}
+
+// Of the lanes in `in`, those whose frame (its values at values[offset *
+// stride]) passes the hidden-power tests: the low bits and the second bits
+// of the six values gathered into their weighted sums, lane by lane.
+TARN_TARGET_AVX512 __mmask16 hiddenPowerPasses(const LaneTests& t, const V* values, int stride, __mmask16 in) {
+    V typeSum = _mm512_setzero_si512(), powerSum = _mm512_setzero_si512();
+    for (int i = 0; i < 6; ++i) {
+        const V v = values[t.statOffset[i] * stride];
+        const int bit = kHiddenPowerBit[static_cast<std::size_t>(i)];
+        const V place = splat(uint32_t{1} << bit);
+        // 0xF8 is a | (b & c).
+        typeSum = _mm512_ternarylogic_epi32(typeSum, _mm512_sll_epi32(v, _mm_cvtsi32_si128(bit)), place, 0xF8);
+        const V second = bit == 0 ? _mm512_srli_epi32(v, 1) : _mm512_sll_epi32(v, _mm_cvtsi32_si128(bit - 1));
+        powerSum = _mm512_ternarylogic_epi32(powerSum, second, place, 0xF8);
+    }
+    // Plain compares and'ed, not the masked forms: the emulation's masked
+    // compares take other arguments (the compiler merges them anyway).
+    in = static_cast<__mmask16>(in & _mm512_cmpge_epi32_mask(typeSum, t.typeSumMin));
+    in = static_cast<__mmask16>(in & _mm512_cmple_epi32_mask(typeSum, t.typeSumMax));
+    return static_cast<__mmask16>(in & _mm512_cmpge_epi32_mask(powerSum, t.powerSumMin));
+}
+
+// Words firstSeed / 64 to firstSeed / 64 + N / 4 - 1 of the sieve from
+// their N * 16 seeds; frames read outputs up to lastOutput, below Rows - 1.
+template <int N, int Rows>
+TARN_TARGET_AVX512 void buildWords(const IvSieveLanePlan& plan, const LaneTests& t, uint64_t firstSeed, uint64_t* out) {
+    const V multiplier = splat(1812433253u), one = splat(1);
+    const int lastOutput = plan.lastOutput;
+    const int kept = lastOutput + 2;  // initial words 0 to lastOutput + 1
+    V head[Rows][N];
+    V word[N];
+    const V lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int c = 0; c < N; ++c) {
+        word[c] = _mm512_add_epi32(splat(static_cast<uint32_t>(firstSeed + static_cast<uint64_t>(c) * kLanes)), lane);
+        head[0][c] = word[c];
+    }
+    V index = _mm512_setzero_si512();
+    int i = 1;
+    for (; i < kept; ++i) {
+        index = _mm512_add_epi32(index, one);
+        step<N>(word, index, multiplier);
+        for (int c = 0; c < N; ++c) head[i][c] = word[c];
+    }
+    for (; i < 397; ++i) {
+        index = _mm512_add_epi32(index, one);
+        step<N>(word, index, multiplier);
+    }
+    // Output k replaces initial word k, which no later output reads, by its
+    // five-bit value.
+    for (int k = 0; k <= lastOutput; ++k) {
+        index = _mm512_add_epi32(index, one);
+        step<N>(word, index, multiplier);
+        for (int c = 0; c < N; ++c) head[k][c] = fiveBits(twisted(head[k][c], head[k + 1][c], word[c]));
+    }
+    __mmask16 hit[N];
+    for (int c = 0; c < N; ++c) hit[c] = 0;
+    for (int d = plan.frames.first; d <= plan.frames.last; ++d) {
+        for (int c = 0; c < N; ++c) {
+            __mmask16 in = 0xFFFF;
+            for (int j = 0; j < t.tests; ++j) {
+                const V v = head[d + t.offset[j]][c];
+                in = static_cast<__mmask16>(in & _mm512_cmpge_epi32_mask(v, t.floor[j]));
+                in = static_cast<__mmask16>(in & _mm512_cmple_epi32_mask(v, t.ceiling[j]));
+            }
+            if (t.hiddenPower && in != 0) in = hiddenPowerPasses(t, &head[d][c], N, in);
+            hit[c] = static_cast<__mmask16>(hit[c] | in);
+        }
+    }
+    for (int w = 0; w < N / kRegistersPerWord; ++w) {
+        uint64_t bits = 0;
+        for (int r = 0; r < kRegistersPerWord; ++r)
+            bits |= static_cast<uint64_t>(hit[w * kRegistersPerWord + r]) << (r * static_cast<int>(kLanes));
+        out[w] = bits;
+    }
+}
+
+// Words Pair / 4 at a time, the words left over one at a time.
+template <int Pair, int Rows>
+TARN_TARGET_AVX512 void buildRange(const IvSieveLanePlan& plan, uint64_t* words, std::size_t firstWord,
+                                   std::size_t wordCount) {
+    const LaneTests t = laneTests(plan);
+    constexpr std::size_t step = Pair / kRegistersPerWord;
+    std::size_t w = firstWord;
+    const std::size_t end = firstWord + wordCount;
+    for (; end - w >= step; w += step) buildWords<Pair, Rows>(plan, t, w * kSeedsPerWord, words + w);
+    for (; w < end; ++w) buildWords<kRegistersPerWord, Rows>(plan, t, w * kSeedsPerWord, words + w);
+}
+
+}  // namespace
+
+TARN_TARGET_AVX512 void buildIvSieveWordsAvx512(const IvSieveLanePlan& plan, uint64_t* words, std::size_t firstWord,
+                                                std::size_t wordCount) {
+    // The kept words take Rows * N * 64 bytes of stack, within the first
+    // level's cache: sixteen registers (four words) for up to 16 rows, which
+    // the chain's latency wants; eight (two words) up to 64 rows; for longer
+    // extents below the long twist, all 228 rows of one word's four
+    // registers (57 KB, past that cache: the chain, not the rows, sets the
+    // pace there).
+    const int kept = plan.lastOutput + 2;
+    if (kept <= 16) return buildRange<16, 16>(plan, words, firstWord, wordCount);
+    if (kept <= 64) return buildRange<8, 64>(plan, words, firstWord, wordCount);
+    buildRange<4, 228>(plan, words, firstWord, wordCount);
+}
+
+}  // namespace tarn
+#pragma GCC diagnostic pop
+#endif
