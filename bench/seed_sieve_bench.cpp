@@ -1,5 +1,6 @@
 // The seed sieve on the typical key search: how long building it takes on
-// every core, and the seeds per second of one thread with and without it
+// every core (at the dispatch's level, and by the plain path at the same
+// level), and the seeds per second of one thread with and without it
 // over the same hours (taken in turns, best of three), the lines of both
 // compared byte for byte. Prints a table.
 //
@@ -18,6 +19,7 @@
 #include "common/timecalc_args.hpp"
 #include "core_bridge/raw_arguments.hpp"
 #include "modes/iv_seed_sieve.hpp"
+#include "modes/iv_seed_sieve_lanes.hpp"
 #include "modes/mode_search.hpp"
 #include "request/request_file.hpp"
 #include "search/key_walk.hpp"
@@ -80,21 +82,43 @@ int main(int argc, char** argv) {
     if (!getenv("NOHUGE")) madvise(memory, bytes, MADV_HUGEPAGE);
     std::span<uint64_t> words(static_cast<uint64_t*>(memory), tarn::SeedSieve::kWords);
     tarn::SeedSieve sieve(words);
-    const auto start = Clock::now();
-    {
+    // The build of the dispatch and the plain path of prepared states, in
+    // turns, best of two; the words of both compared.
+    using Build = void (*)(const tarn::SearchRequest&, tarn::SeedSieve&, std::size_t, std::size_t);
+    auto buildOnAllThreads = [&](Build how) {
+        const auto start = Clock::now();
         std::vector<std::thread> pool;
         const std::size_t slice = (tarn::SeedSieve::kWords + threads - 1) / threads;
         for (int t = 0; t < threads; ++t) {
             const std::size_t first = std::min(tarn::SeedSieve::kWords, slice * t);
             const std::size_t count = std::min(slice, tarn::SeedSieve::kWords - first);
-            pool.emplace_back([&, first, count] { tarn::buildIvSeedSieve(request, sieve, first, count); });
+            pool.emplace_back([&, first, count] { how(request, sieve, first, count); });
         }
         for (auto& t : pool) t.join();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto digest = [&] {
+        uint64_t h = 0;
+        for (uint64_t w : words) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        return h;
+    };
+    double build = 1e300, plainBuild = 1e300;
+    uint64_t built = 0;
+    for (int round = 0; round < (getenv("BUILD_ROUNDS") ? atoi(getenv("BUILD_ROUNDS")) : 2); ++round) {
+        plainBuild = std::min(plainBuild, buildOnAllThreads(tarn::buildIvSeedSieveWithStates));
+        const uint64_t plainDigest = digest();
+        build = std::min(build, buildOnAllThreads(tarn::buildIvSeedSieve));
+        built = digest();
+        if (built != plainDigest) {
+            std::fprintf(stderr, "the sieve's words differ from the plain path's\n");
+            return 1;
+        }
     }
-    const double build = std::chrono::duration<double>(Clock::now() - start).count();
     uint64_t set = 0;
     for (uint64_t w : words) set += static_cast<uint64_t>(__builtin_popcountll(w));
-    std::printf("sieve built on %d threads in %.2f s; %.3f %% of seeds pass\n", threads, build,
+    std::printf("sieve built on %d threads (%s) in %.2f s, the plain path of prepared states in %.2f s (ratio %.2f); "
+                "%.3f %% of seeds pass\n",
+                threads, tarn::dispatchName(tarn::activeCpu()), build, plainBuild, plainBuild / build,
                 100.0 * static_cast<double>(set) / 4294967296.0);
 
     const uint64_t seeds = static_cast<uint64_t>(lastHour - firstHour + 1) * 3600 *
