@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
     const int lastHour = argc > 3 ? std::atoi(argv[3]) : 15;
     const tarn::SearchRequest request = typicalKeys(firstHour, lastHour);
 
-    const std::size_t bytes = tarn::SeedSieve::kWords * 8;
+    const std::size_t bytes = tarn::SeedSieve::kStorageWords * 8;
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (!getenv("NOHUGE")) madvise(memory, bytes, MADV_HUGEPAGE);
-    std::span<uint64_t> words(static_cast<uint64_t*>(memory), tarn::SeedSieve::kWords);
+    std::span<uint64_t> words(static_cast<uint64_t*>(memory), tarn::SeedSieve::kStorageWords);
     tarn::SeedSieve sieve(words);
     const auto start = Clock::now();
     {
@@ -90,10 +90,18 @@ int main(int argc, char** argv) {
             pool.emplace_back([&, first, count] { tarn::buildIvSeedSieve(request, sieve, first, count); });
         }
         for (auto& t : pool) t.join();
+        pool.clear();
+        const std::size_t summarySlice = (tarn::SeedSieve::kSummaryWords + threads - 1) / threads;
+        for (int t = 0; t < threads; ++t) {
+            const std::size_t first = std::min(tarn::SeedSieve::kSummaryWords, summarySlice * t);
+            const std::size_t count = std::min(summarySlice, tarn::SeedSieve::kSummaryWords - first);
+            pool.emplace_back([&, first, count] { sieve.summarise(first, count); });
+        }
+        for (auto& t : pool) t.join();
     }
     const double build = std::chrono::duration<double>(Clock::now() - start).count();
     uint64_t set = 0;
-    for (uint64_t w : words) set += static_cast<uint64_t>(__builtin_popcountll(w));
+    for (uint64_t w : words.first(tarn::SeedSieve::kWords)) set += static_cast<uint64_t>(__builtin_popcountll(w));
     std::printf("sieve built on %d threads in %.2f s; %.3f %% of seeds pass\n", threads, build,
                 100.0 * static_cast<double>(set) / 4294967296.0);
 

@@ -10,7 +10,7 @@
 namespace tarn_cli {
 namespace {
 
-constexpr std::size_t kBytes = tarn::SeedSieve::kWords * sizeof(uint64_t);
+constexpr std::size_t kBytes = tarn::SeedSieve::kStorageWords * sizeof(uint64_t);
 
 }  // namespace
 
@@ -22,7 +22,7 @@ std::unique_ptr<SieveMemory> SieveMemory::allocate() {
     // A hint: without transparent huge pages the sieve still works.
     madvise(memory, kBytes, MADV_HUGEPAGE);
 #endif
-    return std::unique_ptr<SieveMemory>(new SieveMemory(static_cast<uint64_t*>(memory), tarn::SeedSieve::kWords));
+    return std::unique_ptr<SieveMemory>(new SieveMemory(static_cast<uint64_t*>(memory), tarn::SeedSieve::kStorageWords));
 }
 
 SieveMemory::~SieveMemory() { munmap(words_, kBytes); }

@@ -6,7 +6,7 @@
 namespace tarn_cli {
 namespace {
 
-constexpr std::size_t kBytes = tarn::SeedSieve::kWords * sizeof(uint64_t);
+constexpr std::size_t kBytes = tarn::SeedSieve::kStorageWords * sizeof(uint64_t);
 
 }  // namespace
 
@@ -16,7 +16,7 @@ std::unique_ptr<SieveMemory> SieveMemory::allocate() {
     if constexpr (sizeof(void*) < 8) return nullptr;
     void* memory = VirtualAlloc(nullptr, kBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (memory == nullptr) return nullptr;
-    return std::unique_ptr<SieveMemory>(new SieveMemory(static_cast<uint64_t*>(memory), tarn::SeedSieve::kWords));
+    return std::unique_ptr<SieveMemory>(new SieveMemory(static_cast<uint64_t*>(memory), tarn::SeedSieve::kStorageWords));
 }
 
 SieveMemory::~SieveMemory() { VirtualFree(words_, 0, MEM_RELEASE); }
