@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
     const int lastHour = argc > 3 ? std::atoi(argv[3]) : 15;
     const tarn::SearchRequest request = typicalKeys(firstHour, lastHour);
 
-    const std::size_t bytes = tarn::SeedSieve::kWords * 8;
+    const std::size_t bytes = tarn::SeedSieve::kStorageWords * 8;
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (!getenv("NOHUGE")) madvise(memory, bytes, MADV_HUGEPAGE);
-    std::span<uint64_t> words(static_cast<uint64_t*>(memory), tarn::SeedSieve::kWords);
+    std::span<uint64_t> words(static_cast<uint64_t*>(memory), tarn::SeedSieve::kStorageWords);
     tarn::SeedSieve sieve(words);
     // The build of the dispatch and the plain path of prepared states, in
     // turns, best of two; the words of both compared.
@@ -95,27 +95,33 @@ int main(int argc, char** argv) {
             pool.emplace_back([&, first, count] { how(request, sieve, first, count); });
         }
         for (auto& t : pool) t.join();
+        pool.clear();
+        const std::size_t summarySlice = (tarn::SeedSieve::kSummaryWords + threads - 1) / threads;
+        for (int t = 0; t < threads; ++t) {
+            const std::size_t first = std::min(tarn::SeedSieve::kSummaryWords, summarySlice * t);
+            const std::size_t count = std::min(summarySlice, tarn::SeedSieve::kSummaryWords - first);
+            pool.emplace_back([&, first, count] { sieve.summarise(first, count); });
+        }
+        for (auto& t : pool) t.join();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     auto digest = [&] {
         uint64_t h = 0;
-        for (uint64_t w : words) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        for (uint64_t w : words.first(tarn::SeedSieve::kWords)) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
         return h;
     };
     double build = 1e300, plainBuild = 1e300;
-    uint64_t built = 0;
     for (int round = 0; round < (getenv("BUILD_ROUNDS") ? atoi(getenv("BUILD_ROUNDS")) : 2); ++round) {
         plainBuild = std::min(plainBuild, buildOnAllThreads(tarn::buildIvSeedSieveWithStates));
         const uint64_t plainDigest = digest();
         build = std::min(build, buildOnAllThreads(tarn::buildIvSeedSieve));
-        built = digest();
-        if (built != plainDigest) {
+        if (digest() != plainDigest) {
             std::fprintf(stderr, "the sieve's words differ from the plain path's\n");
             return 1;
         }
     }
     uint64_t set = 0;
-    for (uint64_t w : words) set += static_cast<uint64_t>(__builtin_popcountll(w));
+    for (uint64_t w : words.first(tarn::SeedSieve::kWords)) set += static_cast<uint64_t>(__builtin_popcountll(w));
     std::printf("sieve built on %d threads (%s) in %.2f s, the plain path of prepared states in %.2f s (ratio %.2f); "
                 "%.3f %% of seeds pass\n",
                 threads, tarn::dispatchName(tarn::activeCpu()), build, plainBuild, plainBuild / build,

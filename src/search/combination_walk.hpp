@@ -24,8 +24,14 @@ public:
     // True when the last point given is the first key combination of its
     // second (so its time differs from the one before).
     bool startsSecond() const { return keyIndex_ == 0; }
+    // Passes over the next n combinations as n calls of next() would, once
+    // a first one has been given; the number passed, fewer than n only when
+    // the day ends first.
+    uint64_t skip(uint64_t n);
 
 private:
+    // To the next second of the time range; false past its end.
+    bool nextSecond();
     std::array<int32_t, 6> time_;
     std::span<const uint32_t> keys_;
     SeedPoint day_;  // date and weekday of every point

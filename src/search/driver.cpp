@@ -68,6 +68,13 @@ private:
         for (SeedPoint point; combinations.next(point);) {
             if (!cells_.continueRequested()) return false;
             if (linesWritten_ > linesReported_) reportProgress(date);
+            // Combinations whose seeds the sieve rules out store nothing:
+            // there is nothing to examine or flush.
+            if (const uint64_t clear = lookahead_.clearCombinations(timer0Count_); clear > 0) {
+                const uint64_t passed = 1 + combinations.skip(clear - 1);
+                lookahead_.skipPoints(passed * static_cast<uint64_t>(timer0Count_));
+                continue;
+            }
             searchKeyCombination(point);
         }
         return true;
@@ -75,10 +82,7 @@ private:
 
     // The lookahead hands out the seeds of this combination's Timer0 values
     // in order, made in batches that reach into the combinations after it.
-    // A combination whose seeds the sieve rules out stores nothing, so
-    // there is nothing to flush.
     void searchKeyCombination(const SeedPoint& point) {
-        if (lookahead_.skipWithoutHit(static_cast<uint64_t>(timer0Count_))) return;
         output_.setKey(point.key);
         store_.clear();
         // 64-bit: a Timer0 range may hold 2^32 values, all of them hits.

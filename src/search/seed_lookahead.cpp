@@ -28,7 +28,8 @@ void SeedLookahead::startDay(const SeedPoint& day) {
     message_.setPoint(day);  // word 8; words 9 and 12 come per lane
     walk_ = CombinationWalk(time_, allowedKeys_, day);
     timer0_ = timer0Max_ + 1;
-    points_[0].count = points_[1].count = taken_ = 0;
+    for (Points& p : points_) p.count = p.candidateCount = 0;
+    taken_ = 0;
     ordinal_ = produced_ = 0;
     hitCount_ = hitTaken_ = 0;
     walkDone_ = dayDone_ = false;
@@ -51,25 +52,36 @@ void SeedLookahead::makeBatch() {
 
 void SeedLookahead::findHits() {
     hitCount_ = hitTaken_ = 0;
-    while (hitCount_ < kBatch && !dayDone_) {
-        Points& fresh = points_[1 - ahead_];
-        fresh.count = 0;
+    for (int batches = 0; hitCount_ < kBatch && !dayDone_ && batches < kLookBatches; ++batches) {
+        const std::size_t free = 3 - newest_ - screened_;
+        Points& fresh = points_[free];
+        fresh.count = fresh.candidateCount = 0;
         if (!walkDone_) makeSeeds(fresh);
         walkDone_ = fresh.count == 0;
-        // Asked for now, read a batch later: the next batch's hashing hides
-        // the memory's latency. (Hashing in parts with the words of each
-        // part asked for in between was slower: each call of the SHA-1
-        // kernel repeats the rounds the lanes share.)
-        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->wordOf(fresh.seeds[i]));
-        lookUp(points_[ahead_]);
-        ahead_ = 1 - ahead_;
-        dayDone_ = walkDone_;
+        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]));
+        screen(points_[newest_]);
+        lookUp(points_[screened_]);
+        points_[screened_].count = 0;
+        screened_ = newest_;
+        newest_ = free;
+        dayDone_ = walkDone_ && points_[screened_].count == 0;
     }
     if (hitCount_ > 0) prepareMtStates(hitSeeds_.data(), hitCount_, lastMtOutput_, mt_.data());
 }
 
-void SeedLookahead::lookUp(const Points& points) {
+void SeedLookahead::screen(Points& points) const {
+    std::size_t n = 0;
     for (std::size_t i = 0; i < points.count; ++i) {
+        points.candidates[n] = static_cast<uint8_t>(i);
+        n += sieve_->summaryMayHit(points.seeds[i]) ? 1 : 0;
+    }
+    points.candidateCount = n;
+    for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(sieve_->wordOf(points.seeds[points.candidates[k]]));
+}
+
+void SeedLookahead::lookUp(const Points& points) {
+    for (std::size_t k = 0; k < points.candidateCount; ++k) {
+        const std::size_t i = points.candidates[k];
         if (!sieve_->mayHit(points.seeds[i])) continue;
         hitOrdinals_[hitCount_] = produced_ + i;
         hitSeeds_[hitCount_] = points.seeds[i];

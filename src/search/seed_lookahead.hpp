@@ -74,31 +74,33 @@ public:
         return {batch.seeds[i], &mt_[i & mtIndexMask_], batch.keys[i], batch.timer0s[i]};
     }
 
-    // With a sieve: when none of the next `count` points passes it, moves past
-    // them and returns true; otherwise leaves them to next(). Without a
-    // sieve: false.
-    bool skipWithoutHit(uint64_t count) {
-        if (sieve_ == nullptr) return false;
-        for (;;) {
-            if (hitTaken_ < hitCount_) {
-                if (hitOrdinals_[hitTaken_] < ordinal_ + count) return false;
-                break;
-            }
-            if (ordinal_ + count <= produced_ || dayDone_) break;
-            findHits();
-        }
-        ordinal_ += count;
-        return true;
+    // With a sieve: how many whole combinations of `perCombination` points
+    // from the next point on hold no point that passes it, as far as the
+    // lookahead has looked (looking on a little when that ends within the
+    // first). UINT64_MAX when no point of the rest of the day passes; 0
+    // without a sieve. The driver passes over such combinations with
+    // skipPoints().
+    uint64_t clearCombinations(uint64_t perCombination) {
+        if (sieve_ == nullptr || perCombination == 0) return 0;
+        if (hitTaken_ == hitCount_ && ordinal_ + perCombination > produced_ && !dayDone_) findHits();
+        if (hitTaken_ == hitCount_ && dayDone_) return UINT64_MAX;
+        const uint64_t horizon = hitTaken_ < hitCount_ ? hitOrdinals_[hitTaken_] : produced_;
+        return horizon > ordinal_ ? (horizon - ordinal_) / perCombination : 0;
     }
+    void skipPoints(uint64_t count) { ordinal_ += count; }
 
 private:
-    // Points of the walk with their seeds, up to kBatch of them.
+    // Points of the walk with their seeds, up to kBatch of them; on the
+    // sieve path the lanes whose summary bit is set.
     struct Points {
         std::array<uint32_t, kBatch> keys{};
         std::array<int64_t, kBatch> timer0s{};
         std::array<uint64_t, kBatch> seeds{};
         std::size_t count = 0;
+        std::array<uint8_t, kBatch> candidates{};
+        std::size_t candidateCount = 0;
     };
+    static_assert(kBatch <= 256);
 
     // Lays the next points of the day into lanes and makes their seeds.
     void makeSeeds(Points& points);
@@ -111,10 +113,16 @@ private:
         return {hitSeeds_[i], &mt_[i], hitKeys_[i], hitTimer0s_[i]};
     }
     // Looks seeds up from point `produced_` on until a batch of them passes
-    // the sieve or the day ends, and prepares the states of those that pass.
-    // The next points' seeds are made while the sieve words of the points
-    // before them are on their way from memory.
+    // the sieve, the day ends or kLookBatches batches have been looked up
+    // (so that the driver reads the stop cell every millisecond or so
+    // however rare the hits), and prepares the states of those that pass.
+    // Three batches are in flight: one is made and its summary words asked
+    // for, the one before is screened by its summary and the sieve words of
+    // its candidates asked for, the one before that looked up in the sieve.
+    // Each batch's hashing hides the latency of the words the others wait
+    // for.
     void findHits();
+    void screen(Points& points) const;
     void lookUp(const Points& points);
     // Moves on to the next combination of the day; false after the last.
     bool nextCombination();
@@ -133,10 +141,10 @@ private:
     // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
     // The point of each lane and its seed: the current batch in entry 0; on
-    // the sieve path the points being made and those whose sieve words are
-    // being fetched (entry `ahead_`), not yet looked up.
-    std::array<Points, 2> points_;
-    std::size_t ahead_ = 1;
+    // the sieve path the three batches in flight, the one made last in entry
+    // `newest_` and the one screened last in `screened_`.
+    std::array<Points, 3> points_;
+    std::size_t newest_ = 0, screened_ = 1;
     // kBatch states when the mode reads MT19937, else one unprepared state
     // that every lane points at (128 states are 84 KB to fault in and zero).
     std::vector<MtState> mt_;
@@ -153,6 +161,7 @@ private:
     uint64_t ordinal_ = 0, produced_ = 0;
     bool walkDone_ = false, dayDone_ = false;
     static constexpr std::size_t kHitCapacity = 2 * kBatch;
+    static constexpr int kLookBatches = 256;
     std::vector<uint64_t> hitOrdinals_, hitSeeds_;
     std::vector<uint32_t> hitKeys_;
     std::vector<int64_t> hitTimer0s_;

@@ -15,8 +15,8 @@ namespace tarn::testing {
 class BlankSieve {
 public:
     BlankSieve()
-        : words_(static_cast<uint64_t*>(std::calloc(SeedSieve::kWords, sizeof(uint64_t)))),
-          sieve_(std::span<uint64_t>(checked(words_.get()), SeedSieve::kWords)) {}
+        : words_(static_cast<uint64_t*>(std::calloc(SeedSieve::kStorageWords, sizeof(uint64_t)))),
+          sieve_(std::span<uint64_t>(checked(words_.get()), SeedSieve::kStorageWords)) {}
 
     SeedSieve& sieve() { return sieve_; }
     uint64_t* words() { return words_.get(); }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 #include "cli/build_commit.hpp"
@@ -50,6 +51,17 @@ void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, 
     cmd.add_option("--max-size", maxSize, "refuse a search estimated to write more (default 10G; K, M, G, T)")
         ->type_name("SIZE");
     cmd.add_flag("--force", limits.force, forceHelp);
+}
+
+// The --sieve option of search and check.
+void addSieveOption(CLI::App& cmd, SieveChoice& choice) {
+    const std::map<std::string, SieveChoice> names{
+        {"auto", SieveChoice::Auto}, {"always", SieveChoice::Always}, {"never", SieveChoice::Never}};
+    cmd.add_option("--sieve", choice,
+                   "an iv or iv-pid search first builds a 512 MB sieve of the MT19937 seeds that can give a line: "
+                   "auto (when the estimate says it pays; default), always, never")
+        ->transform(CLI::CheckedTransformer(names, CLI::ignore_case))
+        ->type_name("WHEN");
 }
 
 // The limits into `limits`; the message of a value that is none, or "".
@@ -201,18 +213,21 @@ int main(int argc, char** argv) {
                         "with --format csv: English column names, natures and types in the CSV");
     searchCmd->add_flag("--csv-bom,!--no-csv-bom", search.job.csvBom,
                         "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
+    addSieveOption(*searchCmd, search.job.sieve);
     addLimitOptions(*searchCmd, maxTime, maxSize, search.job.limits, "run even when over the limits");
     searchCmd->footer("Example: tarn search examples/iv.toml --threads 8 --output iv.txt");
 
     std::string checkRequest;
     int checkThreads = 0;
     SizeLimits checkLimits;
+    SieveChoice checkSieve = SieveChoice::Auto;
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
     checkCmd->add_option("REQUEST", checkRequest, "request file (- reads standard input)")->required();
     checkCmd->add_option("-j,--threads", checkThreads, "threads to estimate for (default: every CPU)")
         ->check(CLI::Range(1, 4096));
+    addSieveOption(*checkCmd, checkSieve);
     addLimitOptions(*checkCmd, checkMaxTime, checkMaxSize, checkLimits, "exit 0 even when over the limits");
     checkCmd->footer("Example: tarn check examples/window-long.toml --threads 4");
 
@@ -300,7 +315,7 @@ int main(int argc, char** argv) {
         if (*checkCmd) {
             if (const auto bad = applyLimits(checkMaxTime, checkMaxSize, checkLimits); !bad.empty())
                 return usageError(*checkCmd, bad);
-            return checkCommand(checkRequest, checkThreads, checkLimits);
+            return checkCommand(checkRequest, checkThreads, checkLimits, checkSieve);
         }
         if (*exampleCmd) return exampleCommand(exampleMode);
         if (*fieldsCmd) return fieldsCommand(fieldsMode);

@@ -44,6 +44,24 @@ void ProgressDisplay::tick(const PipelineSnapshot& s) {
     print(s, std::chrono::duration<double>(now - start_).count());
 }
 
+void ProgressDisplay::preparing(const char* what, double fraction) {
+    const auto now = Clock::now();
+    if (fraction >= 1.0) {
+        start_ = lastPrint_ = now;
+        if (style_ == Style::Live && printed_) std::fprintf(stderr, "\r\x1b[K");
+        std::fflush(stderr);
+        return;
+    }
+    if (style_ == Style::Plain && !preparingShown_) std::fprintf(stderr, "tarn: %s\n", what);
+    if (style_ == Style::Live && now - lastPrint_ >= kLiveEvery) {
+        lastPrint_ = now;
+        std::fprintf(stderr, "\r%s %3.0f%%\x1b[K", what, fraction * 100.0);
+        printed_ = true;
+    }
+    preparingShown_ = true;
+    std::fflush(stderr);
+}
+
 void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
     StatusFields f;
     f.fraction = totalUnits_ == 0 ? 1.0 : static_cast<double>(s.unitsFinished) / static_cast<double>(totalUnits_);

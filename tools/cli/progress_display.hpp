@@ -24,6 +24,9 @@ public:
     ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore);
 
     void tick(const PipelineSnapshot& snapshot) override;
+    // Work before the units (`what`, `fraction` done): a live line, or one
+    // plain line when it starts. At 1 it is over: the rate counts from then.
+    void preparing(const char* what, double fraction);
     // Clears the live line so the summary starts on a clean line.
     void end();
 
@@ -39,6 +42,7 @@ private:
     std::size_t unitsBefore_;
     std::chrono::steady_clock::time_point start_, lastPrint_;
     bool printed_ = false;
+    bool preparingShown_ = false;
 };
 
 }  // namespace tarn_cli

@@ -61,12 +61,33 @@ std::string pointText(const UnitPoint& p) {
     return formatDate(p.date) + time;
 }
 
+// ", building the seed sieve first (about 4 s)" when it is chosen.
+std::string sieveClause(const Estimate& e) {
+    if (!e.sieve.chosen) return "";
+    if (!e.sieve.weighed) return ", building the seed sieve first";
+    return ", building the seed sieve first (about " + formatDuration(e.sieve.buildSeconds) + ")";
+}
+
 void printEstimateLine(const Estimate& e) {
-    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s\n", countOf(e.size.seeds, "seed").c_str(),
+    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s%s\n", countOf(e.size.seeds, "seed").c_str(),
                  countOf(e.size.units, "work unit").c_str(), countOf(e.threads, "thread").c_str(),
                  dispatchLevel().c_str(), e.exact ? "" : "about ",
                  countOf(static_cast<uint64_t>(e.lines + 0.5), "line").c_str(), formatBytes(e.outputBytes).c_str(),
-                 formatDuration(e.seconds).c_str(), e.exact ? " (measured on the whole search)" : "");
+                 formatDuration(e.seconds).c_str(), sieveClause(e).c_str(),
+                 e.exact ? " (measured on the whole search)" : "");
+    if (!e.sieve.unavailable.empty()) std::fprintf(stderr, "tarn: no seed sieve: %s\n", e.sieve.unavailable.c_str());
+}
+
+// The sieve line of tarn check: what each way would take.
+void printSievePlan(const SievePlan& p) {
+    if (!p.unavailable.empty()) {
+        std::printf("sieve     not built: %s\n", p.unavailable.c_str());
+        return;
+    }
+    if (!p.weighed) return;
+    std::printf("sieve     %s: build about %s, then search about %s (without: about %s)\n",
+                p.chosen ? "built first" : "not built", formatDuration(p.buildSeconds).c_str(),
+                formatDuration(p.searchSeconds).c_str(), formatDuration(p.plainSeconds).c_str());
 }
 
 void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
@@ -88,19 +109,20 @@ void printEstimate(const std::string& requestPath, const tarn::SearchRequest& re
     std::printf("lines     %s%s\n", e.exact ? "" : "about ", formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
     std::printf("time      %s%s on %s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
                 countOf(e.threads, "thread").c_str(), formatRate(e.seedsPerSecond).c_str());
+    printSievePlan(e.sieve);
     std::printf("kernels   %s: %s\n", dispatchLevel().c_str(), chosenKernels().c_str());
     std::printf("output    %s%s\n", e.exact ? "" : "about ", formatBytes(e.outputBytes).c_str());
 }
 
 }  // namespace
 
-int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits) {
+int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits, SieveChoice sieve) {
     tarn_tools::TimecalcArgs args;
     if (!loadRequest(requestPath, args)) return kRefused;
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
     const WorkUnits units(request);
     const UnitRange range{0, units.count()};
-    const Estimate e = estimateSearch(units, range, threads > 0 ? threads : availableCpus(), kCheckSample);
+    const Estimate e = estimateSearch(units, range, threads > 0 ? threads : availableCpus(), kCheckSample, sieve);
     printEstimate(requestPath, request, units, e);
     if (const std::string problem = limitProblem(e, limits); !problem.empty()) {
         std::printf("limits    over: %s\n", shown(problem).c_str());
@@ -141,6 +163,9 @@ public:
         }
         progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), *plan.units,
                                                       plan.range, plan.start.nextUnit - plan.range.first);
+    }
+    void sieveProgress(double fraction) override {
+        if (progress_) progress_->preparing("building the seed sieve", fraction);
     }
     void tick(const PipelineSnapshot& snapshot) override {
         if (progress_) progress_->tick(snapshot);

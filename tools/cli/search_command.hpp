@@ -18,6 +18,6 @@ struct SearchOptions {
 // Exit statuses: 0 done, 1 I/O or internal error, 2 bad request or usage,
 // 128 + signal when stopped (130 SIGINT, 143 SIGTERM).
 int searchCommand(const SearchOptions& options);
-int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits);
+int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits, SieveChoice sieve);
 
 }  // namespace tarn_cli

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/output_file.hpp"
+#include "engine/sieve_build.hpp"
+#include "engine/sieve_memory.hpp"
 #include "engine/unit_pipeline.hpp"
+#include "modes/iv_seed_sieve.hpp"
 #include "search/result_file.hpp"
 
 namespace tarn_cli {
@@ -100,6 +105,59 @@ struct NoProgress final : PipelineObserver {
     void tick(const PipelineSnapshot&) override {}
 };
 
+// Pieces [0, count) through the pipeline into /dev/null: the units run,
+// and the seconds they took.
+struct SampleRun {
+    std::size_t pieces = 0;
+    uint64_t lines = 0, bytes = 0;
+    double seconds = 0;
+};
+
+SampleRun runSample(const SamplePieces& pieces, std::size_t count, int threads,
+                    std::optional<std::chrono::milliseconds> budget, const tarn::SieveUse& sieve) {
+    OutputFile discard("/dev/null", OutputFile::Mode::Replace);
+    NoProgress quiet;
+    PipelineOptions options;
+    options.threads = threads;
+    options.sieve = sieve;
+    const auto start = Clock::now();
+    if (budget) options.startNoUnitAfter = start + *budget;
+    const PipelineResult sampled = runUnits(pieces, UnitRange{0, count}, Checkpoint{}, discard, nullptr, quiet, options);
+    return {sampled.last.nextUnit, sampled.last.lines, sampled.last.fileLength,
+            std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
+// A unit runs on one thread: fewer units than threads leave threads idle,
+// so the time is that of the rounds of units, each unit at one thread's
+// share of the measured rate.
+double searchSeconds(const WorkUnits& units, UnitRange range, int threads, double seedsPerSecond) {
+    const double rounds = std::ceil(static_cast<double>(range.size()) / threads);
+    const double perThread = seedsPerSecond / threads;
+    return rounds * static_cast<double>(units.seedsPerUnit()) / perThread;
+}
+
+// A smaller search cannot win back the build of 2^32 seeds' bits.
+constexpr uint64_t kSieveWorthSeeds = uint64_t{1} << 32;
+// The slice whose build is timed: 1/256 of the sieve, some tens of
+// milliseconds on every core.
+constexpr std::size_t kSliceWords = tarn::SeedSieve::kWords / 256;
+// Free memory the sieve asks for: its 512 MB and as much again to spare.
+constexpr uint64_t kSieveRoom = uint64_t{1} << 30;
+// The sieve is chosen when the build and the search after it take at most
+// this share of the search without it: a near tie is not worth 512 MB.
+constexpr double kSieveGain = 0.9;
+
+bool sieveWeighed(const WorkUnits& units, const SearchSize& size, SieveChoice choice) {
+    if (choice == SieveChoice::Never || !tarn::sieveApplies(units.whole())) return false;
+    return choice == SieveChoice::Always || size.seeds >= kSieveWorthSeeds;
+}
+
+std::string sieveUnavailable() {
+    const uint64_t available = availableMemoryBytes();
+    if (available != 0 && available < kSieveRoom) return "the seed sieve needs 1 GB of free memory";
+    return {};
+}
+
 }  // namespace
 
 SearchSize searchSize(const WorkUnits& units, UnitRange range) {
@@ -113,7 +171,8 @@ SearchSize searchSize(const WorkUnits& units, UnitRange range) {
     return s;
 }
 
-Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget) {
+Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget,
+                        SieveChoice sieveChoice) {
     Estimate e;
     e.size = searchSize(units, range);
     e.threads = std::max(threads, 1);
@@ -124,36 +183,53 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
         return e;
     }
 
+    // Where a sieve is weighed, the first run marks the seeds of its lines
+    // in a blank sieve, which the second run then searches with.
+    std::unique_ptr<SieveMemory> memory;
+    std::optional<tarn::SeedSieve> sieve;
+    if (sieveWeighed(units, e.size, sieveChoice)) {
+        e.sieve.unavailable = sieveUnavailable();
+        if (e.sieve.unavailable.empty()) memory = SieveMemory::allocate();
+        if (memory) sieve.emplace(memory->words());
+        else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 512 MB for the seed sieve";
+    }
+
     // The pieces go through the pipeline of the search itself, its line
     // blocks, ordered writer and writes included, into /dev/null: the
     // sample pays every cost a unit pays. No piece starts after the budget;
     // the ones running finish and count.
     const SamplePieces pieces(units, range);
-    OutputFile discard("/dev/null", OutputFile::Mode::Replace);
-    NoProgress quiet;
-    PipelineOptions options;
-    options.threads = e.threads;
-    const auto start = Clock::now();
-    options.startNoUnitAfter = start + budget;
-    const PipelineResult sampled =
-        runUnits(pieces, UnitRange{0, pieces.count()}, Checkpoint{}, discard, nullptr, quiet, options);
-    e.sampleSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    e.sampleSeeds = sampled.last.nextUnit * pieces.seedsEach();
-    e.sampleLines = sampled.last.lines;
-    e.sampleBytes = sampled.last.fileLength;
-    e.exact = pieces.wholeUnits() && sampled.last.nextUnit == range.size();
+    const SampleRun plain = runSample(pieces, pieces.count(), e.threads, budget,
+                                      tarn::SieveUse{.markHits = sieve ? &*sieve : nullptr});
+    e.sampleSeconds = plain.seconds;
+    e.sampleSeeds = plain.pieces * pieces.seedsEach();
+    e.sampleLines = plain.lines;
+    e.sampleBytes = plain.bytes;
+    e.exact = pieces.wholeUnits() && plain.pieces == range.size();
 
     const double fraction = static_cast<double>(e.size.seeds) / static_cast<double>(std::max<uint64_t>(e.sampleSeeds, 1));
     e.seedsPerSecond = static_cast<double>(e.sampleSeeds) / std::max(e.sampleSeconds, 1e-6);
     e.lines = e.exact ? static_cast<double>(e.sampleLines) : static_cast<double>(e.sampleLines) * fraction;
-    // A unit runs on one thread: fewer units than threads leave threads idle,
-    // so the time is that of the rounds of units, each unit at one thread's
-    // share of the measured rate.
-    const double rounds = std::ceil(static_cast<double>(range.size()) / e.threads);
-    const double perThread = e.seedsPerSecond / e.threads;
-    e.seconds = e.exact ? e.sampleSeconds : rounds * static_cast<double>(units.seedsPerUnit()) / perThread;
+    e.seconds = e.exact ? e.sampleSeconds : searchSeconds(units, range, e.threads, e.seedsPerSecond);
     e.outputBytes = static_cast<double>(e.headerBytes) +
                     (e.exact ? static_cast<double>(e.sampleBytes) : static_cast<double>(e.sampleBytes) * fraction);
+
+    if (sieve && (!e.exact || sieveChoice == SieveChoice::Always)) {
+        SievePlan& p = e.sieve;
+        p.plainSeconds = e.seconds;
+        p.buildSeconds = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords) *
+                         static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
+        // The same pieces again, the sieve holding their seeds' bits.
+        const SampleRun sieved = runSample(pieces, plain.pieces, e.threads, std::nullopt, tarn::SieveUse{.skip = &*sieve});
+        const double rate = static_cast<double>(e.sampleSeeds) / std::max(sieved.seconds, 1e-6);
+        p.searchSeconds = searchSeconds(units, range, e.threads, rate);
+        p.weighed = true;
+        p.chosen = sieveChoice == SieveChoice::Always || p.buildSeconds + p.searchSeconds < kSieveGain * p.plainSeconds;
+        if (p.chosen) {
+            e.seedsPerSecond = rate;
+            e.seconds = p.buildSeconds + p.searchSeconds;
+        }
+    }
     return e;
 }
 

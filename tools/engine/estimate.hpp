@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "engine/work_units.hpp"
 
@@ -18,6 +19,24 @@ struct SearchSize {
 
 SearchSize searchSize(const WorkUnits& units, UnitRange range);
 
+// Whether a search builds a seed sieve first (src/search/seed_sieve.hpp):
+// `Auto` when the estimate says it pays, for the individual-value searches.
+enum class SieveChoice { Auto, Always, Never };
+
+// The estimate's view of the sieve. It is weighed for an individual-value
+// search of at least 2^32 seeds (a smaller one cannot win back the build),
+// or always when asked for.
+struct SievePlan {
+    bool weighed = false;  // both ways were measured
+    bool chosen = false;
+    double buildSeconds = 0;   // estimated, from a slice built on the threads
+    double searchSeconds = 0;  // the search after the build
+    double plainSeconds = 0;   // the search without a sieve
+    // Why a sieve that was asked for or would have paid is not built (no
+    // memory); empty otherwise.
+    std::string unavailable;
+};
+
 struct Estimate {
     SearchSize size;
     uint64_t sampleSeeds = 0, sampleLines = 0, sampleBytes = 0;
@@ -28,6 +47,7 @@ struct Estimate {
     double lines = 0, seconds = 0;
     uint64_t headerBytes = 0;
     double outputBytes = 0;  // header included
+    SievePlan sieve;         // `seconds` includes the build when it is chosen
 };
 
 // Runs pieces of the units of `range` (whole units, or a second of one, or
@@ -35,7 +55,10 @@ struct Estimate {
 // range, through the search's own pipeline (formatting, line blocks, the
 // ordered writer and its writes, into /dev/null) on `threads` threads until
 // about `budget` has passed or every unit has been run, and extrapolates
-// from their seeds, lines and bytes.
-Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget);
+// from their seeds, lines and bytes. Where a sieve is weighed, the pieces
+// run a second time with a sieve that holds the bits of their own seeds,
+// and a slice of the sieve is built, so both ways are measured.
+Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget,
+                        SieveChoice sieve = SieveChoice::Auto);
 
 }  // namespace tarn_cli

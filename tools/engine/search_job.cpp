@@ -19,7 +19,10 @@
 #include "engine/output_file.hpp"
 #include "engine/request_digest.hpp"
 #include "engine/result_table.hpp"
+#include "engine/sieve_build.hpp"
+#include "engine/sieve_memory.hpp"
 #include "engine/stop_signals.hpp"
+#include "modes/iv_seed_sieve.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
 
@@ -272,7 +275,9 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
 
         if (o.dryRun || o.showsEstimate || !o.limits.force)
             plan.estimate =
-                estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget);
+                estimateSearch(units_, UnitRange{plan.start.nextUnit, range_.end}, o.threads, o.sampleBudget, o.sieve);
+        else if (o.sieve == SieveChoice::Always && tarn::sieveApplies(request_))
+            plan.estimate.sieve.chosen = true;  // built unweighed, as asked
         plan.overLimit = limitProblem(plan.estimate, o.limits);
         if (plan.overLimit.empty())
             plan.overLimit = spaceProblem(plan.estimate, o.outputPath,
@@ -358,8 +363,25 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         options.watchSignals = o.watchSignals;
         options.stopRequest = &stop_;
         options.interruptAfterUnits = o.interruptAfterUnits;
+        // Built once the output is ready, so a stop during the build leaves
+        // a file that resumes as one stopped before its first unit.
+        std::unique_ptr<SieveMemory> sieveMemory;
+        std::optional<tarn::SeedSieve> sieve;
+        bool stoppedInBuild = false;
+        if (plan.estimate.sieve.chosen && (sieveMemory = SieveMemory::allocate())) {
+            sieve.emplace(sieveMemory->words());
+            const SieveBuildHooks hooks{[this] { return pendingStop() != 0; },
+                                        [&](double fraction) { observer.sieveProgress(fraction); }};
+            stoppedInBuild = !buildSieve(request_, *sieve, o.threads, hooks);
+            options.sieve.skip = &*sieve;
+        }
         try {
-            result = runUnits(units_, range_, plan.start, out, journalWriter, observer, options);
+            if (stoppedInBuild) {
+                result.last = plan.start;
+                result.signal = std::max(pendingStop(), 0);
+            } else {
+                result = runUnits(units_, range_, plan.start, out, journalWriter, observer, options);
+            }
         } catch (...) {
             observer.unitsEnded();
             throw;

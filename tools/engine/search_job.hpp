@@ -45,6 +45,8 @@ struct SearchJobOptions {
     // SIGINT and SIGTERM stop the job (the front end installs the handlers).
     bool watchSignals = false;
     std::chrono::milliseconds sampleBudget{250};
+    // Whether an individual-value search builds a seed sieve first.
+    SieveChoice sieve = SieveChoice::Auto;
     // The front end shows the estimate. When it does not and the limits are
     // forced, nothing reads the estimate and no sample is taken.
     bool showsEstimate = true;
@@ -75,6 +77,9 @@ class SearchJobObserver : public PipelineObserver {
 public:
     virtual void planned(const JobPlan&) {}   // estimated; nothing written yet
     virtual void started(const JobPlan&) {}   // the output is ready, the units begin
+    // The seed sieve is being built (plan.estimate.sieve.chosen): the
+    // fraction done, about ten times a second, then 1 when it is built.
+    virtual void sieveProgress(double) {}
     void tick(const PipelineSnapshot&) override {}  // about ten times a second while units run
     virtual void unitsEnded() {}              // no more ticks: the summary may follow
 };

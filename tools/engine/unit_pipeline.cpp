@@ -190,7 +190,7 @@ private:
                 lock.unlock();
                 const tarn::SearchRequest request = units_.request(unit);
                 SlotSink sink(*this, slot, lines);
-                tarn::runModeSearch(request, slot.view(), sink);
+                tarn::runModeSearch(request, slot.view(), sink, options_.sieve);
                 lock.lock();
                 handOver(slot, lines);
                 slot.done = true;

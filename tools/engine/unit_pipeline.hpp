@@ -13,6 +13,7 @@
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
 #include "engine/work_units.hpp"
+#include "search/seed_sieve.hpp"
 
 namespace tarn_cli {
 
@@ -54,6 +55,8 @@ struct PipelineOptions {
     // block waits until it is the one being written. (The unit being
     // written takes what it needs.)
     std::size_t memoryBudget = std::size_t{256} << 20;
+    // What every unit does with seed sieves (built before the units start).
+    tarn::SieveUse sieve;
 };
 
 // The units a pipeline runs, by index in writing order.

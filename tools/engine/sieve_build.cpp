@@ -1,0 +1,100 @@
+#include "engine/sieve_build.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "modes/iv_seed_sieve.hpp"
+
+namespace tarn_cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Does work(first, count) over [0, total) in pieces on `threads` threads;
+// `watch`, when given, is called on the calling thread about ten times a
+// second with the amount done and returns false to stop. False when
+// stopped.
+using Work = std::function<void(std::size_t, std::size_t)>;
+using Watch = std::function<bool(std::size_t)>;
+bool runPieces(int threads, std::size_t total, std::size_t piece, const Work& work, const Watch& watch) {
+    threads = std::max(threads, 1);
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr error;
+    std::atomic_flag errorTaken;
+    auto worker = [&] {
+        try {
+            for (std::size_t at; !stop.load(std::memory_order_relaxed) && (at = next.fetch_add(piece)) < total;) {
+                const std::size_t n = std::min(piece, total - at);
+                work(at, n);
+                done.fetch_add(n, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            if (!errorTaken.test_and_set()) error = std::current_exception();
+            stop.store(true);
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    } catch (...) {  // no thread to be had: those started stop and are joined
+        stop.store(true);
+        for (auto& t : pool) t.join();
+        throw;
+    }
+    while (watch && done.load() < total && !stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!watch(done.load())) stop.store(true);
+    }
+    for (auto& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
+    return done.load() == total;
+}
+
+// Threads take sieve words in pieces of at most 2^14 (a million seeds, some
+// tens of milliseconds), so a stop is seen at once and threads finish
+// together; a small range is cut finer to keep every thread busy. A piece
+// is whole summary words (32 sieve words), so the summary can follow each
+// piece.
+std::size_t pieceFor(std::size_t words, int threads) {
+    const std::size_t even = words / (static_cast<std::size_t>(std::max(threads, 1)) * 8);
+    return std::clamp<std::size_t>(even, 32, std::size_t{1} << 14) / 32 * 32;
+}
+
+// Builds sieve words [first, first + count) and their summary; `first` and
+// `count` are whole summary words.
+bool buildRange(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t first,
+                std::size_t count, const Watch& watch) {
+    const auto work = [&](std::size_t at, std::size_t n) {
+        tarn::buildIvSeedSieve(request, sieve, first + at, n);
+        sieve.summarise((first + at) / 32, n / 32);
+    };
+    return runPieces(threads, count, pieceFor(count, threads), work, watch);
+}
+
+}  // namespace
+
+bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks) {
+    constexpr std::size_t total = tarn::SeedSieve::kWords;
+    const bool whole = buildRange(request, sieve, threads, 0, total, [&](std::size_t built) {
+        if (hooks.progress) hooks.progress(static_cast<double>(built) / static_cast<double>(total));
+        return !(hooks.stopNow && hooks.stopNow());
+    });
+    if (whole && hooks.progress) hooks.progress(1.0);
+    return whole;
+}
+
+double timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words) {
+    words = std::min(words, tarn::SeedSieve::kWords) / 32 * 32;
+    const std::size_t first = (tarn::SeedSieve::kWords - words) / 2 / 32 * 32;
+    const auto start = Clock::now();
+    buildRange(request, sieve, threads, first, words, nullptr);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace tarn_cli

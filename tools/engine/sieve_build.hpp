@@ -1,0 +1,30 @@
+// Building a search's seed sieve on a pool of threads, with progress and a
+// way to stop, and timing a slice of it for the estimate.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "search/request.hpp"
+#include "search/seed_sieve.hpp"
+
+namespace tarn_cli {
+
+struct SieveBuildHooks {
+    // Polled about ten times a second on the calling thread: true stops the
+    // build.
+    std::function<bool()> stopNow;
+    // The fraction built, about ten times a second, on the calling thread.
+    std::function<void(double)> progress;
+};
+
+// Builds the whole sieve of `request` (tarn::sieveApplies must hold) on
+// `threads` threads. False when stopped: the sieve is then part built and
+// must not be searched with.
+bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks);
+
+// The seconds `threads` threads take to build `words` words of the sieve
+// (from its middle), which stay built.
+double timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+
+}  // namespace tarn_cli
