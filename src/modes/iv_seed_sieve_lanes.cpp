@@ -78,6 +78,7 @@ std::optional<IvSieveLanePlan> ivSieveLanePlan(const SearchRequest& request) {
 IvSieveLaneKernel ivSieveLaneKernelFor(CpuDispatch dispatch) {
 #if TARN_X86
     if (dispatch.level >= CpuLevel::Avx512) return buildIvSieveWordsAvx512;
+    if (dispatch.level >= CpuLevel::Avx2) return buildIvSieveWordsAvx2;
 #else
     (void)dispatch;
 #endif

@@ -1,7 +1,7 @@
 // What the lane kernels of the seed sieve build need from a request: the
 // frames, their bounds and the hidden-power tests as ranges of the weighted
 // bit sums, so that sixteen (AVX-512) consecutive MT19937 seeds are judged
-// in the lanes of a register, straight from the five-bit values of their
+// in the lanes of a register (eight with AVX2), straight from the five-bit values of their
 // outputs: no MtState, no byte transpose, no per-seed frame scan.
 #pragma once
 
@@ -51,6 +51,8 @@ using IvSieveLaneKernel = void (*)(const IvSieveLanePlan& plan, uint64_t* words,
                                    std::size_t wordCount);
 
 #if TARN_X86
+// The CPU must have AVX2.
+void buildIvSieveWordsAvx2(const IvSieveLanePlan& plan, uint64_t* words, std::size_t firstWord, std::size_t wordCount);
 // The CPU must have AVX-512 (F, BW, DQ, VL).
 void buildIvSieveWordsAvx512(const IvSieveLanePlan& plan, uint64_t* words, std::size_t firstWord, std::size_t wordCount);
 #endif

@@ -20,11 +20,16 @@
 #include <array>
 
 #include "seed/mt19937.hpp"
+#include "seed/mt19937_lanes_avx2.hpp"
 
 namespace tarn {
 namespace {
 
-using V = __m256i;
+using mt_avx2::fiveBits;
+using mt_avx2::nextWord;
+using mt_avx2::splat;
+using mt_avx2::twisted;
+using mt_avx2::V;
 constexpr int kLanes = static_cast<int>(kMtAvx2Lanes);
 // Registers stepped together. Four cover the chain's latency on paper, but
 // eight keep the multiplier busier: 37 M seeds/s against 26 M for the first
@@ -34,26 +39,6 @@ constexpr int kChains = 8;
 constexpr int kShortTwist = 227;
 // Initial words kept per register for the usual extents (outputs 0 to 62).
 constexpr int kFewRows = 64;
-
-TARN_TARGET_AVX2 inline V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
-
-TARN_TARGET_AVX2 inline V nextWord(V prev, V index, V multiplier) {
-    return _mm256_add_epi32(_mm256_mullo_epi32(multiplier, _mm256_xor_si256(prev, _mm256_srli_epi32(prev, 30))), index);
-}
-
-// Twisted word from initial words k (`w`), k + 1 (`next`) and k + 397 (`far`).
-TARN_TARGET_AVX2 inline V twisted(V w, V next, V far) {
-    const V y = _mm256_or_si256(_mm256_and_si256(w, splat(0x80000000u)), _mm256_and_si256(next, splat(0x7FFFFFFFu)));
-    // All ones where y is odd.
-    const V odd = _mm256_srai_epi32(_mm256_slli_epi32(y, 31), 31);
-    return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)), _mm256_and_si256(odd, splat(0x9908B0DFu)));
-}
-
-TARN_TARGET_AVX2 inline V fiveBits(V x) {
-    const V y1 = _mm256_xor_si256(x, _mm256_srli_epi32(x, 11));
-    const V y2 = _mm256_xor_si256(y1, _mm256_and_si256(_mm256_slli_epi32(y1, 7), splat(0x9D2C5680u)));
-    return _mm256_xor_si256(_mm256_srli_epi32(y2, 27), _mm256_and_si256(_mm256_srli_epi32(y2, 12), splat(0x1D)));
-}
 
 // Upper halves of seeds[0..n) in lanes; lanes past n repeat seed 0 and are
 // computed but not kept.

@@ -14,6 +14,12 @@
 // MtState::prepare of tarn_emulated comes from mt19937_avx512_test.cpp,
 // which includes its source.
 
+// The AVX2 lane kernel, which the dispatcher would offer beside this one, is
+// not used here (the dispatch tests compare it on the CPU).
+void tarn_emulated::buildIvSieveWordsAvx2(const IvSieveLanePlan&, uint64_t*, std::size_t, std::size_t) {
+    ADD_FAILURE() << "the AVX2 lane kernel is not part of the emulated build";
+}
+
 #include <cstdlib>
 #include <memory>
 
