@@ -1,6 +1,6 @@
 // The seed sieve built with AVX-512: sixteen consecutive MT19937 seeds in
-// the lanes of a register, eight registers stepped together (two words of
-// the sieve). The chain runs as in the AVX-512 preparation, keeping the
+// the lanes of a register, sixteen registers stepped together (four words
+// of the sieve). The chain runs as in the AVX-512 preparation, keeping the
 // first lastOutput + 2 initial words; each output is twisted and reduced to
 // its five-bit value in the lanes, and the frames' bounds (and, when the
 // request has them, the hidden-power tests) are compares into mask
@@ -148,15 +148,15 @@ TARN_TARGET_AVX512 void buildRange(const IvSieveLanePlan& plan, uint64_t* words,
 
 TARN_TARGET_AVX512 void buildIvSieveWordsAvx512(const IvSieveLanePlan& plan, uint64_t* words, std::size_t firstWord,
                                                 std::size_t wordCount) {
-    // The kept words take Rows * N * 64 bytes of stack, within the first
-    // level's cache: sixteen registers (four words) for up to 16 rows, which
-    // the chain's latency wants; eight (two words) up to 64 rows; for longer
-    // extents below the long twist, all 228 rows of one word's four
-    // registers (57 KB, past that cache: the chain, not the rows, sets the
-    // pace there).
+    // The kept words take Rows * N * 64 bytes of stack. Sixteen registers
+    // (four words) keep the multiplier busier than eight, which wait on the
+    // chain's latency; twenty spill (bench/seed_sieve_build_bench.cpp). Up
+    // to 16 rows (16 KB) for the usual few frames, up to 64 (64 KB, of which
+    // only the rows up to the extent are touched) for more. Longer extents below the long
+    // twist keep all 228 rows of one word's four registers (57 KB).
     const int kept = plan.lastOutput + 2;
     if (kept <= 16) return buildRange<16, 16>(plan, words, firstWord, wordCount);
-    if (kept <= 64) return buildRange<8, 64>(plan, words, firstWord, wordCount);
+    if (kept <= 64) return buildRange<16, 64>(plan, words, firstWord, wordCount);
     buildRange<4, 228>(plan, words, firstWord, wordCount);
 }
 

@@ -54,7 +54,7 @@ TEST(EmulatedAvx512, SieveWordsMatchTheFilterSeedBySeed) {
     const emulated::SearchRequest requests[] = {
         sieveRequest(0, 5, 0, -1, 0),      // sixteen registers, few rows
         sieveRequest(2, 9, 1, -1, 0),      // shifted order
-        sieveRequest(0, 40, 0, 3, 50),     // eight registers, hidden power in the lanes
+        sieveRequest(0, 40, 0, 3, 50),     // more rows, hidden power in the lanes
         sieveRequest(150, 220, 1, -1, 0),  // every short-twist row
     };
     const std::size_t counts[] = {1, 3, 4, 5, 9};
