@@ -190,7 +190,10 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     if (sieveWeighed(units, e.size, sieveChoice)) {
         e.sieve.unavailable = sieveUnavailable();
         if (e.sieve.unavailable.empty()) memory = SieveMemory::allocate();
-        if (memory) sieve.emplace(memory->words());
+        if (memory) {
+            zeroSieveStorage(memory->words(), e.threads);
+            sieve.emplace(memory->words());
+        }
         else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 512 MB for the seed sieve";
     }
 

@@ -79,8 +79,19 @@ bool buildRange(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
 
 }  // namespace
 
+void zeroSieveStorage(std::span<uint64_t> storage, int threads) {
+    constexpr std::size_t kPiece = std::size_t{1} << 18;  // 2 MB
+    runPieces(threads, storage.size(), kPiece,
+              [&](std::size_t at, std::size_t n) { std::fill_n(storage.data() + at, n, uint64_t{0}); }, nullptr);
+}
+
 bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks) {
-    constexpr std::size_t total = tarn::SeedSieve::kWords;
+    std::size_t total = tarn::SeedSieve::kWords;
+    if (hooks.wordsBuilt != 0 && hooks.wordsBuilt < total) {
+        total = hooks.wordsBuilt / 32 * 32;
+        std::fill(sieve.words() + total, sieve.words() + tarn::SeedSieve::kWords, ~uint64_t{0});
+        sieve.summarise(total / 32, tarn::SeedSieve::kSummaryWords - total / 32);
+    }
     const bool whole = buildRange(request, sieve, threads, 0, total, [&](std::size_t built) {
         if (hooks.progress) hooks.progress(static_cast<double>(built) / static_cast<double>(total));
         return !(hooks.stopNow && hooks.stopNow());

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "search/request.hpp"
 #include "search/seed_sieve.hpp"
@@ -16,7 +18,14 @@ struct SieveBuildHooks {
     std::function<bool()> stopNow;
     // The fraction built, about ten times a second, on the calling thread.
     std::function<void(double)> progress;
+    // Test hook: build only the first this many words (whole summary
+    // words), and let every seed past them through: exact, and quick.
+    std::size_t wordsBuilt = 0;
 };
+
+// Writes zeros over a sieve's storage on `threads` threads, so that the
+// system has given every page of it before anything is timed.
+void zeroSieveStorage(std::span<uint64_t> storage, int threads);
 
 // Builds the whole sieve of `request` (tarn::sieveApplies must hold) on
 // `threads` threads. False when stopped: the sieve is then part built and
