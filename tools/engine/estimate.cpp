@@ -220,9 +220,11 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     if (sieve && (!e.exact || sieveChoice == SieveChoice::Always)) {
         SievePlan& p = e.sieve;
         p.plainSeconds = e.seconds;
-        p.buildSeconds = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords) *
-                         static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
-        // The same pieces again, the sieve holding their seeds' bits.
+        const SieveSlice slice = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords);
+        p.buildSeconds = slice.seconds * static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
+        // The same pieces again, the sieve holding their seeds' bits and a
+        // summary as full as the built sieve's.
+        setSummaryLikeSlice(*sieve, slice, e.threads);
         const SampleRun sieved = runSample(pieces, plain.pieces, e.threads, std::nullopt, tarn::SieveUse{.skip = &*sieve});
         const double rate = static_cast<double>(e.sampleSeeds) / std::max(sieved.seconds, 1e-6);
         p.searchSeconds = searchSeconds(units, range, e.threads, rate);

@@ -32,8 +32,21 @@ void zeroSieveStorage(std::span<uint64_t> storage, int threads);
 // must not be searched with.
 bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks);
 
-// The seconds `threads` threads take to build `words` words of the sieve
-// (from its middle), which stay built.
-double timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+// What timeSieveSlice measured.
+struct SieveSlice {
+    double seconds = 0;
+    std::size_t firstSummaryWord = 0, summaryWords = 0;
+    double summaryDensity = 0;  // the share of its summary bits that are set
+};
+
+// Builds `words` words of the sieve (from its middle, whole summary words)
+// on `threads` threads, timed; they stay built.
+SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+
+// Sets summary bits outside the slice at random, each with the slice's
+// density, so that a sample searched with the sieve reads the sieve's words
+// as often as the search will (bits set in the summary only let more seeds
+// through to the sieve, where theirs are clear: the lines stay the same).
+void setSummaryLikeSlice(tarn::SeedSieve& sieve, const SieveSlice& slice, int threads);
 
 }  // namespace tarn_cli
