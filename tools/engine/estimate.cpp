@@ -141,10 +141,10 @@ constexpr uint64_t kSieveWorthSeeds = uint64_t{1} << 32;
 // The slice whose build is timed: 1/256 of the sieve, some tens of
 // milliseconds on every core.
 constexpr std::size_t kSliceWords = tarn::SeedSieve::kWords / 256;
-// Free memory the sieve asks for: its 512 MB and as much again to spare.
+// Free memory the sieve asks for: its 528 MB and about as much again to spare.
 constexpr uint64_t kSieveRoom = uint64_t{1} << 30;
 // The sieve is chosen when the build and the search after it take at most
-// this share of the search without it: a near tie is not worth 512 MB.
+// this share of the search without it: a near tie is not worth 528 MB.
 constexpr double kSieveGain = 0.9;
 
 bool sieveWeighed(const WorkUnits& units, const SearchSize& size, SieveChoice choice) {
@@ -194,7 +194,7 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
             zeroSieveStorage(memory->words(), e.threads);
             sieve.emplace(memory->words());
         }
-        else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 512 MB for the seed sieve";
+        else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 528 MB for the seed sieve";
     }
 
     // The pieces go through the pipeline of the search itself, its line
