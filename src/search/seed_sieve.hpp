@@ -62,6 +62,8 @@ public:
     // threads.
     uint64_t* words() { return words_; }
     const uint64_t* words() const { return words_; }
+    uint64_t* summaryWords() { return summary_; }
+    const uint64_t* summaryWords() const { return summary_; }
 
     // Writes summary words [first, first + count) from the sieve's words,
     // once they are built. Summary word c covers sieve words 32 c to 32 c + 31.

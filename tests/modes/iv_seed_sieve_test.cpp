@@ -217,8 +217,13 @@ TEST(IvSeedSieve, ASearchSkippingBySieveGivesTheSameLines) {
         const char* what;
         SearchRequest request;
     };
+    // Hits rarer than one in a lookahead's look (256 batches of 128 seeds).
+    SearchRequest rare = keySearch(false, 0);
+    rare.timeRange = {23, 59, 50, 23, 59, 59};
+    rare.ivBounds = {31, 31, 31, 31, 31, 31, 31, 31, 30, 24, 0, 0};
     const Case cases[] = {
         {"IvSearch", keySearch(false, 0)},
+        {"IvSearch, rare hits", rare},
         {"IvSearch, two Timer0 values with hits", keySearch(false, 2)},
         {"IvPidSearch", keySearch(true, 0)},
     };

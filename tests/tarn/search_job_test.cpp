@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "common/request_json.hpp"
 #include "engine/search_job.hpp"
@@ -108,6 +109,72 @@ TEST(SearchJob, StopRequestedBeforeTheUnitsBeginTouchesNothing) {
     EXPECT_FALSE(r.outputTouched);
     EXPECT_EQ(readFile(dir / "r.txt"), "keep me\r\n");
     EXPECT_FALSE(fs::exists(dir / "r.txt.journal"));
+}
+
+// Records the sieve's build; with `stopInBuild`, asks for a stop at its
+// first report.
+class SieveWatch final : public tarn_cli::SearchJobObserver {
+public:
+    SieveWatch(SearchJob& job, bool stopInBuild) : job_(job), stopInBuild_(stopInBuild) {}
+    void sieveProgress(double fraction) override {
+        if (stopInBuild_ && reports_.empty()) job_.requestStop();
+        reports_.push_back(fraction);
+    }
+    const std::vector<double>& reports() const { return reports_; }
+
+private:
+    SearchJob& job_;
+    bool stopInBuild_;
+    std::vector<double> reports_;
+};
+
+TEST(SearchJob, ASieveBuiltFirstGivesTheSameBytesAndAStopDuringItsBuildResumes) {
+    Scratch dir;
+    SearchJobOptions options;
+    options.outputPath = (dir / "r.txt").string();
+    options.threads = 2;
+    // No estimate: the sieve is built because it is asked for.
+    options.showsEstimate = false;
+    options.limits.force = true;
+    tarn_cli::SearchJobObserver quiet;
+
+    SearchJobOptions plain = options;
+    plain.outputPath = (dir / "reference.txt").string();
+    plain.sieve = tarn_cli::SieveChoice::Never;
+    SearchJob reference(longRequest(), plain);
+    ASSERT_EQ(reference.run(quiet).end, JobEnd::Complete);
+    const std::string whole = readFile(dir / "reference.txt");
+
+    options.sieve = tarn_cli::SieveChoice::Always;
+    options.sieveWordsBuilt = std::size_t{1} << 14;  // a million seeds' bits built, the rest let through
+    {
+        SearchJob job(longRequest(), options);
+        SieveWatch watch(job, false);
+        const SearchJobResult r = job.run(watch);
+        ASSERT_EQ(r.end, JobEnd::Complete);
+        ASSERT_TRUE(r.plan && r.plan->estimate.sieve.chosen);
+        ASSERT_FALSE(watch.reports().empty());
+        EXPECT_EQ(watch.reports().back(), 1.0);
+        EXPECT_EQ(readFile(dir / "r.txt"), whole);
+    }
+
+    // Long enough a build that the first report comes before its end.
+    options.sieveWordsBuilt = std::size_t{1} << 22;
+    SearchJob job(longRequest(), options);
+    SieveWatch stopper(job, true);
+    const SearchJobResult stopped = job.run(stopper);
+    ASSERT_EQ(stopped.end, JobEnd::Stopped);
+    EXPECT_EQ(stopper.reports().size(), 1u) << "no unit ran after the stop";
+    EXPECT_TRUE(stopped.outputTouched);
+    EXPECT_FALSE(stopped.lastUnit.has_value());
+    EXPECT_EQ(stopped.percentDone, 0.0);
+
+    options.resume = true;
+    options.sieve = tarn_cli::SieveChoice::Never;
+    SearchJob resumed(longRequest(), options);
+    const SearchJobResult done = resumed.run(quiet);
+    ASSERT_EQ(done.end, JobEnd::Complete) << (done.messages.empty() ? "" : done.messages.front());
+    EXPECT_EQ(readFile(dir / "r.txt"), whole);
 }
 
 }  // namespace

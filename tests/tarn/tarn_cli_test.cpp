@@ -1080,6 +1080,37 @@ TEST(Options, CountsOfOneAreSingular) {
 }
 
 // ---------------------------------------------------------------------------
+// The seed sieve: weighed by check, built by search when asked, the same
+// bytes either way; refused as an option value it does not know.
+
+TEST(Sieve, CheckWeighsItSearchBuildsItAndTheBytesAreTheSame) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string window = (kRequests / "window.json").string();
+    const Outcome weighed = runTarn(dir, {"check", iv, "-j", "2", "--sieve", "always"});
+    ASSERT_EQ(weighed.status, 0) << weighed.err;
+    EXPECT_NE(weighed.out.find("sieve     built first: build about "), std::string::npos) << weighed.out;
+    for (const auto& args : {std::vector<std::string>{"check", iv, "-j", "2", "--sieve", "never"},
+                             std::vector<std::string>{"check", window, "-j", "2", "--sieve", "always"}}) {
+        const Outcome plain = runTarn(dir, args);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(plain.out.find("sieve"), std::string::npos) << args[1] << "\n" << plain.out;
+    }
+
+    const Outcome without = runTarn(dir, {"search", iv, "-j", "2", "--sieve", "never", "-o", "plain.txt"});
+    ASSERT_EQ(without.status, 0) << without.err;
+    const Outcome with = runTarn(dir, {"search", iv, "-j", "2", "--sieve", "ALWAYS", "-o", "sieved.txt"},
+                                 {{"TARN_TEST_SIEVE_WORDS", "16384"}});
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_NE(with.err.find("building the seed sieve"), std::string::npos) << with.err;
+    EXPECT_EQ(readFile(dir / "sieved.txt"), readFile(dir / "plain.txt"));
+
+    const Outcome bad = runTarn(dir, {"search", iv, "--sieve", "sometimes"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--sieve"), std::string::npos) << bad.err;
+}
+
+// ---------------------------------------------------------------------------
 // The version names the commit and what the dispatcher chose; so does the
 // estimate.
 

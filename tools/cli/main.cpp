@@ -58,7 +58,7 @@ void addSieveOption(CLI::App& cmd, SieveChoice& choice) {
     const std::map<std::string, SieveChoice> names{
         {"auto", SieveChoice::Auto}, {"always", SieveChoice::Always}, {"never", SieveChoice::Never}};
     cmd.add_option("--sieve", choice,
-                   "an iv or iv-pid search first builds a 512 MB sieve of the MT19937 seeds that can give a line: "
+                   "an iv or iv-pid search first builds a 528 MB sieve of the MT19937 seeds that can give a line: "
                    "auto (when the estimate says it pays; default), always, never")
         ->transform(CLI::CheckedTransformer(names, CLI::ignore_case))
         ->type_name("WHEN");

@@ -220,6 +220,8 @@ int searchCommand(const SearchOptions& o) {
     options.showsEstimate = !o.quiet;
     if (const char* hook = std::getenv("TARN_INTERRUPT_AFTER_UNITS"))
         options.interruptAfterUnits = std::strtoull(hook, nullptr, 10);
+    if (const char* hook = std::getenv("TARN_TEST_SIEVE_WORDS"))
+        options.sieveWordsBuilt = std::strtoull(hook, nullptr, 10);
     // Test hook: the free bytes of the output's file system.
     if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) options.freeBytes = std::strtoull(hook, nullptr, 10);
 

@@ -141,10 +141,10 @@ constexpr uint64_t kSieveWorthSeeds = uint64_t{1} << 32;
 // The slice whose build is timed: 1/256 of the sieve, some tens of
 // milliseconds on every core.
 constexpr std::size_t kSliceWords = tarn::SeedSieve::kWords / 256;
-// Free memory the sieve asks for: its 512 MB and as much again to spare.
+// Free memory the sieve asks for: its 528 MB and about as much again to spare.
 constexpr uint64_t kSieveRoom = uint64_t{1} << 30;
 // The sieve is chosen when the build and the search after it take at most
-// this share of the search without it: a near tie is not worth 512 MB.
+// this share of the search without it: a near tie is not worth 528 MB.
 constexpr double kSieveGain = 0.9;
 
 bool sieveWeighed(const WorkUnits& units, const SearchSize& size, SieveChoice choice) {
@@ -190,8 +190,11 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     if (sieveWeighed(units, e.size, sieveChoice)) {
         e.sieve.unavailable = sieveUnavailable();
         if (e.sieve.unavailable.empty()) memory = SieveMemory::allocate();
-        if (memory) sieve.emplace(memory->words());
-        else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 512 MB for the seed sieve";
+        if (memory) {
+            zeroSieveStorage(memory->words(), e.threads);
+            sieve.emplace(memory->words());
+        }
+        else if (e.sieve.unavailable.empty()) e.sieve.unavailable = "the system gave no 528 MB for the seed sieve";
     }
 
     // The pieces go through the pipeline of the search itself, its line
@@ -217,9 +220,11 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     if (sieve && (!e.exact || sieveChoice == SieveChoice::Always)) {
         SievePlan& p = e.sieve;
         p.plainSeconds = e.seconds;
-        p.buildSeconds = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords) *
-                         static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
-        // The same pieces again, the sieve holding their seeds' bits.
+        const SieveSlice slice = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords);
+        p.buildSeconds = slice.seconds * static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
+        // The same pieces again, the sieve holding their seeds' bits and a
+        // summary as full as the built sieve's.
+        setSummaryLikeSlice(*sieve, slice, e.threads);
         const SampleRun sieved = runSample(pieces, plain.pieces, e.threads, std::nullopt, tarn::SieveUse{.skip = &*sieve});
         const double rate = static_cast<double>(e.sampleSeeds) / std::max(sieved.seconds, 1e-6);
         p.searchSeconds = searchSeconds(units, range, e.threads, rate);

@@ -371,7 +371,8 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         if (plan.estimate.sieve.chosen && (sieveMemory = SieveMemory::allocate())) {
             sieve.emplace(sieveMemory->words());
             const SieveBuildHooks hooks{[this] { return pendingStop() != 0; },
-                                        [&](double fraction) { observer.sieveProgress(fraction); }};
+                                        [&](double fraction) { observer.sieveProgress(fraction); },
+                                        o.sieveWordsBuilt};
             stoppedInBuild = !buildSieve(request_, *sieve, o.threads, hooks);
             options.sieve.skip = &*sieve;
         }

@@ -52,6 +52,9 @@ struct SearchJobOptions {
     bool showsEstimate = true;
     // Test hook: the free bytes of the output's file system, for statvfs's.
     std::optional<uint64_t> freeBytes;
+    // Test hook: the seed sieve built for its first this many words only,
+    // letting every later seed through (0: all of it).
+    std::size_t sieveWordsBuilt = 0;
     // Test hook: stop as Ctrl-C does after this many units (0: never).
     std::size_t interruptAfterUnits = 0;
 };

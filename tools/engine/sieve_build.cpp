@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -79,8 +81,19 @@ bool buildRange(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
 
 }  // namespace
 
+void zeroSieveStorage(std::span<uint64_t> storage, int threads) {
+    constexpr std::size_t kPiece = std::size_t{1} << 18;  // 2 MB
+    runPieces(threads, storage.size(), kPiece,
+              [&](std::size_t at, std::size_t n) { std::fill_n(storage.data() + at, n, uint64_t{0}); }, nullptr);
+}
+
 bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks) {
-    constexpr std::size_t total = tarn::SeedSieve::kWords;
+    std::size_t total = tarn::SeedSieve::kWords;
+    if (hooks.wordsBuilt != 0 && hooks.wordsBuilt < total) {
+        total = hooks.wordsBuilt / 32 * 32;
+        std::fill(sieve.words() + total, sieve.words() + tarn::SeedSieve::kWords, ~uint64_t{0});
+        sieve.summarise(total / 32, tarn::SeedSieve::kSummaryWords - total / 32);
+    }
     const bool whole = buildRange(request, sieve, threads, 0, total, [&](std::size_t built) {
         if (hooks.progress) hooks.progress(static_cast<double>(built) / static_cast<double>(total));
         return !(hooks.stopNow && hooks.stopNow());
@@ -89,12 +102,42 @@ bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
     return whole;
 }
 
-double timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words) {
-    words = std::min(words, tarn::SeedSieve::kWords) / 32 * 32;
+SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words) {
+    words = std::max<std::size_t>(std::min(words, tarn::SeedSieve::kWords) / 32 * 32, 32);
     const std::size_t first = (tarn::SeedSieve::kWords - words) / 2 / 32 * 32;
+    SieveSlice slice;
     const auto start = Clock::now();
     buildRange(request, sieve, threads, first, words, nullptr);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    slice.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    slice.firstSummaryWord = first / 32;
+    slice.summaryWords = words / 32;
+    uint64_t set = 0;
+    for (std::size_t c = 0; c < slice.summaryWords; ++c)
+        set += static_cast<uint64_t>(std::popcount(sieve.summaryWords()[slice.firstSummaryWord + c]));
+    slice.summaryDensity = static_cast<double>(set) / (64.0 * static_cast<double>(slice.summaryWords));
+    return slice;
+}
+
+void setSummaryLikeSlice(tarn::SeedSieve& sieve, const SieveSlice& slice, int threads) {
+    // Each bit from one random byte against the density in 256ths.
+    const auto threshold = static_cast<uint64_t>(std::lround(slice.summaryDensity * 256.0));
+    if (threshold == 0) return;
+    const auto work = [&](std::size_t at, std::size_t n) {
+        uint64_t state = 0x9E3779B97F4A7C15u * (at + 1);  // splitmix64, a stream per piece
+        for (std::size_t c = at; c < at + n; ++c) {
+            if (c >= slice.firstSummaryWord && c < slice.firstSummaryWord + slice.summaryWords) continue;
+            uint64_t bits = 0;
+            for (int part = 0; part < 8; ++part) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15u);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+                z ^= z >> 31;
+                for (int b = 0; b < 8; ++b) bits |= static_cast<uint64_t>(((z >> (8 * b)) & 0xFF) < threshold) << (8 * part + b);
+            }
+            sieve.summaryWords()[c] |= bits;
+        }
+    };
+    runPieces(threads, tarn::SeedSieve::kSummaryWords, std::size_t{1} << 14, work, nullptr);
 }
 
 }  // namespace tarn_cli

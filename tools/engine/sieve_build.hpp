@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "search/request.hpp"
 #include "search/seed_sieve.hpp"
@@ -16,15 +18,35 @@ struct SieveBuildHooks {
     std::function<bool()> stopNow;
     // The fraction built, about ten times a second, on the calling thread.
     std::function<void(double)> progress;
+    // Test hook: build only the first this many words (whole summary
+    // words), and let every seed past them through: exact, and quick.
+    std::size_t wordsBuilt = 0;
 };
+
+// Writes zeros over a sieve's storage on `threads` threads, so that the
+// system has given every page of it before anything is timed.
+void zeroSieveStorage(std::span<uint64_t> storage, int threads);
 
 // Builds the whole sieve of `request` (tarn::sieveApplies must hold) on
 // `threads` threads. False when stopped: the sieve is then part built and
 // must not be searched with.
 bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, const SieveBuildHooks& hooks);
 
-// The seconds `threads` threads take to build `words` words of the sieve
-// (from its middle), which stay built.
-double timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+// What timeSieveSlice measured.
+struct SieveSlice {
+    double seconds = 0;
+    std::size_t firstSummaryWord = 0, summaryWords = 0;
+    double summaryDensity = 0;  // the share of its summary bits that are set
+};
+
+// Builds `words` words of the sieve (from its middle, whole summary words)
+// on `threads` threads, timed; they stay built.
+SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+
+// Sets summary bits outside the slice at random, each with the slice's
+// density, so that a sample searched with the sieve reads the sieve's words
+// as often as the search will (bits set in the summary only let more seeds
+// through to the sieve, where theirs are clear: the lines stay the same).
+void setSummaryLikeSlice(tarn::SeedSieve& sieve, const SieveSlice& slice, int threads);
 
 }  // namespace tarn_cli

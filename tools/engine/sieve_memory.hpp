@@ -1,4 +1,4 @@
-// The 512 MB that a seed sieve's bits live in, from the system directly:
+// The 528 MB that a seed sieve's bits and summary live in, from the system directly:
 // zero when handed out (only the pages written take memory), in huge pages
 // where the system has them (a lookup per seed at random across 512 MB
 // would otherwise miss the TLB nearly every time), and given back whole.

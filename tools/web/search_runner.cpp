@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "common/utf8_path.hpp"
@@ -28,6 +29,22 @@ public:
         before_ = plan.start.nextUnit - plan.range.first;
         seedsPerUnit_ = static_cast<double>(plan.units->seedsPerUnit());
         began_ = Clock::now();
+    }
+
+    // The build comes before the first tick: stops are passed on here too,
+    // and the day cell of the jobs table says what the job is doing.
+    void sieveProgress(double fraction) override {
+        if (stop_.load()) job_.requestStop();
+        if (fraction >= 1.0) {
+            began_ = Clock::now();  // the rate counts from the units' start
+            return;
+        }
+        const auto now = Clock::now();
+        if (now - lastReport_ < kProgressEvery) return;
+        lastReport_ = now;
+        RunProgress p;
+        p.day = "building the seed sieve (" + std::to_string(static_cast<int>(fraction * 100)) + "%)";
+        progress_(p);
     }
 
     void tick(const tarn_cli::PipelineSnapshot& s) override {
