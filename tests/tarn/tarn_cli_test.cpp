@@ -1094,7 +1094,8 @@ TEST(Sieve, CheckWeighsItSearchBuildsItAndTheBytesAreTheSame) {
                              std::vector<std::string>{"check", window, "-j", "2", "--sieve", "always"}}) {
         const Outcome plain = runTarn(dir, args);
         ASSERT_EQ(plain.status, 0) << plain.err;
-        EXPECT_EQ(plain.out.find("sieve"), std::string::npos) << args[1] << "\n" << plain.out;
+        // No line of the sieve (the paths shown may hold the word).
+        EXPECT_EQ(plain.out.find("\nsieve "), std::string::npos) << args[1] << "\n" << plain.out;
     }
 
     const Outcome without = runTarn(dir, {"search", iv, "-j", "2", "--sieve", "never", "-o", "plain.txt"});
