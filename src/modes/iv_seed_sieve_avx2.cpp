@@ -1,8 +1,9 @@
-// The seed sieve built with AVX2: eight consecutive MT19937 seeds in the
-// lanes of a register, eight registers (one word of the sieve) stepped
-// together. As the AVX-512 form, each output is twisted and reduced to its
-// five-bit value in the lanes and the frames' tests are compares; a lane's
-// bit is set unless every frame fails them.
+// The seed sieve built with AVX2: eight MT19937 seeds of one word in the
+// lanes of a register, eight registers (the word) stepped together. As the
+// AVX-512 form, each output is twisted and reduced to its five-bit value in
+// the lanes, and four registers' values are packed to the 32 bytes of a
+// half-word; the frames' tests are byte compares, and a seed's bit is set
+// unless every frame fails them.
 #include "modes/iv_seed_sieve_lanes.hpp"
 
 #if TARN_X86
@@ -23,7 +24,7 @@ constexpr std::size_t kSeedsPerWord = 64;
 // within the sixteen registers.
 constexpr int kRegisters = 8;
 
-// The plan's thresholds as registers, set up once per call.
+// The plan's thresholds as bytes, set up once per call.
 struct LaneTests {
     int tests;
     V floor[6], ceiling[6];
@@ -37,32 +38,47 @@ TARN_TARGET_AVX2 LaneTests laneTests(const IvSieveLanePlan& plan) {
     LaneTests t;
     t.tests = plan.bounds.tests;
     for (std::size_t j = 0; j < 6; ++j) {
-        t.floor[j] = _mm256_set1_epi32(plan.bounds.floor[j]);
-        t.ceiling[j] = _mm256_set1_epi32(plan.bounds.ceiling[j]);
+        t.floor[j] = _mm256_set1_epi8(plan.bounds.floor[j]);
+        t.ceiling[j] = _mm256_set1_epi8(plan.bounds.ceiling[j]);
         t.offset[j] = plan.bounds.offset[j];
         t.statOffset[j] = plan.statOffset[j];
     }
     t.hiddenPower = !plan.everyHiddenPowerPasses;
-    t.typeSumMin = _mm256_set1_epi32(plan.typeSumMin);
-    t.typeSumMax = _mm256_set1_epi32(plan.typeSumMax);
-    t.powerSumMin = _mm256_set1_epi32(plan.powerSumMin);
+    // The sums' limits lie within -1 .. 64.
+    t.typeSumMin = _mm256_set1_epi8(static_cast<char>(plan.typeSumMin));
+    t.typeSumMax = _mm256_set1_epi8(static_cast<char>(plan.typeSumMax));
+    t.powerSumMin = _mm256_set1_epi8(static_cast<char>(plan.powerSumMin));
     return t;
 }
 
-// All ones in the lanes whose frame (its values at values[offset * stride])
-// fails the hidden-power tests.
+// Lane i of register r (0 to 7) holds seed 32 (r / 4) + 16 (i / 4) + 4 (r % 4)
+// + i % 4 of the word: packing four registers' values to bytes, which works
+// within each 128-bit half, then puts seed p of each half-word at byte p.
+TARN_TARGET_AVX2 inline V wordLanes(int r) {
+    return _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19),
+                            splat(static_cast<uint32_t>(32 * (r / 4) + 4 * (r % 4))));
+}
+
+// The values (0 to 31) of four registers as the 32 bytes of a half-word.
+TARN_TARGET_AVX2 inline V halfWordBytes(const V* r) {
+    return _mm256_packs_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3]));
+}
+
+// All ones in the bytes whose frame (its values at values[offset * stride],
+// a byte a seed) fails the hidden-power tests. The 16-bit shifts move no bit
+// into the one kept of each byte from the other.
 TARN_TARGET_AVX2 V hiddenPowerFails(const LaneTests& t, const V* values, int stride) {
     V typeSum = _mm256_setzero_si256(), powerSum = _mm256_setzero_si256();
     for (std::size_t i = 0; i < 6; ++i) {
         const V v = values[t.statOffset[i] * stride];
         const int bit = kHiddenPowerBit[i];
-        const V place = splat(uint32_t{1} << bit);
-        typeSum = _mm256_or_si256(typeSum, _mm256_and_si256(_mm256_sll_epi32(v, _mm_cvtsi32_si128(bit)), place));
-        const V second = bit == 0 ? _mm256_srli_epi32(v, 1) : _mm256_sll_epi32(v, _mm_cvtsi32_si128(bit - 1));
+        const V place = _mm256_set1_epi8(static_cast<char>(1 << bit));
+        typeSum = _mm256_or_si256(typeSum, _mm256_and_si256(_mm256_sll_epi16(v, _mm_cvtsi32_si128(bit)), place));
+        const V second = bit == 0 ? _mm256_srli_epi16(v, 1) : _mm256_sll_epi16(v, _mm_cvtsi32_si128(bit - 1));
         powerSum = _mm256_or_si256(powerSum, _mm256_and_si256(second, place));
     }
-    const V typeOut = _mm256_or_si256(_mm256_cmpgt_epi32(t.typeSumMin, typeSum), _mm256_cmpgt_epi32(typeSum, t.typeSumMax));
-    return _mm256_or_si256(typeOut, _mm256_cmpgt_epi32(t.powerSumMin, powerSum));
+    const V typeOut = _mm256_or_si256(_mm256_cmpgt_epi8(t.typeSumMin, typeSum), _mm256_cmpgt_epi8(typeSum, t.typeSumMax));
+    return _mm256_or_si256(typeOut, _mm256_cmpgt_epi8(t.powerSumMin, powerSum));
 }
 
 // Word firstSeed / 64 of the sieve; frames read outputs up to lastOutput,
@@ -70,14 +86,14 @@ TARN_TARGET_AVX2 V hiddenPowerFails(const LaneTests& t, const V* values, int str
 template <int Rows>
 TARN_TARGET_AVX2 uint64_t buildWord(const IvSieveLanePlan& plan, const LaneTests& t, uint64_t firstSeed) {
     constexpr int N = kRegisters;
+    constexpr int kHalves = 2;
     const V multiplier = splat(1812433253u), one = splat(1);
     const int lastOutput = plan.lastOutput;
     const int kept = lastOutput + 2;  // initial words 0 to lastOutput + 1
     V head[Rows][N];
     V word[N];
-    const V lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int c = 0; c < N; ++c) {
-        word[c] = _mm256_add_epi32(splat(static_cast<uint32_t>(firstSeed + static_cast<uint64_t>(c) * 8)), lane);
+        word[c] = _mm256_add_epi32(splat(static_cast<uint32_t>(firstSeed)), wordLanes(c));
         head[0][c] = word[c];
     }
     V index = _mm256_setzero_si256();
@@ -90,33 +106,32 @@ TARN_TARGET_AVX2 uint64_t buildWord(const IvSieveLanePlan& plan, const LaneTests
         index = _mm256_add_epi32(index, one);
         for (int c = 0; c < N; ++c) word[c] = nextWord(word[c], index, multiplier);
     }
-    // Output k replaces initial word k, which no later output reads, by its
-    // five-bit value.
+    // The five-bit values of output k, a byte a seed: row k of `values`.
+    V values[Rows][kHalves];
     for (int k = 0; k <= lastOutput; ++k) {
         index = _mm256_add_epi32(index, one);
+        V five[N];
         for (int c = 0; c < N; ++c) {
             word[c] = nextWord(word[c], index, multiplier);
-            head[k][c] = fiveBits(twisted(head[k][c], head[k + 1][c], word[c]));
+            five[c] = fiveBits(twisted(head[k][c], head[k + 1][c], word[c]));
         }
-    }
-    V everyFrameFails[N];
-    for (int c = 0; c < N; ++c) everyFrameFails[c] = _mm256_set1_epi32(-1);
-    for (int d = plan.frames.first; d <= plan.frames.last; ++d) {
-        for (int c = 0; c < N; ++c) {
-            V fail = _mm256_setzero_si256();
-            for (int j = 0; j < t.tests; ++j) {
-                const V v = head[d + t.offset[j]][c];
-                fail = _mm256_or_si256(fail, _mm256_or_si256(_mm256_cmpgt_epi32(t.floor[j], v), _mm256_cmpgt_epi32(v, t.ceiling[j])));
-            }
-            if (t.hiddenPower && _mm256_movemask_ps(_mm256_castsi256_ps(fail)) != 0xFF)
-                fail = _mm256_or_si256(fail, hiddenPowerFails(t, &head[d][c], N));
-            everyFrameFails[c] = _mm256_and_si256(everyFrameFails[c], fail);
-        }
+        for (int h = 0; h < kHalves; ++h) values[k][h] = halfWordBytes(&five[4 * h]);
     }
     uint64_t bits = 0;
-    for (int c = 0; c < N; ++c) {
-        const auto fails = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(everyFrameFails[c])));
-        bits |= static_cast<uint64_t>(~fails & 0xFFu) << (8 * c);
+    for (int h = 0; h < kHalves; ++h) {
+        V everyFrameFails = _mm256_set1_epi32(-1);
+        for (int d = plan.frames.first; d <= plan.frames.last; ++d) {
+            V fail = _mm256_setzero_si256();
+            for (int j = 0; j < t.tests; ++j) {
+                const V v = values[d + t.offset[j]][h];
+                fail = _mm256_or_si256(fail, _mm256_or_si256(_mm256_cmpgt_epi8(t.floor[j], v), _mm256_cmpgt_epi8(v, t.ceiling[j])));
+            }
+            if (t.hiddenPower && _mm256_movemask_epi8(fail) != -1)
+                fail = _mm256_or_si256(fail, hiddenPowerFails(t, &values[d][h], kHalves));
+            everyFrameFails = _mm256_and_si256(everyFrameFails, fail);
+        }
+        const auto fails = static_cast<uint32_t>(_mm256_movemask_epi8(everyFrameFails));
+        bits |= static_cast<uint64_t>(~fails) << (32 * h);
     }
     return bits;
 }
