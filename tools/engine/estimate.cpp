@@ -113,7 +113,7 @@ struct SampleRun {
     double seconds = 0;
 };
 
-SampleRun runSample(const SamplePieces& pieces, std::size_t count, int threads,
+SampleRun runSample(const UnitSource& pieces, std::size_t count, int threads,
                     std::optional<std::chrono::milliseconds> budget, const tarn::SieveUse& sieve) {
     OutputFile discard("/dev/null", OutputFile::Mode::Replace);
     NoProgress quiet;
@@ -202,6 +202,10 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     // sample pays every cost a unit pays. No piece starts after the budget;
     // the ones running finish and count.
     const SamplePieces pieces(units, range);
+    // A first short run, not counted: a process's first units pay for its
+    // line blocks' pages and the threads' heaps (a first run of the year's
+    // sample took 1.16 times as long as the same pieces again).
+    runSample(pieces, pieces.count(), e.threads, budget / 8, {});
     const SampleRun plain = runSample(pieces, pieces.count(), e.threads, budget,
                                       tarn::SieveUse{.markHits = sieve ? &*sieve : nullptr});
     e.sampleSeconds = plain.seconds;
