@@ -108,7 +108,9 @@ private:
     Seed nextSieved() {
         const uint64_t ordinal = ordinal_++;
         if (hitTaken_ == hitCount_ && ordinal >= produced_) findHits();
-        if (hitTaken_ == hitCount_ || hitOrdinals_[hitTaken_] != ordinal) return {0, nullptr, 0, 0};
+        if (hitTaken_ == hitCount_) return {0, nullptr, 0, 0};
+        TARN_CHECK(hitOrdinals_[hitTaken_] >= ordinal);  // skips never pass a seed that passes the sieve
+        if (hitOrdinals_[hitTaken_] != ordinal) return {0, nullptr, 0, 0};
         const std::size_t i = hitTaken_++;
         return {hitSeeds_[i], &mt_[i], hitKeys_[i], hitTimer0s_[i]};
     }
