@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 
 #include "cli/build_commit.hpp"
@@ -53,15 +52,17 @@ void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, 
     cmd.add_flag("--force", limits.force, forceHelp);
 }
 
-// The --sieve option of search and check.
+// The --sieve option of search and check. Its words are listed as --format's
+// are, so that the help and the completions show them.
 void addSieveOption(CLI::App& cmd, SieveChoice& choice) {
-    const std::map<std::string, SieveChoice> names{
-        {"auto", SieveChoice::Auto}, {"always", SieveChoice::Always}, {"never", SieveChoice::Never}};
-    cmd.add_option("--sieve", choice,
-                   "an iv or iv-pid search first builds a 528 MB sieve of the MT19937 seeds that can give a line: "
-                   "auto (when the estimate says it pays; default), always, never")
-        ->transform(CLI::CheckedTransformer(names, CLI::ignore_case))
-        ->type_name("WHEN");
+    cmd.add_option_function<std::string>(
+           "--sieve",
+           [&choice](const std::string& word) {
+               choice = word == "always" ? SieveChoice::Always : word == "never" ? SieveChoice::Never : SieveChoice::Auto;
+           },
+           "an iv or iv-pid search first builds a 528 MB sieve of the MT19937 seeds that can give a line: "
+           "auto (when the estimate says it pays; default), always, never")
+        ->transform(CLI::IsMember({"auto", "always", "never"}, CLI::ignore_case));
 }
 
 // The limits into `limits`; the message of a value that is none, or "".
