@@ -316,12 +316,18 @@ TEST(FreeSpace, TheRoomOfTheOutputsFileSystemIsCheckedUnlessForced) {
 
 TEST(Help, EverySubcommandShowsItsOptionsAndAnExampleAndReadsNoFile) {
     Scratch dir;
-    for (const char* sub : {"search", "check", "example", "fields", "show", "merge"}) {
+    for (const char* sub : {"search", "check", "example", "fields", "show", "merge", "serve", "completion"}) {
         const Outcome o = runTarn(dir, {sub, "--help"});
         EXPECT_EQ(o.status, 0) << sub;
         EXPECT_NE(o.out.find("Usage: tarn " + std::string(sub)), std::string::npos) << o.out;
         EXPECT_NE(o.out.find("Example: tarn " + std::string(sub)), std::string::npos) << o.out;
+        // Values are named by words, not by the parser's types and checks.
+        for (const char* artifact : {"{", "TEXT", "INT", "REQUIRED", " in ["})
+            EXPECT_EQ(o.out.find(artifact), std::string::npos) << artifact << " in\n" << o.out;
     }
+    const std::string search = runTarn(dir, {"search", "--help"}).out;
+    for (const char* shown : {"--csv-bom,--no-csv-bom  ", "--format txt|csv  ", "-j,--threads N  ", "\n  REQUEST  "})
+        EXPECT_NE(search.find(shown), std::string::npos) << shown << " in\n" << search;
     EXPECT_FALSE(fs::exists(dir / "result.txt"));
     const Outcome version = runTarn(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -1010,9 +1016,16 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
     const std::vector<Case> cases = {
         {{"search", iv, "--colour"}, "tarn: the following argument was not expected: --colour", "Usage: tarn search "},
         {{"search", iv, "--format", "xml"}, "xml", "Usage: tarn search "},
-        {{"show"}, "tarn: FILE is required", "Usage: tarn show "},
+        // A missing positional names what was given in its place.
+        {{"show"}, "tarn: FILE is required: nothing was given after `tarn show`", "Usage: tarn show "},
+        {{"show", "--english", "--limit", "3"}, "tarn: FILE is required; given only: --english --limit 3",
+         "Usage: tarn show "},
         {{"show", "r.txt", "--limit", "many"}, "many", "Usage: tarn show "},
-        {{"merge", "out.txt"}, "tarn: SHARD is required", "Usage: tarn merge "},
+        // A negative count is refused, not read as a huge unsigned one.
+        {{"show", "r.txt", "--limit", "-3"}, "--limit: -3: a count is a whole number, 0 or more", "Usage: tarn show "},
+        {{"show", "r.txt", "--offset=-1"}, "--offset: -1: a count is a whole number", "Usage: tarn show "},
+        {{"check", iv, "--threads", "-2"}, "--threads", "Usage: tarn check "},
+        {{"merge", "out.txt"}, "tarn: SHARD is required; given only: out.txt", "Usage: tarn merge "},
         {{"merge", "out.txt", "a.txt", "--format", "xls"}, "xls", "Usage: tarn merge "},
         {{"completion", "fish"}, "fish", "Usage: tarn completion "},
         {{}, "tarn: a subcommand is required", "Usage: tarn "},
@@ -1031,6 +1044,22 @@ TEST(Options, ErrorsCarryThePrefixAndTheUsageLine) {
     const Outcome english = runTarn(dir, {"search", iv, "--english"});
     EXPECT_EQ(english.status, 2);
     EXPECT_NE(english.err.find("--format csv"), std::string::npos) << english.err;
+}
+
+// A word that starts with '/' is a path, never an option in Windows' style
+// (the parser is the one tarn.exe uses; .ci/windows-tarn.sh runs it there).
+TEST(Options, AWordStartingWithASlashIsAPath) {
+    Scratch dir;
+    const std::string request = (dir / "iv.json").string(), output = (dir / "r.txt").string();
+    ASSERT_EQ(request.front(), '/');
+    fs::copy_file(kRequests / "iv.json", request);
+    const Outcome check = runTarn(dir, {"check", request});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const Outcome search = runTarn(dir, {"search", request, "-o", output, "-q"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    const Outcome show = runTarn(dir, {"show", output, "--limit", "2"});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(lineCount(show.out), 3u) << show.out;
 }
 
 TEST(Options, DashAsTheOutputIsStandardOutput) {

@@ -2,6 +2,7 @@
 // fields, show, merge and completion; see `tarn --help` and `tarn SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "cli/build_commit.hpp"
 #include "cli/fields_command.hpp"
+#include "cli/help_formatter.hpp"
 #include "cli/kernel_choice.hpp"
 #include "cli/search_command.hpp"
 #include "cli/shell_completion.hpp"
@@ -41,6 +43,16 @@ bool parseShard(const std::string& text, int& k, int& n) {
     return std::sscanf(text.c_str(), "%d%c%d%c", &k, &slash, &n, &extra) == 3 && slash == '/' && n >= 1 && k >= 1 &&
            k <= n;
 }
+
+// A count of lines: digits only. An unsigned option would take "-3" as
+// 2^64 - 3, and so show every line.
+const CLI::Validator kCount(
+    [](const std::string& text) -> std::string {
+        if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return "";
+        return text + ": a count is a whole number, 0 or more";
+    },
+    "");
 
 // The --max-time and --max-size options of search and check.
 void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits,
@@ -128,8 +140,19 @@ int usageError(const CLI::App& at, const std::string& message) {
     return kUsage;
 }
 
-// A parse error of CLI11, told of the subcommand it was found in.
-int usageError(const CLI::App& app, const CLI::ParseError& e) {
+// A parse error of CLI11, told of the subcommand it was found in. `words`
+// are the arguments after the program's name.
+// The words after a subcommand's name, as a missing positional's message
+// quotes them.
+std::string givenInstead(const std::vector<std::string>& words, const std::string& subcommand) {
+    const auto at = std::find(words.begin(), words.end(), subcommand);
+    if (at == words.end() || at + 1 == words.end()) return ": nothing was given after `tarn " + subcommand + "`";
+    std::string given;
+    for (auto w = at + 1; w != words.end(); ++w) given += (given.empty() ? "" : " ") + *w;
+    return "; given only: " + given;
+}
+
+int usageError(const CLI::App& app, const CLI::ParseError& e, const std::vector<std::string>& words) {
     const auto parsed = app.get_subcommands();
     const CLI::App* at = parsed.empty() ? &app : parsed.back();
     // A first word that names no subcommand is named as such rather than
@@ -146,6 +169,10 @@ int usageError(const CLI::App& app, const CLI::ParseError& e) {
                                    (near ? "; did you mean " + *near + "?" : ""));
     }
     std::string what = e.what();
+    // "FILE is required": with what was given in its place, since a word
+    // the parser took for something else is the likely cause.
+    if (e.get_name() == "RequiredError" && what.ends_with(" is required") && at != &app)
+        what += givenInstead(words, at->get_name());
     // "The following argument..." reads as "tarn: the following ...";
     // "REQUEST is required" keeps its name.
     if (!what.empty() && std::isupper(static_cast<unsigned char>(what[0])) &&
@@ -191,6 +218,12 @@ int main(int argc, char** argv) {
     CLI::App app{"tarn: searches start-up conditions for wanted random numbers, on every core", "tarn"};
     app.set_version_flag("--version", versionText, "print the version, the commit and the CPU kernels in use");
     app.require_subcommand(1);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
+    // A word that starts with '/' is a path on every system ("/home/me/iv.toml"
+    // under Wine too), never an option in Windows' style; subcommands made
+    // from here on inherit it.
+    app.allow_windows_style_options(false);
     app.footer("Example: tarn search examples/iv.toml --output iv.txt\nRun tarn SUBCOMMAND --help for its options.");
 
     SearchOptions search;
@@ -249,8 +282,8 @@ int main(int argc, char** argv) {
         ->required();
     showCmd->add_flag("--csv", show.csv, "print UTF-8 CSV instead, for spreadsheets");
     showCmd->add_flag("--english", show.rows.english, "English column names, natures and types");
-    showCmd->add_option("--offset", show.rows.offset, "skip the first N lines after the header")->type_name("N");
-    showCmd->add_option("--limit", show.rows.limit, "show at most N lines after the header")->type_name("N");
+    showCmd->add_option("--offset", show.rows.offset, "skip the first N lines after the header")->type_name("N")->check(kCount);
+    showCmd->add_option("--limit", show.rows.limit, "show at most N lines after the header")->type_name("N")->check(kCount);
     showCmd->footer("Example: tarn show result.txt --english --limit 20");
 
     std::string mergeOutput;
@@ -270,10 +303,11 @@ int main(int argc, char** argv) {
     tarn_web::ServeOptions serve;
     auto* serveCmd = app.add_subcommand("serve", "serve the whole search as a page in the browser, on this machine");
     serveCmd->add_option("--port", serve.port, "port (default 8421, or the next free one)")->check(CLI::Range(1, 65535));
-    serveCmd->add_option("--data", serve.dataDir, "folder of the jobs (default ./tarn-data)");
+    serveCmd->add_option("--data", serve.dataDir, "folder of the jobs (default ./tarn-data)")->type_name("DIR");
     serveCmd->add_option("-j,--threads", serve.threads, "threads of a search (default: every CPU)")
         ->check(CLI::Range(1, 4096));
-    serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)");
+    serveCmd->add_option("--listen", serve.listen, "address to listen on (default 127.0.0.1; another one warns)")
+        ->type_name("ADDR");
     serveCmd->add_flag("--open", serve.open, "open the page in the default browser");
     serveCmd->footer("Example: tarn serve --open");
     std::string shell;
@@ -287,7 +321,8 @@ int main(int argc, char** argv) {
         app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        return usageError(app, e);
+        const std::vector<std::string> words(arguments.argv() + 1, arguments.argv() + arguments.argc());
+        return usageError(app, e, words);
     }
 
     try {
