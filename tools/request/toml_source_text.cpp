@@ -1,6 +1,7 @@
 #include "request/toml_source_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "request/request_fields.hpp"
 
@@ -89,6 +90,48 @@ std::string remedy(std::string_view description, const RequestField* field, std:
     return std::string(what);
 }
 
+// The brackets a line opens and leaves open (negative: closes more), outside
+// strings; `line` is without its comment.
+int openBrackets(std::string_view line) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\' && quote == '"') ++i;
+            else if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else {
+            depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        }
+    }
+    return depth;
+}
+
+// A table header ("[time]", "[[x]]"), as against a line of a nested array.
+bool isTableHeader(std::string_view written) {
+    std::size_t i = 0;
+    while (i < written.size() && written[i] == '[') ++i;
+    return i > 0 && i < written.size() &&
+           (std::isalpha(static_cast<unsigned char>(written[i])) || written[i] == '_' || written[i] == '"');
+}
+
+// The line of an array that a line before `line` opened and never closed
+// (`minutes = [0, 59`), so that the parser read on into `line`; 0 when the
+// lines before are whole.
+std::size_t unclosedArrayBefore(const SourceText& source, std::size_t line) {
+    int depth = 0;
+    for (std::size_t n = line; n-- > 1;) {
+        const std::string text = source.line(n);
+        const std::string_view written = trimmed(withoutComment(text));
+        if (isTableHeader(written)) return 0;
+        depth += openBrackets(written);
+        if (written.find('=') != std::string_view::npos) return depth > 0 ? n : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 SourceText::SourceText(std::string_view text) {
@@ -129,6 +172,13 @@ std::string SourceText::tableBefore(std::size_t number) const {
 }
 
 std::string explainTomlParseError(const SourceText& source, std::size_t line, std::string_view description) {
+    // An array left open is found only where the next field begins: the
+    // message names the line of the array.
+    if (contains(description, "closing ']'"))
+        if (const std::size_t opened = unclosedArrayBefore(source, line))
+            return explainTomlParseError(source, opened,
+                                         "the array is not closed: end it with ] (line " + std::to_string(line) +
+                                             " was read as more of it)");
     const std::string text = source.line(line);
     const std::string_view written = trimmed(withoutComment(text));
     const std::string where = "line " + std::to_string(line) + ": ";
