@@ -219,7 +219,7 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
          [](const Scratch& d) { writeFile(d / "in", "[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[time]\nhours = 25\n"); },
          "in"},
         {"a bad JSON request on standard input", {"check", "-"}, 2, "tarn: standard input: timer0Min = 9",
-         [](const Scratch& d) { writeFile(d / "in", "  {\"timer0Min\": 9}"); }, "in"},
+         [](const Scratch& d) { writeFile(d / "in", R"(  {"dateRange": [13, 1, 2, 13, 1, 2], "timer0Min": 9, "timer0Max": 8})"); }, "in"},
         {"an empty standard input", {"check", "-"}, 2, "standard input: dates.from is missing",
          [](const Scratch& d) { writeFile(d / "in", ""); }, "in"},
         // Everything that can fail before the first line is tried before the

@@ -313,6 +313,16 @@ const std::vector<BadRequest>& badRequests() {
          json(R"("keyRules": [1,1,1,1,1,1,1,1,1,1,256])"),
          {"keyRules[10] = 256", "0 to 255"}},
         {"JSON: not an object", false, "[1, 2]", {"JSON object"}},
+        // Without days or Timer0 values a request is far more likely a mistake.
+        {"JSON: an empty object",
+         false,
+         "{}",
+         {"an incomplete request: dateRange, timer0Min and timer0Max are missing"}},
+        {"JSON: one end of the Timer0 range",
+         false,
+         R"({"dateRange": [13, 1, 2, 13, 1, 2], "timer0Min": 3193})",
+         {"an incomplete request: timer0Max is missing"},
+         {"dateRange"}},
         {"JSON: not JSON", false, "{\"timer0Min\": ", {"not JSON: line 1, column "}, {"json.exception", "parse error"}},
         {"TOML: not TOML", true, "mode = \n", {"line 1: mode = : the value after = is missing"}},
         // Text the parsers would misread.

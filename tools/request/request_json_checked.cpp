@@ -188,6 +188,25 @@ std::string parseErrorText(const std::string& text, const nlohmann::json::parse_
     return "not JSON: " + std::string(what);
 }
 
+// What the TOML form requires too: the days and the Timer0 values. Left to
+// timecalc's defaults (2013-01-01, Timer0 0) they search one value the
+// console almost surely never had, so a request without them is far more
+// likely a mistake (`{}`, a file cut short) than a wish: refused, naming
+// every one that is missing.
+constexpr std::array<std::string_view, 3> kRequired = {"dateRange", "timer0Min", "timer0Max"};
+
+std::string missingRequired(const nlohmann::json& request) {
+    std::vector<std::string_view> missing;
+    for (const std::string_view name : kRequired)
+        if (!request.contains(name)) missing.push_back(name);
+    if (missing.empty()) return "";
+    std::string names;
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        names.append(i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ").append(missing[i]);
+    return "an incomplete request: " + names + (missing.size() == 1 ? " is" : " are") +
+           " missing (a request names the days and the Timer0 values it searches)";
+}
+
 }  // namespace
 
 bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error) {
@@ -227,6 +246,12 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
         }
     } catch (const std::runtime_error& e) {
         error = e.what();
+        return false;
+    }
+    // Before the checks, which would judge the defaults in the place of
+    // what is missing ("timer0Min = 3193, timer0Max = 0").
+    if (const std::string missing = missingRequired(j); !missing.empty()) {
+        error = missing;
         return false;
     }
     if (!checkRequest(read, error)) return false;

@@ -11,7 +11,7 @@
 namespace tarn_tools {
 
 // Parses and checks (checkRequest); false with one message naming the
-// parameter on failure. The six cells may be given, as the conformance
+// parameter on failure. dateRange, timer0Min and timer0Max must be given. The six cells may be given, as the conformance
 // vectors do, and are ignored: the front end owns them.
 bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error);
 
