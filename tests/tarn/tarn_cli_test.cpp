@@ -368,6 +368,41 @@ TEST(Fields, ListsTheFieldsAModeReadsFromTheReadersTable) {
     EXPECT_NE(unknown.err.find("did you mean \"window\"?"), std::string::npos) << unknown.err;
 }
 
+// On a terminal the list fits its width (one block a field when the table is
+// wider), and goes through $PAGER when longer than the screen.
+TEST(Fields, FitsTheTerminalAndPagesWhenLonger) {
+    Scratch dir;
+    const std::string table = runTarn(dir, {"fields", "iv"}).out;
+    const auto widest = [](const std::string& text) {
+        std::size_t most = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            most = std::max(most, static_cast<std::size_t>(std::count_if(
+                                      line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; })));
+        }
+        return most;
+    };
+    ASSERT_GT(widest(table), 120u);
+    for (const unsigned short columns : {static_cast<unsigned short>(40), static_cast<unsigned short>(80)}) {
+        const Outcome o = runTarnOnTerminal(dir, {"fields", "iv"}, {{"PAGER", ""}}, 500, columns);
+        if (o.status == -1) GTEST_SKIP() << "no pseudo-terminal here";
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_LE(widest(o.out), columns) << o.out;
+        for (const char* shown : {"[dates] from\r\n", "[ivs] H\r\n", "[timer0] range\r\n    hex range"})
+            EXPECT_NE(o.out.find(shown), std::string::npos) << shown << " at " << columns << " columns:\n" << o.out;
+    }
+    // Wide enough for the table: the table, as into a pipe.
+    const Outcome wide = runTarnOnTerminal(dir, {"fields", "iv"}, {{"PAGER", ""}}, 500, 2000);
+    std::string unwrapped = wide.out;
+    for (std::size_t at; (at = unwrapped.find("\r\n")) != std::string::npos;) unwrapped.erase(at, 1);
+    EXPECT_EQ(unwrapped, table);
+    const Outcome paged = runTarnOnTerminal(dir, {"fields", "iv"}, {{"PAGER", "cat > paged.txt"}}, 10, 80);
+    EXPECT_EQ(paged.status, 0) << paged.err;
+    EXPECT_EQ(paged.out, "");
+    EXPECT_NE(readFile(dir / "paged.txt").find("[dates] from\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // tarn merge refuses what would not give the single run's file, naming the
 // shard at fault.

@@ -1,9 +1,11 @@
 #include "cli/fields_command.hpp"
 
+#include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
+#include "cli/paged_output.hpp"
+#include "cli/terminal_size.hpp"
 #include "common/nearest_name.hpp"
 #include "common/terminal_text.hpp"
 #include "request/request_fields.hpp"
@@ -28,9 +30,11 @@ int fieldsCommand(const std::string& mode) {
             return 2;
         }
     }
-    std::cout << requestFieldsText(chosen);
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    // On a terminal: fitted to its width, and paged when longer than it.
+    const auto terminal = terminalSize(stdout);
+    const std::string text = requestFieldsText(chosen, terminal ? std::optional(terminal->columns) : std::nullopt);
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return writePaged(terminal && lines + 1 > terminal->rows, [&text](std::ostream& out) { out << text; });
 }
 
 }  // namespace tarn_cli

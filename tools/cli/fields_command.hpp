@@ -6,7 +6,8 @@
 
 namespace tarn_cli {
 
-// Prints the table for MODE (every field when MODE is empty); an unknown
+// Prints the table for MODE (every field when MODE is empty), on a terminal
+// fitted to its width and paged when longer than its screen; an unknown
 // mode is refused with the list of modes (exit 2).
 int fieldsCommand(const std::string& mode);
 

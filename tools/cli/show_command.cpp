@@ -1,10 +1,9 @@
 #include "cli/show_command.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
-#include "cli/pager.hpp"
+#include "cli/paged_output.hpp"
 #include "cli/terminal_size.hpp"
 #include "common/console.hpp"
 #include "common/terminal_text.hpp"
@@ -33,23 +32,9 @@ int showCommand(const ShowOptions& o) {
     std::size_t lines = 0;
     // The last row of the screen is the shell's prompt.
     const bool longerThanScreen = !table.knownLineCount(lines) || (terminal && lines + 1 > terminal->rows);
-    if (terminal && longerThanScreen) {
-        if (auto pager = Pager::start()) {
-            table.write(pager->stream());
-            const int status = pager->finish();
-            if (table.lastLineCut()) noteCutLine(o.path);
-            if (status == 127) {
-                std::fprintf(stderr, "tarn: the pager \"%s\" was not found; set PAGER to another, or to nothing for none\n",
-                             std::getenv("PAGER") != nullptr ? std::getenv("PAGER") : "less");
-                return 1;
-            }
-            return 0;
-        }
-    }
-    table.write(std::cout);
-    std::cout.flush();
+    const int status = writePaged(terminal && longerThanScreen, [&table](std::ostream& out) { table.write(out); });
     if (table.lastLineCut()) noteCutLine(o.path);
-    return std::cout ? 0 : 1;
+    return status;
 }
 
 }  // namespace tarn_cli

@@ -109,6 +109,10 @@ inline std::span<const std::string_view> requestKeyNames() { return kKeyNames; }
 // The fields a mode reads (every field without a mode) as the aligned text
 // table `tarn fields` prints: section, field, type, unit, range, default, help.
 std::string requestFieldsText(std::optional<RequestMode> mode);
+// The same fitted to a terminal of `width` columns: the table when it fits,
+// else one block a field (its name, then what it takes and its help,
+// indented and wrapped). Without a width, the table.
+std::string requestFieldsText(std::optional<RequestMode> mode, std::optional<std::size_t> width);
 
 // The markdown table of one section's fields, as docs/requests.md shows it.
 std::string requestFieldsMarkdown(std::string_view section);

@@ -43,7 +43,55 @@ bool sameRow(const RequestField& a, const RequestField& b) {
            a.readWhen == b.readWhen;
 }
 
+// `text` in lines of at most `width` columns, each after `indent` spaces,
+// broken at spaces (a word longer than a line keeps a line of its own).
+std::string wrapped(const std::string& text, std::size_t width, std::size_t indent) {
+    const std::size_t room = width > indent ? width - indent : 1;
+    std::string out, line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && columns(line) + 1 + columns(word) > room) {
+            out += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+    return out;
+}
+
+// One field a block, for a terminal too narrow for the table: its name,
+// then what it takes and its help, indented and wrapped to `width`.
+std::string fieldBlock(const RequestField& f, std::size_t width) {
+    std::string name = f.section.empty() ? std::string(f.name) : sectionText(f.section) + " " + std::string(f.name);
+    std::string takes(fieldTypeName(f.type));
+    if (!f.unit().empty()) takes += " (" + f.unit() + ")";
+    if (!f.rangeText().empty()) takes += ": " + f.rangeText();
+    const std::string byDefault = f.defaultText();
+    if (byDefault == "required") takes += "; required";
+    else if (!byDefault.empty()) takes += "; default " + byDefault;
+    return name + "\n" + wrapped(takes, width, 4) + wrapped(helpWithCondition(f), width, 4);
+}
+
 }  // namespace
+
+std::string requestFieldsText(std::optional<RequestMode> mode, std::optional<std::size_t> width) {
+    const std::string table = requestFieldsText(mode);
+    std::size_t widest = 0;
+    for (std::size_t start = 0, end; start < table.size(); start = end + 1) {
+        end = table.find('\n', start);
+        widest = std::max(widest, columns(table.substr(start, end - start)));
+    }
+    if (!width || widest <= *width) return table;
+    std::string text;
+    for (const RequestField& f : requestFields())
+        if (readBy(f, mode)) text += fieldBlock(f, *width);
+    return text;
+}
 
 std::string requestFieldsText(std::optional<RequestMode> mode) {
     using Row = std::array<std::string, 7>;
