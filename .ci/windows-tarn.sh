@@ -7,7 +7,8 @@
 #     byte for byte the Linux tarn's;
 #   - a request saved as Notepad and PowerShell save it (CRLF, byte order
 #     mark, UTF-8 or UTF-16);
-#   - a request and an output in folders and files with non-ASCII names;
+#   - a request and an output in folders and files with non-ASCII names,
+#     and named by paths that start with / (never taken for options);
 #   - a search stopped by Ctrl-C (and Ctrl-Break where Wine delivers it),
 #     sent by tests/windows/send-console-stop.exe, then resumed;
 #   - tarn merge of shards made by the other system, both ways;
@@ -118,6 +119,14 @@ same typical.linux.txt "$folder/結果 é.txt" "an output with a non-ASCII name"
   { echo "windows-tarn: no journal or CSV beside the non-ASCII output: $(ls "$folder")"; exit 1; }
 win show "$folder/結果 é.txt" >named.table
 same typical.linux.table named.table "tarn show of a non-ASCII path"
+
+# --- a word that starts with / is a path, never a Windows-style option --------
+step "paths that start with /"
+win check "$work/typical.toml" >/dev/null
+win search "$work/typical.toml" -o "$work/slash.txt" -q
+same typical.linux.txt slash.txt "tarn search of a / path"
+win show "$work/slash.txt" >slash.table
+same typical.linux.table slash.table "tarn show of a / path"
 
 # --- stopped by a console event, then resumed --------------------------------
 # Sixty days of the typical shape: long enough to be stopped partway.
