@@ -148,6 +148,7 @@ JobStore::JobStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         if (entry.is_directory() && isJobId(tarn_tools::utf8String(entry.path().filename()))) load(entry.path(), broken);
     std::sort(jobs_.begin(), jobs_.end(), [](const JobInfo& a, const JobInfo& b) { return a.sequence < b.sequence; });
     if (!broken.empty()) {
+        std::sort(broken.begin(), broken.end());
         std::string line = "job files that cannot be read are set aside as job.json.broken, their jobs listed as damaged:";
         for (std::size_t i = 0; i < broken.size(); ++i) line += (i == 0 ? " " : "; ") + broken[i];
         warnings_.push_back(line);
