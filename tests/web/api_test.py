@@ -533,7 +533,7 @@ class JobStore(unittest.TestCase):
             (dict(GOOD_JOB, state="exploded"), '"state" is not one of a job'),
             (dict(GOOD_JOB, id="ffffffffffffffff"), '"id" is not its folder\'s'),
             ({k: v for k, v in GOOD_JOB.items() if k != "mode"}, 'no "mode"'),
-            (None, "it is missing"),
+            (None, "it is missing"), ("folder", "it cannot be read"),
         ]
         with tempfile.TemporaryDirectory() as folder:
             data = os.path.join(folder, "data")
@@ -543,7 +543,9 @@ class JobStore(unittest.TestCase):
                 os.makedirs(os.path.join(data, "jobs", job_id))
                 if isinstance(content, dict):
                     content = json.dumps(dict(content, id=content["id"] or job_id))
-                if content is not None:
+                if content == "folder":
+                    os.mkdir(os.path.join(data, "jobs", job_id, "job.json"))
+                elif content is not None:
                     with open(os.path.join(data, "jobs", job_id, "job.json"), "w") as f:
                         f.write(content)
                 ids[job_id] = reason

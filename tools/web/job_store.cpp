@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <system_error>
 #include <type_traits>
 
 #include "common/utf8_path.hpp"
@@ -100,13 +101,19 @@ std::optional<JobInfo> jobFromText(const std::string& text, const std::string& f
     return j;
 }
 
-// The whole of a file, or nullopt when it cannot be read.
+// The whole of a regular file, or nullopt when it cannot be read.
 std::optional<std::string> fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string relativeFolder(const std::string& id) { return "jobs/" + id; }
@@ -145,7 +152,13 @@ JobStore::JobStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
     makePrivateFolder(dataDir_ / "jobs");
     std::vector<std::string> broken;
     for (const auto& entry : fs::directory_iterator(dataDir_ / "jobs"))
-        if (entry.is_directory() && isJobId(tarn_tools::utf8String(entry.path().filename()))) load(entry.path(), broken);
+        if (entry.is_directory() && isJobId(tarn_tools::utf8String(entry.path().filename()))) try {
+                load(entry.path(), broken);
+            } catch (const std::system_error& e) {
+                // A job whose files cannot be read or written is one job
+                // lost, not the server.
+                setAside(entry.path(), "it cannot be used: " + e.code().message(), broken);
+            }
     std::sort(jobs_.begin(), jobs_.end(), [](const JobInfo& a, const JobInfo& b) { return a.sequence < b.sequence; });
     if (!broken.empty()) {
         std::sort(broken.begin(), broken.end());
@@ -153,6 +166,19 @@ JobStore::JobStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         for (std::size_t i = 0; i < broken.size(); ++i) line += (i == 0 ? " " : "; ") + broken[i];
         warnings_.push_back(line);
     }
+}
+
+void JobStore::setAside(const fs::path& folder, const std::string& problem, std::vector<std::string>& broken) {
+    const std::string id = tarn_tools::utf8String(folder.filename());
+    std::error_code ec;
+    if (fs::exists(folder / "job.json", ec)) fs::rename(folder / "job.json", folder / "job.json.broken", ec);
+    broken.push_back(relativeFolder(id) + "/job.json (" + problem + ")");
+    JobInfo damaged;
+    damaged.id = id;
+    damaged.state = JobState::Damaged;
+    damaged.message = "its job.json could not be read (" + problem + "); its files are in " + relativeFolder(id) +
+                      " of the data folder";
+    jobs_.push_back(damaged);
 }
 
 void JobStore::load(const fs::path& folder, std::vector<std::string>& broken) {
@@ -168,17 +194,7 @@ void JobStore::load(const fs::path& folder, std::vector<std::string>& broken) {
     } else {
         problem = "it cannot be read";
     }
-    if (!job) {
-        if (fs::exists(file, ec)) fs::rename(file, folder / "job.json.broken", ec);
-        broken.push_back(relativeFolder(id) + "/job.json (" + problem + ")");
-        JobInfo damaged;
-        damaged.id = id;
-        damaged.state = JobState::Damaged;
-        damaged.message = "its job.json could not be read (" + problem + "); its files are in " + relativeFolder(id) +
-                          " of the data folder";
-        jobs_.push_back(damaged);
-        return;
-    }
+    if (!job) return setAside(folder, problem, broken);
     if (job->state == JobState::Running) {
         // Ahead of the queue still: it was taken from it before any job now in it.
         job->state = JobState::Queued;

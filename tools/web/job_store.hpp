@@ -66,6 +66,7 @@ public:
 private:
     void save(const JobInfo& info) const;
     void load(const std::filesystem::path& folder, std::vector<std::string>& broken);
+    void setAside(const std::filesystem::path& folder, const std::string& problem, std::vector<std::string>& broken);
     std::filesystem::path dataDir_;
     std::vector<std::string> warnings_;
     mutable std::mutex mutex_;
