@@ -355,6 +355,10 @@ class StolenCredential(BrowserCase):
         until(lambda: self.by_id("mode").find_elements(By.TAG_NAME, "option"), what="the form again")
         until(lambda: self.by_id("jobs-empty").is_displayed(), what="the job list again")
         self.assertFalse(self.driver.find_elements(By.ID, "no-token"))
+        # Without it (another tab, a stale token) the page says where it is.
+        self.driver.execute_script("sessionStorage.clear()")
+        self.driver.refresh()
+        self.assertIn("Open the address that tarn serve printed", until(lambda: self.by_id("no-token").text))
 
 
 class Summary(unittest.TextTestResult):

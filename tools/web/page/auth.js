@@ -16,11 +16,24 @@ const Auth = (() => {
   }
   const token = () => sessionStorage.getItem(key) || "";
 
-  function call(path, options) {
+  // Said at the top of the page when there is no token, or the server
+  // refuses it (a tab kept from an earlier start of the server).
+  function askForTheAddress() {
+    if (document.getElementById("no-token")) return;
+    const note = document.createElement("p");
+    note.id = "no-token";
+    note.className = "message";
+    note.textContent = "Open the address that tarn serve printed: it carries the access token of this start.";
+    document.body.prepend(note);
+  }
+
+  async function call(path, options) {
     const o = Object.assign({}, options || {});
     o.headers = Object.assign({}, o.headers || {}, { "X-Tarn-Token": token() });
     o.credentials = "omit";
-    return fetch(path, o);
+    const response = await fetch(path, o);
+    if (response.status === 401) askForTheAddress();
+    return response;
   }
 
   // `path` with a fresh ticket for it.
@@ -58,14 +71,7 @@ const Auth = (() => {
     open.remove();
   });
 
-  window.addEventListener("DOMContentLoaded", () => {
-    if (token()) return;
-    const note = document.createElement("p");
-    note.id = "no-token";
-    note.className = "message";
-    note.textContent = "Open the address that tarn serve printed: it carries the access token of this start.";
-    document.body.prepend(note);
-  });
+  window.addEventListener("DOMContentLoaded", () => { if (!token()) askForTheAddress(); });
 
   return { call, events, ticketed };
 })();
