@@ -157,26 +157,31 @@ JobStore::JobStore(fs::path dataDir) : dataDir_(std::move(dataDir)) {
             } catch (const std::system_error& e) {
                 // A job whose files cannot be read or written is one job
                 // lost, not the server.
-                setAside(entry.path(), "it cannot be used: " + e.code().message(), broken);
+                listDamaged(entry.path(), "it cannot be used: " + e.code().message(), broken);
             }
     std::sort(jobs_.begin(), jobs_.end(), [](const JobInfo& a, const JobInfo& b) { return a.sequence < b.sequence; });
     if (!broken.empty()) {
         std::sort(broken.begin(), broken.end());
-        std::string line = "job files that cannot be read are set aside as job.json.broken, their jobs listed as damaged:";
+        std::string line = "job files that cannot be read are set aside as job.json.broken, their jobs listed as "
+                           "damaged:";
         for (std::size_t i = 0; i < broken.size(); ++i) line += (i == 0 ? " " : "; ") + broken[i];
         warnings_.push_back(line);
     }
 }
 
 void JobStore::setAside(const fs::path& folder, const std::string& problem, std::vector<std::string>& broken) {
-    const std::string id = tarn_tools::utf8String(folder.filename());
     std::error_code ec;
     if (fs::exists(folder / "job.json", ec)) fs::rename(folder / "job.json", folder / "job.json.broken", ec);
+    listDamaged(folder, problem, broken);
+}
+
+void JobStore::listDamaged(const fs::path& folder, const std::string& problem, std::vector<std::string>& broken) {
+    const std::string id = tarn_tools::utf8String(folder.filename());
     broken.push_back(relativeFolder(id) + "/job.json (" + problem + ")");
     JobInfo damaged;
     damaged.id = id;
     damaged.state = JobState::Damaged;
-    damaged.message = "its job.json could not be read (" + problem + "); its files are in " + relativeFolder(id) +
+    damaged.message = "its job.json is not usable (" + problem + "); its files are in " + relativeFolder(id) +
                       " of the data folder";
     jobs_.push_back(damaged);
 }

@@ -66,7 +66,10 @@ public:
 private:
     void save(const JobInfo& info) const;
     void load(const std::filesystem::path& folder, std::vector<std::string>& broken);
+    // Renames the folder's job.json to job.json.broken, then lists the job.
     void setAside(const std::filesystem::path& folder, const std::string& problem, std::vector<std::string>& broken);
+    // Lists the folder's job as damaged, for `problem`.
+    void listDamaged(const std::filesystem::path& folder, const std::string& problem, std::vector<std::string>& broken);
     std::filesystem::path dataDir_;
     std::vector<std::string> warnings_;
     mutable std::mutex mutex_;
