@@ -502,6 +502,28 @@ class DataFolder(unittest.TestCase):
                     wanted = 0o700 if os.path.isdir(os.path.join(data, name)) else 0o600
                     self.assertEqual(mode, wanted, f"{name}: {oct(mode)}")
 
+    def test_the_browser_it_opens_keeps_the_users_umask(self):
+        with tempfile.TemporaryDirectory() as folder:
+            record = os.path.join(folder, "umask.txt")
+            stand_in = os.path.join(folder, "xdg-open")
+            with open(stand_in, "w") as f:
+                f.write(f'#!/bin/sh\numask > "{record}"\n')
+            os.chmod(stand_in, 0o755)
+            env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+            old = os.umask(0o022)
+            try:
+                s = TarnServer(TARN, os.path.join(folder, "data"), threads=1, extra=("--open",), env=env).start()
+            finally:
+                os.umask(old)
+            try:
+                deadline = time.monotonic() + 20
+                while not (os.path.exists(record) and os.path.getsize(record)) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+            finally:
+                s.stop()
+            with open(record) as f:
+                self.assertEqual(f.read().strip(), "0022")
+
     def test_a_folder_others_can_read_is_named_at_start(self):
         with tempfile.TemporaryDirectory() as folder:
             data = os.path.join(folder, "data")

@@ -16,6 +16,11 @@
 namespace tarn_web {
 namespace {
 
+// The umask the server was started with, which the browser it starts gets
+// back: only the server's own files are kept private.
+mode_t startMask = 0;
+bool maskChanged = false;
+
 sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -41,6 +46,7 @@ void waitForServeStop() {
 void openInBrowser(const std::string& url) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (maskChanged) ::umask(startMask);
         ::execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -66,7 +72,10 @@ bool secureRandomBytes(unsigned char* bytes, std::size_t count) {
     return true;
 }
 
-void keepNewFilesPrivate() { ::umask(077); }
+void keepNewFilesPrivate() {
+    startMask = ::umask(077);
+    maskChanged = true;
+}
 
 bool makePrivateFolder(const std::filesystem::path& folder) {
     std::error_code ec;
