@@ -9,6 +9,7 @@ import argparse
 import http.client
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -59,26 +60,45 @@ class ServerTest(unittest.TestCase):
 class Refusals(ServerTest):
     def test_token_is_needed_on_every_route(self):
         s = self.server
-        for method, path in [("GET", "/api/jobs"), ("GET", "/api/fields"), ("POST", "/api/check"),
-                             ("GET", "/page/app.js"), ("GET", "/api/events"), ("DELETE", "/api/jobs/0123456789abcdef")]:
-            self.assertEqual(s.request(method, path, token=False)[0], 401, path)
-            self.assertEqual(s.request(method, path, token=False, headers={"X-Tarn-Token": "0" * 32})[0], 401, path)
-            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port}=" + "f" * 32})[0], 401)
-            # The right token under the cookie of another port is not this server's.
-            self.assertEqual(s.request(method, path, token=False, headers={"Cookie": f"tarn_token_{s.port + 1}=" + s.token})[0], 401)
+        for method, path in [("GET", "/api/jobs"), ("GET", "/api/fields"), ("POST", "/api/check"), ("POST", "/api/tickets"),
+                             ("GET", "/api/events"), ("DELETE", "/api/jobs/0123456789abcdef")]:
+            for refused in [{}, {"X-Tarn-Token": "0" * 32}, {"Authorization": "Bearer " + "0" * 32},
+                            {"Authorization": s.token}, {"X-Tarn-Token": s.token[:-1]},
+                            # A cookie opens nothing, not even with the right token
+                            # under the name a server of this port once gave it.
+                            {"Cookie": f"tarn_token_{s.port}=" + s.token}, {"Cookie": "tarn_token=" + s.token}]:
+                self.assertEqual(s.request(method, path, token=False, headers=refused)[0], 401, (path, refused))
+        self.assertEqual(s.request("GET", "/api/jobs", token=False, headers={"Authorization": "Bearer " + s.token})[0], 200)
 
-    def test_url_token_becomes_a_strict_cookie(self):
+    def test_the_page_opens_without_the_token_and_gives_none_away(self):
         s = self.server
-        status, headers, _ = s.request("GET", "/?token=" + s.token, token=False)
-        self.assertEqual(status, 303)
-        self.assertEqual(headers["Location"], "/")
-        cookie = headers["Set-Cookie"]
-        for part in (f"tarn_token_{s.port}=" + s.token, "HttpOnly", "SameSite=Strict"):
-            self.assertIn(part, cookie)
-        self.assertEqual(s.request("GET", "/?token=" + "a" * 32, token=False)[0], 401)
-        status, _, page = s.request("GET", "/", token=False, headers={"Cookie": f"other=1; tarn_token_{s.port + 1}=x; tarn_token_{s.port}=" + s.token})
+        self.assertIn(f"http://127.0.0.1:{s.port}/#token=", s.url)  # the fragment: never sent to a server
+        for path in ["/", "/?token=" + s.token, "/page/app.js", "/page/auth.js"]:
+            status, headers, page = s.request("GET", path, token=False)
+            self.assertEqual(status, 200, path)
+            self.assertNotIn("Set-Cookie", headers)
+            self.assertEqual(headers["Referrer-Policy"], "no-referrer")
+            self.assertNotIn(s.token.encode(), page)
+
+    def test_tickets_open_one_stream_or_download_once(self):
+        s = self.server
+        ticket = lambda path, **kw: s.json("POST", "/api/tickets", {"path": path}, **kw)
+        self.assertEqual(ticket("/api/events", token=False)[0], 401)
+        for path in ["/api/jobs", "/api/tickets", "/api/events?x=1", "/api/jobs/0123456789abcdef/table", "/"]:
+            self.assertEqual(ticket(path)[0], 400, path)
+        status, body = ticket("/api/events")
         self.assertEqual(status, 200)
-        self.assertIn(b"<title>tarn</title>", page)
+        events = "/api/events?ticket=" + body["ticket"]
+        self.assertEqual(s.request("GET", "/api/jobs?ticket=" + body["ticket"], token=False)[0], 401)  # another path
+        self.assertEqual(s.request("GET", events, token=False)[0], 401)  # used up by the try above
+        events = "/api/events?ticket=" + ticket("/api/events")[1]["ticket"]
+        c = http.client.HTTPConnection("127.0.0.1", s.port, timeout=20)
+        c.request("GET", events, headers={"Host": f"127.0.0.1:{s.port}"})
+        r = c.getresponse()
+        self.assertEqual(r.status, 200)
+        self.assertIsNotNone(read_event(r))
+        c.close()
+        self.assertEqual(s.request("GET", events, token=False)[0], 401)  # once only
 
     def test_host_must_name_this_server(self):
         s = self.server
@@ -416,17 +436,210 @@ class Restart(unittest.TestCase):
                 f.write(LONG)
             self.assertEqual(data_bytes, tarn_search(TARN, path, os.path.join(folder, "long.txt")))
 
-    def test_a_job_running_when_the_server_ends_is_resumable(self):
+    def test_the_job_that_was_running_resumes_before_the_one_queued_behind_it(self):
+        running_toml, queued_toml = long_search(96), example("iv")
+        for end in ["stop", "kill"]:  # Ctrl-C, and a crash that leaves "running" in job.json
+            with self.subTest(end=end), tempfile.TemporaryDirectory() as folder:
+                data = os.path.join(folder, "data")
+                s = TarnServer(TARN, data, threads=1).start()
+                running = s.json("POST", "/api/jobs", {"toml": running_toml})[1]["id"]
+                queued = s.json("POST", "/api/jobs", {"toml": queued_toml})[1]["id"]
+                s.wait_for(running, lambda j: j["fraction"] > 0.05)
+                s.stop() if end == "stop" else s.kill()
+                with TarnServer(TARN, data, threads=2) as s:
+                    self.assertIn(s.job(running)["state"], ("queued", "running"))
+                    while (j := s.job(running))["state"] != "finished":
+                        self.assertIn(j["state"], ("queued", "running"))
+                        self.assertEqual(s.job(queued)["state"], "queued")
+                        time.sleep(0.05)
+                    s.wait_for(queued, lambda j: j["state"] == "finished")
+                    _, _, resumed = s.request("GET", f"/api/jobs/{running}/result.txt")
+                    self.assertIn(b"resumes first", s.request("GET", "/", token=False)[2])  # the page says so
+                path = os.path.join(folder, "long.toml")
+                with open(path, "w") as f:
+                    f.write(running_toml)
+                self.assertEqual(resumed, tarn_search(TARN, path, os.path.join(folder, "long.txt")))
+
+
+def modes_under(folder):
+    """{path relative to `folder`: permission bits} of everything in it."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            found[os.path.relpath(path, folder)] = os.stat(path).st_mode & 0o7777
+    return found
+
+
+class DataFolder(unittest.TestCase):
+    def test_every_folder_is_0700_and_every_file_0600_whatever_the_umask(self):
+        for umask in [0o022, 0o000]:
+            with self.subTest(umask=oct(umask)), tempfile.TemporaryDirectory() as folder:
+                data = os.path.join(folder, "data")
+                old = os.umask(umask)
+                try:
+                    s = TarnServer(TARN, data, threads=1).start()
+                finally:
+                    os.umask(old)
+                try:
+                    job_id = s.json("POST", "/api/jobs", {"toml": example("iv")})[1]["id"]
+                    s.wait_for(job_id, lambda j: j["state"] == "finished")
+                    os.remove(os.path.join(data, "jobs", job_id, "result.csv"))  # made again by the download
+                    self.assertEqual(s.request("GET", f"/api/jobs/{job_id}/result.csv")[0], 200)
+                    deadline = time.monotonic() + 30
+                    while not s.json("POST", f"/api/jobs/{job_id}/table", {})[1]["index"]["complete"]:
+                        self.assertLess(time.monotonic(), deadline)
+                        time.sleep(0.1)
+                finally:
+                    s.stop()
+                self.assertEqual(os.stat(data).st_mode & 0o777, 0o700)
+                modes = modes_under(data)
+                job = f"jobs/{job_id}/"
+                self.assertTrue({job + "result.txt", job + "result.csv", job + "job.json", job + "request.toml",
+                                 job + "index"} <= set(modes), sorted(modes))
+                self.assertTrue(any(name.startswith(job + "result.txt.") for name in modes), sorted(modes))  # the journal
+                for name, mode in modes.items():
+                    wanted = 0o700 if os.path.isdir(os.path.join(data, name)) else 0o600
+                    self.assertEqual(mode, wanted, f"{name}: {oct(mode)}")
+
+    def test_the_browser_it_opens_keeps_the_users_umask(self):
+        with tempfile.TemporaryDirectory() as folder:
+            record = os.path.join(folder, "umask.txt")
+            stand_in = os.path.join(folder, "xdg-open")
+            with open(stand_in, "w") as f:
+                f.write(f'#!/bin/sh\numask > "{record}"\n')
+            os.chmod(stand_in, 0o755)
+            env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+            old = os.umask(0o022)
+            try:
+                s = TarnServer(TARN, os.path.join(folder, "data"), threads=1, extra=("--open",), env=env).start()
+            finally:
+                os.umask(old)
+            try:
+                deadline = time.monotonic() + 20
+                while not (os.path.exists(record) and os.path.getsize(record)) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+            finally:
+                s.stop()
+            with open(record) as f:
+                self.assertEqual(f.read().strip(), "0022")
+
+    def test_a_folder_others_can_read_is_named_at_start(self):
+        with tempfile.TemporaryDirectory() as folder:
+            data = os.path.join(folder, "data")
+            os.mkdir(data)
+            os.chmod(data, 0o755)
+            with TarnServer(TARN, data, threads=1) as s:
+                pass
+            self.assertIn(f"warning: other users of this machine can open the data folder {data} (mode 0755)", s.errors)
+            os.chmod(data, 0o700)
+            with TarnServer(TARN, data, threads=1) as s:
+                pass
+            self.assertNotIn("warning", s.errors)
+
+
+GOOD_JOB = {"id": "", "sequence": 1, "mode": "iv", "created": "2027-01-01T00:00:00Z", "state": "finished",
+            "resume": False, "message": "", "fraction": 1.0, "lines": 0, "bytes": 0}
+
+
+class JobStore(unittest.TestCase):
+    def test_a_broken_job_file_is_set_aside_and_its_job_listed_as_damaged(self):
+        truncated = json.dumps(GOOD_JOB)[:40]
+        cases = [  # (what job.json holds, None: no job.json at all; the reason the warning gives)
+            ("[]", "not a JSON object"), ("null", "not a JSON object"), ("", "empty"),
+            (truncated, "not JSON (cut short?)"), ("{]", "not JSON"),
+            (dict(GOOD_JOB, sequence="1"), '"sequence" is of the wrong type'),
+            (dict(GOOD_JOB, state=5), '"state" is of the wrong type'),
+            (dict(GOOD_JOB, lines=-3), '"lines" is of the wrong type'),
+            (dict(GOOD_JOB, resume="no"), '"resume" is of the wrong type'),
+            (dict(GOOD_JOB, state="exploded"), '"state" is not one of a job'),
+            (dict(GOOD_JOB, id="ffffffffffffffff"), '"id" is not its folder\'s'),
+            ({k: v for k, v in GOOD_JOB.items() if k != "mode"}, 'no "mode"'),
+            (None, "it is missing"), ("folder", "it cannot be read"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            data = os.path.join(folder, "data")
+            ids = {}
+            for n, (content, reason) in enumerate(cases + [(dict(GOOD_JOB), None)]):
+                job_id = f"{n + 1:016x}"
+                os.makedirs(os.path.join(data, "jobs", job_id))
+                if isinstance(content, dict):
+                    content = json.dumps(dict(content, id=content["id"] or job_id))
+                if content == "folder":
+                    os.mkdir(os.path.join(data, "jobs", job_id, "job.json"))
+                elif content is not None:
+                    with open(os.path.join(data, "jobs", job_id, "job.json"), "w") as f:
+                        f.write(content)
+                ids[job_id] = reason
+            with TarnServer(TARN, data, threads=1) as s:
+                jobs = {j["id"]: j for j in s.jobs()}
+                self.assertEqual(set(jobs), set(ids))
+                for job_id, reason in ids.items():
+                    job_folder = os.path.join(data, "jobs", job_id)
+                    if reason is None:
+                        self.assertEqual(jobs[job_id]["state"], "finished")
+                        continue
+                    self.assertEqual(jobs[job_id]["state"], "damaged", reason)
+                    self.assertFalse(jobs[job_id]["resumable"])
+                    self.assertIn(f"jobs/{job_id}", jobs[job_id]["message"])
+                    self.assertIn(reason, jobs[job_id]["message"])
+                    self.assertFalse(os.path.exists(os.path.join(job_folder, "job.json")))
+                    self.assertEqual(os.path.exists(os.path.join(job_folder, "job.json.broken")), reason != "it is missing")
+                    self.assertEqual(s.request("POST", f"/api/jobs/{job_id}/resume")[0], 409)
+                damaged = next(i for i, r in ids.items() if r == "empty")
+                self.assertEqual(s.request("DELETE", f"/api/jobs/{damaged}")[0], 200)
+                self.assertFalse(os.path.exists(os.path.join(data, "jobs", damaged)))
+            warnings = [line for line in s.errors.splitlines() if "job.json.broken" in line]
+            self.assertEqual(len(warnings), 1, s.errors)
+            for job_id, reason in ids.items():
+                if reason:
+                    self.assertRegex(warnings[0], re.escape(f"jobs/{job_id}/job.json (") + "[^;]*" + re.escape(reason))
+
+    def test_first_downloads_at_once_make_one_csv_and_errors_name_no_path(self):
         with tempfile.TemporaryDirectory() as folder:
             data = os.path.join(folder, "data")
             with TarnServer(TARN, data, threads=1) as s:
-                _, body = s.json("POST", "/api/jobs", {"toml": LONG})
-                job_id = body["id"]
-                s.wait_for(job_id, lambda j: j["fraction"] > 0.02)
-            with TarnServer(TARN, data, threads=2) as s:
-                j = s.job(job_id)
-                self.assertEqual(j["state"], "stopped")
-                self.assertTrue(j["resumable"])
+                # Some 57,000 lines: a CSV that takes a moment to make.
+                wide = example("iv").replace("range = [0, 10]", "range = [0, 99]")
+                for iv in "HAS":
+                    wide = wide.replace(f"{iv} = [30, 31]", f"{iv} = [20, 31]")
+                job_id = s.json("POST", "/api/jobs", {"toml": wide})[1]["id"]
+                s.wait_for(job_id, lambda j: j["state"] == "finished")
+                csv = os.path.join(data, "jobs", job_id, "result.csv")
+                for _ in range(3):
+                    os.remove(csv)
+                    answers, lock = [], threading.Lock()
+
+                    def download():
+                        answer = s.request("GET", f"/api/jobs/{job_id}/result.csv")
+                        with lock:
+                            answers.append(answer)
+
+                    threads = [threading.Thread(target=download) for _ in range(4)]
+                    for t in threads:
+                        t.start()
+                    for t in threads:
+                        t.join(60)
+                    self.assertEqual([a[0] for a in answers], [200] * 4, [a[2][:200] for a in answers])
+                    self.assertEqual(len({a[2] for a in answers}), 1)
+                    self.assertTrue(answers[0][2].startswith(b"\xef\xbb\xbf"))
+
+                # A CSV that cannot be made (its name taken by a folder) is a 500
+                # that says why in the system's words, without the server's paths.
+                os.remove(csv)
+                os.mkdir(csv)
+                errors = [s.request("GET", f"/api/jobs/{job_id}/result.csv")]
+                self.assertEqual(errors[0][0], 500)
+                errors += [s.request(m, p, b) for m, p, b in [
+                    ("GET", "/api/jobs/0123456789abcdef/result.txt", None), ("POST", "/api/jobs", {"toml": 1}),
+                    ("POST", f"/api/jobs/{job_id}/table", {"sort": 99}), ("GET", "/api/nothing", None),
+                    ("POST", "/api/parse", {"toml": "x = ["}), ("POST", f"/api/jobs/{job_id}/stop", None)]]
+                for status, _, body in errors:
+                    self.assertGreaterEqual(status, 400)
+                    text = body.decode()
+                    for path in [folder, data, os.path.realpath(folder), "/tmp", "/home", "/root"]:
+                        self.assertNotIn(path, text)
+            self.assertIn(os.path.join(data, "jobs", job_id), s.errors)  # the server's own log names it
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ class TarnServer:
         self.port = port or free_port()
         self.process = None
         self.url = self.token = None
+        self.errors = ""  # what it wrote on stderr, once it ended
 
     def start(self):
         self.process = subprocess.Popen(
@@ -38,8 +39,19 @@ class TarnServer:
             self.process.kill()
             raise RuntimeError("tarn serve printed no address: " + line + self.process.stderr.read())
         self.url = match.group(1)
-        self.token = re.search(r"token=([0-9a-f]+)", self.url).group(1)
+        self.token = re.search(r"#token=([0-9a-f]+)$", self.url).group(1)
         return self
+
+    def kill(self):
+        """Ends the server as a crash or a power cut would: SIGKILL. Returns
+        what it wrote on stderr."""
+        self.process.kill()
+        self.process.wait()
+        process, self.process = self.process, None
+        self.errors = process.stderr.read()
+        process.stdout.close()
+        process.stderr.close()
+        return self.errors
 
     def stop(self):
         """Ends the server as Ctrl-C does; raises when it did not end cleanly
@@ -53,11 +65,11 @@ class TarnServer:
                 self.process.wait()
         process, self.process = self.process, None
         if process:
-            errors = process.stderr.read()
+            self.errors = process.stderr.read()
             process.stdout.close()
             process.stderr.close()
             if process.returncode != 0:
-                raise RuntimeError(f"tarn serve ended with status {process.returncode}: {errors}")
+                raise RuntimeError(f"tarn serve ended with status {process.returncode}: {self.errors}")
 
     def request(self, method, path, body=None, headers=None, token=True, host=None, timeout=30):
         """One request on a fresh connection: (status, headers, body bytes)."""

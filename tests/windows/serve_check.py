@@ -107,11 +107,12 @@ def check_open(exe, stopper, scratch):
         with open(opened) as f:
             address = f.read().strip()
         check(address == server.url, f"--open opened {address!r}, not {server.url!r}")
+        # The token rides in the fragment, which no browser sends: the page
+        # itself opens without it.
         path = address[len(f"http://127.0.0.1:{server.port}"):]
-        # The address trades its token for the cookie and sends the browser on to the page.
-        status, headers, _ = server.request("GET", path, token=False)
-        check(status == 303 and server.token in headers.get("Set-Cookie", ""),
-              f"the opened address answered {status} {headers}")
+        check(path == "/#token=" + server.token, f"--open opened {address!r}")
+        status, headers, _ = server.request("GET", "/", token=False)
+        check(status == 200 and "Set-Cookie" not in headers, f"the page answered {status} {headers}")
         with open(trigger, "w") as f:
             f.write("stop")
         try:

@@ -20,8 +20,14 @@ std::string newAccessToken() {
     return token;
 }
 
-AccessGuard::AccessGuard(std::string token, int port, std::vector<std::string> hosts)
-    : token_(std::move(token)), cookieName_(std::string(kTokenCookiePrefix) + std::to_string(port)) {
+bool sameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+AccessGuard::AccessGuard(std::string token, int port, std::vector<std::string> hosts) : token_(std::move(token)) {
     if (token_.size() < 16) throw std::invalid_argument("an access token needs at least 16 characters");
     for (const auto& h : hosts) hostPorts_.push_back(h + ":" + std::to_string(port));
 }
@@ -39,31 +45,13 @@ bool AccessGuard::originAllowed(std::string_view origin) const {
     return hostAllowed(origin.substr(scheme.size()));
 }
 
-bool AccessGuard::tokenMatches(std::string_view candidate) const {
-    if (candidate.size() != token_.size()) return false;
-    unsigned char differ = 0;
-    for (std::size_t i = 0; i < token_.size(); ++i)
-        differ |= static_cast<unsigned char>(candidate[i] ^ token_[i]);
-    return differ == 0;
-}
-
-std::string_view AccessGuard::cookieToken(std::string_view header) const {
-    const std::string_view name = cookieName_;
-    while (!header.empty()) {
-        const std::size_t end = header.find(';');
-        std::string_view pair = header.substr(0, end);
-        header = end == std::string_view::npos ? std::string_view{} : header.substr(end + 1);
-        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
-            return pair.substr(name.size() + 1);
-    }
-    return {};
-}
-
 Access AccessGuard::check(const RequestHeaders& h) const {
     if (!hostAllowed(h.host)) return Access::BadHost;
     if (!originAllowed(h.origin)) return Access::BadOrigin;
-    if (tokenMatches(h.tokenHeader) || tokenMatches(cookieToken(h.cookie))) return Access::Allowed;
+    const std::string_view authorization = h.authorization;
+    const bool bearer = authorization.substr(0, kBearerPrefix.size()) == kBearerPrefix;
+    if (tokenMatches(h.tokenHeader) || (bearer && tokenMatches(authorization.substr(kBearerPrefix.size()))))
+        return Access::Allowed;
     return Access::NoToken;
 }
 

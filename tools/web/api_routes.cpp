@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 #include <toml++/toml.h>
 #include <vector>
@@ -29,10 +30,18 @@ std::shared_ptr<ResultIndex> ApiContext::index(const JobInfo& job) {
     return slot;
 }
 
+std::shared_ptr<std::mutex> ApiContext::csvLock(const std::string& id) {
+    std::lock_guard lock(indexMutex);
+    auto& slot = csvLocks[id];
+    if (!slot) slot = std::make_shared<std::mutex>();
+    return slot;
+}
+
 void ApiContext::dropIndex(const std::string& id) {
     std::shared_ptr<ResultIndex> gone;
     {
         std::lock_guard lock(indexMutex);
+        csvLocks.erase(id);
         const auto it = indexes.find(id);
         if (it == indexes.end()) return;
         gone = std::move(it->second);
@@ -220,17 +229,11 @@ bool parseQuery(const json& body, const ResultIndex& index, const std::vector<Re
     return true;
 }
 
-void addPage(HttpRouter& router, ApiContext& c) {
-    router.get("/", [&c](const HttpRequest& req, HttpResponse& res) {
-        // The URL printed at the start carries the token once: it becomes a
-        // cookie for this origin and the address bar loses it.
-        if (req.hasParam("token")) {
-            if (!c.guard->tokenMatches(req.param("token"))) return sendError(res, 401, "a wrong token");
-            res.setHeader("Set-Cookie", c.guard->cookieName() + "=" + c.guard->token() +
-                                             "; Path=/; HttpOnly; SameSite=Strict");
-            res.setRedirect("/", 303);
-            return;
-        }
+void addPage(HttpRouter& router) {
+    // The page holds no secret and opens without the token: the address
+    // printed at the start carries it in the fragment (#token=...), which
+    // the browser never sends, and the page keeps it from there.
+    router.get("/", [](const HttpRequest&, HttpResponse& res) {
         for (const auto& a : pageAssets())
             if (a.name == "index.html") {
                 res.setHeader("Cache-Control", "no-store");
@@ -258,6 +261,18 @@ void addRequestRoutes(HttpRouter& router, ApiContext& c) {
         const auto toml = stringField(*body, "toml", res);
         if (!toml) return;
         sendJson(res, checkRequestText(*toml, c.threads, c.limits, kCheckSampleMs));
+    });
+    // A ticket for one GET the page cannot add the token to: the event
+    // stream, or a download of one job's file.
+    router.post("/api/tickets", [&c](const HttpRequest& req, HttpResponse& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const auto path = stringField(*body, "path", res);
+        if (!path) return;
+        static const std::regex ticketed(R"(/api/events|/api/jobs/[0-9a-f]{16}/(result\.txt|result\.csv|request\.toml))");
+        if (!std::regex_match(*path, ticketed)) return sendError(res, 400, "no ticket is given for that path");
+        sendJson(res, {{"ticket", c.tickets.issue(*path)},
+                       {"seconds", std::chrono::duration_cast<std::chrono::seconds>(kTicketLifetime).count()}});
     });
     router.post("/api/parse", [](const HttpRequest& req, HttpResponse& res) {
         const auto body = jsonBody(req, res);
@@ -325,6 +340,8 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         // The job writes its CSV (with a byte order mark, for spreadsheets)
         // when it ends or stops; one made before the file last changed, or
         // none (a server killed mid-search), is made again.
+        const auto made = c.csvLock(job->id);
+        std::lock_guard lock(*made);
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
             fs::path temporary = p.csv;
@@ -334,6 +351,8 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
             tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(temporary), options);
             fs::rename(temporary, p.csv);
         }
+        // Opened while the lock is held: a CSV made later replaces the
+        // name, not the file being sent.
         sendFile(res, p.csv, fs::file_size(p.csv), "text/csv; charset=utf-8", "tarn-" + job->id + ".csv");
     });
 }
@@ -443,6 +462,16 @@ void addEvents(HttpRouter& router, ApiContext& c) {
     });
 }
 
+// The page and its files: the same for everyone, no secret in them.
+bool isPageFile(const HttpRequest& req) {
+    return req.method == "GET" && (req.path == "/" || req.path == "/favicon.ico" || req.path.rfind("/page/", 0) == 0);
+}
+
+// A GET that a ticket opens: its path is the one the ticket was made for.
+bool ticketOpens(ApiContext& c, const HttpRequest& req) {
+    return req.method == "GET" && req.hasParam("ticket") && c.tickets.redeem(req.param("ticket"), req.path);
+}
+
 }  // namespace
 
 void addRoutes(HttpRouter& router, ApiContext& c) {
@@ -451,30 +480,22 @@ void addRoutes(HttpRouter& router, ApiContext& c) {
             sendError(res, 414, "the address is too long");
             return true;
         }
-        const RequestHeaders headers{req.header("Host"), req.header("Origin"),
-                                     req.header("Cookie"), req.header(std::string(kTokenHeader))};
+        const RequestHeaders headers{req.header("Host"), req.header("Origin"), req.header("Authorization"),
+                                     req.header(std::string(kTokenHeader))};
         Access access = c.guard->check(headers);
-        // The address printed at the start: its token is checked by the page route.
-        if (access == Access::NoToken && req.method == "GET" && req.path == "/" && req.hasParam("token"))
-            access = Access::Allowed;
+        if (access == Access::NoToken && (isPageFile(req) || ticketOpens(c, req))) access = Access::Allowed;
+        // No address of this server (with a ticket in it) goes to another
+        // site as a Referer.
+        res.setHeader("Referrer-Policy", "no-referrer");
         switch (access) {
             case Access::Allowed: return false;
             case Access::BadHost: sendError(res, 403, "this server does not answer to that Host"); break;
             case Access::BadOrigin: sendError(res, 403, "requests from another site are refused"); break;
-            case Access::NoToken:
-                if (req.path == "/") {
-                    res.status = 401;
-                    res.setContent("<!doctype html><meta charset=utf-8><title>tarn</title><p>Open the address that "
-                                    "<code>tarn serve</code> printed: it carries the access token of this start.",
-                                    "text/html; charset=utf-8");
-                } else {
-                    sendError(res, 401, "the access token of this server is missing or wrong");
-                }
-                break;
+            case Access::NoToken: sendError(res, 401, "the access token of this server is missing or wrong"); break;
         }
         return true;
     });
-    addPage(router, c);
+    addPage(router);
     addRequestRoutes(router, c);
     addJobRoutes(router, c);
     addResultRoutes(router, c);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "web/access_guard.hpp"
+#include "web/access_tickets.hpp"
 #include "web/event_streams.hpp"
 #include "web/http_router.hpp"
 #include "web/job_queue.hpp"
@@ -29,15 +30,20 @@ struct ApiContext {
     JobQueue& queue;
     ProgressFeed& feed;
     const AccessGuard* guard = nullptr;  // set once the port is bound
+    AccessTickets tickets;
     int threads = 0;
     tarn_cli::SizeLimits limits;
 
     // The results index of a job, built on first use.
     std::shared_ptr<ResultIndex> index(const JobInfo& job);
     void dropIndex(const std::string& id);
+    // The lock held while a job's CSV is made: the first download makes it,
+    // the ones that come meanwhile wait for it and send the same file.
+    std::shared_ptr<std::mutex> csvLock(const std::string& id);
     EventStreams streams{kMaxEventStreams};
     std::mutex indexMutex;
     std::map<std::string, std::shared_ptr<ResultIndex>> indexes;
+    std::map<std::string, std::shared_ptr<std::mutex>> csvLocks;
 };
 
 void addRoutes(HttpRouter& router, ApiContext& context);

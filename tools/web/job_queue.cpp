@@ -54,6 +54,7 @@ JobAction JobQueue::resume(const std::string& id) {
     // A job stopped before its first work unit has no journal: it starts afresh.
     job->resume = std::filesystem::exists(store_.paths(*job).journal);
     job->state = JobState::Queued;
+    job->queuePlace = store_.newQueuePlace();
     job->message.clear();
     store_.update(*job);
     wake_.notify_all();
@@ -94,10 +95,13 @@ void JobQueue::publish() {
     feed_.publish(list.dump());
 }
 
+// The queued job that joined the queue first (a job the last server was
+// running kept its place, ahead of all).
 std::optional<JobInfo> JobQueue::nextQueued() {
+    std::optional<JobInfo> next;
     for (const auto& j : store_.list())
-        if (j.state == JobState::Queued) return j;
-    return std::nullopt;
+        if (j.state == JobState::Queued && (!next || j.queuePlace < next->queuePlace)) next = j;
+    return next;
 }
 
 void JobQueue::work() {
@@ -110,6 +114,7 @@ void JobQueue::work() {
         live_ = RunProgress{job->fraction, job->lines, job->bytes, "", 0, 0};
         stopRunning_ = false;
         job->state = JobState::Running;
+        job->message.clear();
         store_.update(*job);
         lock.unlock();
         run(*job);
@@ -135,13 +140,19 @@ void JobQueue::run(JobInfo job) {
         job.lines = live_.lines;
         job.bytes = live_.bytes;
     }
-    if (!store_.find(job.id)) return;  // deleted meanwhile
+    const auto now = store_.find(job.id);
+    if (!now) return;  // deleted meanwhile
     job.message = result.message;
     job.resume = result.end != RunEnd::Finished;
     job.state = result.end == RunEnd::Finished ? JobState::Finished
                 : result.end == RunEnd::Stopped ? JobState::Stopped
                                                 : JobState::Failed;
-    // The server ending stops the job too; it stays resumable.
+    // Stopped by the server's end, not by the user: it keeps its place at
+    // the head of the queue and resumes first at the next start.
+    if (result.end == RunEnd::Stopped && now->state != JobState::Stopping) {
+        job.state = JobState::Queued;
+        job.message = "was running when the server ended; it resumes first";
+    }
     store_.update(job);
     publish();
 }

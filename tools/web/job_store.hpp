@@ -14,7 +14,9 @@
 
 namespace tarn_web {
 
-enum class JobState { Queued, Running, Stopping, Stopped, Finished, Failed };
+// Damaged: its job.json could not be read at the start; the job is listed
+// with its folder so that the user can look, and can only be deleted.
+enum class JobState { Queued, Running, Stopping, Stopped, Finished, Failed, Damaged };
 std::string_view stateName(JobState state);
 
 struct JobPaths {
@@ -24,6 +26,7 @@ struct JobPaths {
 struct JobInfo {
     std::string id;
     uint64_t sequence = 0;  // creation order
+    uint64_t queuePlace = 0;  // when it last joined the queue: the queue runs the smallest first
     std::string mode;
     std::string created;  // UTC, ISO 8601
     JobState state = JobState::Queued;
@@ -39,9 +42,18 @@ bool isJobId(std::string_view text);
 
 class JobStore {
 public:
-    // Loads every job of DATA/jobs. A job that was running or stopping
-    // when the server ended is stopped: it resumes from its journal.
+    // Loads every job of DATA/jobs. A job that was running when the server
+    // ended goes back to the queue at the place it had, ahead of every job
+    // queued after it, and resumes from its journal; one the user was
+    // stopping stays stopped. A job.json that cannot be read is renamed
+    // job.json.broken and its job listed as damaged.
     explicit JobStore(std::filesystem::path dataDir);
+
+    // A place at the end of the queue.
+    uint64_t newQueuePlace();
+    // What the start found amiss (broken job files, a folder others can
+    // read), one line each.
+    const std::vector<std::string>& startWarnings() const { return warnings_; }
 
     JobInfo create(const std::string& requestToml, const std::string& mode);
     std::vector<JobInfo> list() const;  // in creation order
@@ -53,10 +65,16 @@ public:
 
 private:
     void save(const JobInfo& info) const;
+    void load(const std::filesystem::path& folder, std::vector<std::string>& broken);
+    // Renames the folder's job.json to job.json.broken, then lists the job.
+    void setAside(const std::filesystem::path& folder, const std::string& problem, std::vector<std::string>& broken);
+    // Lists the folder's job as damaged, for `problem`.
+    void listDamaged(const std::filesystem::path& folder, const std::string& problem, std::vector<std::string>& broken);
     std::filesystem::path dataDir_;
+    std::vector<std::string> warnings_;
     mutable std::mutex mutex_;
     std::vector<JobInfo> jobs_;
-    uint64_t nextSequence_ = 1;
+    uint64_t nextSequence_ = 1, nextQueuePlace_ = 1;
 };
 
 }  // namespace tarn_web

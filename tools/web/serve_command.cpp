@@ -41,6 +41,8 @@ int serveCommand(const ServeOptions& o) {
 
     // The user's stop (SIGINT, SIGTERM; Ctrl-C on Windows) ends the server.
     prepareServeStop();
+    // Whatever the server and its searches create is the user's alone.
+    keepNewFilesPrivate();
 
     std::unique_ptr<WebServer> server;
     try {
@@ -49,13 +51,16 @@ int serveCommand(const ServeOptions& o) {
         std::fprintf(stderr, "tarn: cannot use the data folder %s: %s\n", o.dataDir.c_str(), e.what());
         return 1;
     }
+    for (const auto& warning : server->startWarnings()) std::fprintf(stderr, "tarn serve: warning: %s\n", warning.c_str());
     const int port = server->bind(o.listen == "localhost" ? "127.0.0.1" : o.listen, o.port, !o.portGiven);
     if (port < 0) {
         std::fprintf(stderr, "tarn: cannot listen on %s port %d%s\n", o.listen.c_str(), o.port,
                      o.portGiven ? "" : " or the ones after it");
         return 1;
     }
-    const std::string url = "http://" + urlHost(o.listen) + ":" + std::to_string(port) + "/?token=" + server->token();
+    // The token in the fragment: a browser never sends that part of an
+    // address, and the page takes it into its own storage.
+    const std::string url = "http://" + urlHost(o.listen) + ":" + std::to_string(port) + "/#token=" + server->token();
     std::printf("tarn serve: open %s\n", url.c_str());
     std::printf("tarn serve: jobs in %s; Ctrl-C ends the server (a running search stays resumable)\n",
                 tarn_tools::utf8String(std::filesystem::absolute(tarn_tools::utf8Path(o.dataDir))).c_str());

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "common/wide_text_win32.hpp"
@@ -40,6 +42,29 @@ bool secureRandomBytes(unsigned char* bytes, std::size_t count) {
         for (std::size_t b = 0; b < 4 && i + b < count; ++b) bytes[i + b] = static_cast<unsigned char>(word >> (8 * b));
     }
     return true;
+}
+
+void keepNewFilesPrivate() {}
+
+bool makePrivateFolder(const std::filesystem::path& folder) { return std::filesystem::create_directories(folder); }
+
+bool othersMayRead(const std::filesystem::path&, unsigned& mode) {
+    mode = 0;
+    return false;
+}
+
+void writePrivateFileDurably(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) throw std::system_error(std::make_error_code(std::errc::io_error), "cannot write a job file");
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);  // MoveFileEx, replacing
+    if (ec) throw std::system_error(ec, "cannot replace a job file");
 }
 
 }  // namespace tarn_web

@@ -1,7 +1,9 @@
 #include "web/web_server.hpp"
 
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "common/utf8_path.hpp"
 #include "web/api_routes.hpp"
@@ -24,17 +26,22 @@ HttpServerSettings transportSettings() {
 }
 
 // An exception out of a route: 400 for a value of the wrong type in a
-// request body (the client's fault), else 500; both with the message.
+// request body (the client's fault), else 500. A 500 says what failed in
+// words of the system (a full disk, a missing file) but names no path of
+// this machine: the whole message goes to the server's own log.
 void answerException(std::exception_ptr e, HttpResponse& res) {
-    std::string what = "internal error";
+    std::string what = "the server could not do that; its log says why";
     res.status = 500;
     try {
         if (e) std::rethrow_exception(e);
     } catch (const nlohmann::json::exception&) {
         what = "a field of the request has the wrong type";
         res.status = 400;
+    } catch (const std::system_error& x) {
+        std::fprintf(stderr, "tarn serve: %s\n", x.what());
+        what = "the server could not do that: " + x.code().message();
     } catch (const std::exception& x) {
-        what = x.what();
+        std::fprintf(stderr, "tarn serve: %s\n", x.what());
     } catch (...) {
     }
     res.setContent(nlohmann::json{{"error", what}}.dump(), "application/json; charset=utf-8");
@@ -78,6 +85,8 @@ int WebServer::bind(const std::string& address, int port, bool tryNext) {
         }
     return -1;
 }
+
+const std::vector<std::string>& WebServer::startWarnings() const { return parts_->store.startWarnings(); }
 
 const std::string& WebServer::token() const { return parts_->token; }
 

@@ -26,6 +26,8 @@ public:
     // `tryNext`; returns the port bound, or -1.
     int bind(const std::string& address, int port, bool tryNext);
     const std::string& token() const;
+    // What the start found amiss in the data folder, one line each.
+    const std::vector<std::string>& startWarnings() const;
     void run();   // serves until stop()
     void stop();  // from any thread: ends run(); the running job stays resumable
 

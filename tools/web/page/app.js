@@ -107,9 +107,7 @@
   }
 
   function listen() {
-    const events = new EventSource("/api/events");
-    events.addEventListener("jobs", (e) => { jobs = JSON.parse(e.data); render(); });
-    events.onerror = () => { /* the browser reconnects by itself */ };
+    Auth.events("/api/events", { jobs: (e) => { jobs = JSON.parse(e.data); render(); } });
   }
 
   window.addEventListener("DOMContentLoaded", async () => {

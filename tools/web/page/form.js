@@ -12,7 +12,7 @@ const Form = (() => {
   const form = () => document.getElementById("request-form");
 
   async function api(path, options) {
-    const res = await fetch(path, Object.assign({ credentials: "same-origin" }, options || {}));
+    const res = await Auth.call(path, options);
     const text = await res.text();
     let body = null;
     try { body = JSON.parse(text); } catch (e) { body = { error: text }; }
