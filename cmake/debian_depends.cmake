@@ -10,9 +10,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(scratch ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
   file(WRITE ${scratch}/debian/control "")
   execute_process(COMMAND dpkg-shlibdeps -O ${CPACK_TARN_LIBRARY_FILE} WORKING_DIRECTORY ${scratch}
-                  OUTPUT_VARIABLE depends RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+                  OUTPUT_VARIABLE depends ERROR_VARIABLE messages RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0 OR NOT depends MATCHES "^shlibs:Depends=")
-    message(FATAL_ERROR "dpkg-shlibdeps failed on ${CPACK_TARN_LIBRARY_FILE}: ${depends}")
+    message(FATAL_ERROR "dpkg-shlibdeps failed on ${CPACK_TARN_LIBRARY_FILE}: ${depends}${messages}")
   endif()
   string(REGEX REPLACE "^shlibs:Depends=" "" CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "${depends}")
 endif()

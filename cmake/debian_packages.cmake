@@ -4,7 +4,8 @@
 #   libtarn-dev  (component dev)      tarn/tarn.h, the libtarn.so link, tarn.pc
 #   tarn         (component tarn)     the program, its man page, the shell
 #                                     completions, the examples, the docs
-# each with its machine-readable copyright and changelog.Debian.gz.
+# each with its machine-readable copyright, changelog.Debian.gz and lintian
+# overrides (each with its reason, packaging/debian/lintian-overrides.in).
 # scripts/package.sh configures the build with CMAKE_INSTALL_PREFIX=/usr,
 # which the packages install into (and tarn.pc names).
 #
@@ -47,6 +48,9 @@ foreach(entry library:libtarn0 dev:libtarn-dev tarn:tarn)
   list(GET entry 1 package)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${debian_dir}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in ${debian_dir}/overrides/${package} @ONLY)
+  install(FILES ${debian_dir}/overrides/${package} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          COMPONENT ${component})
 endforeach()
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tarn.pc.in ${CMAKE_BINARY_DIR}/tarn.pc @ONLY)
