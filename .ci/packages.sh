@@ -76,7 +76,8 @@ soname=$(objdump -p "$library" | sed -n 's/^ *SONAME *//p')
 [ "$soname" = "$(basename "$library")" ] || fault "$library has the soname '$soname'"
 [ -f "$examples/typical.toml" ] || fault "the examples are not in $examples"
 man -w tarn >/dev/null || fault "man does not find the installed page"
-bash -c 'source /usr/share/bash-completion/bash_completion && _completion_loader tarn && complete -p tarn' |
+# (The loader returns 124, "try again", once it has loaded a completion.)
+bash -c 'source /usr/share/bash-completion/bash_completion; _completion_loader tarn; complete -p tarn' |
   grep -q -- '-F _tarn tarn' || fault "bash does not load the completion of tarn"
 [ "$(zsh -fc "autoload -Uz compinit && compinit -u -d $work/zcompdump && print -r -- \$_comps[tarn]")" = _tarn ] ||
   fault "zsh does not find the completion of tarn"

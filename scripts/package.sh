@@ -28,9 +28,15 @@ rm -f build/*.deb
 (cd build && cpack -G DEB >/dev/null)
 
 echo "package: building build-win32 (the DLL), build-win64 and the zip"
-cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake >/dev/null
+# The toolchain is given to a new build folder only (an existing one keeps
+# its own, and cmake would warn that it went unused).
+toolchain() {
+  [ -f "$1/CMakeCache.txt" ] || echo "--toolchain=$2"
+}
+cmake -S . -B build-win32 $(toolchain build-win32 cmake/mingw-i686.cmake) >/dev/null
 cmake --build build-win32 -j"$jobs" --target tarn >/dev/null
-cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DTARN_WIN32_DLL="$root/build-win32/Tarn_dll.dll" >/dev/null
+cmake -S . -B build-win64 $(toolchain build-win64 cmake/mingw-x86_64.cmake) \
+  -DTARN_WIN32_DLL="$root/build-win32/Tarn_dll.dll" >/dev/null
 cmake --build build-win64 -j"$jobs" >/dev/null
 rm -f build-win64/tarn-*-windows-x64.zip
 (cd build-win64 && cpack -G ZIP >/dev/null)
