@@ -98,7 +98,7 @@ def main():
     page = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
             f"<title>Tarn: {title}</title>\n"
             "<style>body{max-width:60em;margin:auto;padding:1em;font-family:sans-serif}"
-            "pre,code{background:#f4f4f4}table{border-collapse:collapse}"
+            "pre,code{background:#f4f4f4}pre{overflow-x:auto}table{border-collapse:collapse}"
             "td,th{border:1px solid #ccc;padding:0 .4em}img{max-width:100%}</style>\n"
             f"</head><body>\n{add_heading_ids(body)}</body></html>\n")
     with open(output, "w", encoding="utf-8", newline="\n") as f:
