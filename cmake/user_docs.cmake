@@ -31,16 +31,18 @@ foreach(doc IN LISTS TARN_USER_DOCS)
   endif()
 endforeach()
 
-# The images the pages show, found in their Markdown: ![text](path.png).
+# The images the pages show, found in their Markdown (![text](path.png),
+# the path relative to the document).
 set(TARN_USER_DOC_IMAGES "")
 foreach(doc IN LISTS TARN_USER_DOC_FILES)
+  get_filename_component(doc_dir ${doc} DIRECTORY)
   file(STRINGS ${doc} lines REGEX "!\\[[^]]*\\]\\([^)]+\\)")
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "!\\[[^]]*\\]\\([^) ]+\\)" images "${line}")
     foreach(image IN LISTS images)
       string(REGEX REPLACE ".*\\(([^)]+)\\)$" "\\1" path "${image}")
-      get_filename_component(name ${path} NAME)
-      list(APPEND TARN_USER_DOC_IMAGES ${PROJECT_SOURCE_DIR}/docs/${name})
+      get_filename_component(path ${doc_dir}/${path} ABSOLUTE)
+      list(APPEND TARN_USER_DOC_IMAGES ${path})
     endforeach()
   endforeach()
 endforeach()
