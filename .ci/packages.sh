@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The packages, made by cpack and tried as a user would:
-#   - tarn_VERSION_amd64.deb from build/: installed with apt-get, then the
-#     installed tarn checks a request read from stdin, runs an installed
-#     example (the bytes of the build's tarn), the installed libtarn.so
-#     passes conformance vectors through its soname, and the package is
-#     removed again (purged, with nothing left behind);
-#   - tarn-VERSION-windows-x64.zip from build-win64 (with the 32-bit DLL of
-#     build-win32): its files, the DLL's exports, and tarn.exe run under
-#     Wine from the unpacked folder as README-windows.txt says, tarn serve
+# The packages, made by scripts/package.sh and tried as a user would:
+#   - the Debian packages libtarn0, libtarn-dev and tarn (build/): lintian
+#     --pedantic finds no error or warning; installed with apt-get, tarn
+#     checks a request read from stdin and runs an installed example (the
+#     bytes of the build's tarn), man finds its page, bash (through
+#     bash-completion, which tarn recommends) and zsh find its completions,
+#     the doc pages' links and images resolve, a C program built with
+#     `pkg-config --cflags --libs tarn` calls the library, and the library
+#     passes conformance vectors through its soname; `apt-get remove` then
+#     leaves no file and no package in state rc behind;
+#   - tarn-VERSION-windows-x64.zip (build-win64): README-windows.txt names
+#     only files of the zip, the doc pages resolve, Tarn_dll.dll is the
+#     stripped 32-bit DLL with its two exports, and tarn.exe runs under Wine
+#     from the unpacked folder as README-windows.txt says, tarn serve
 #     answering its API (tests/windows/serve_check.py).
-# Installs what is missing (dpkg-dev for the package's dependencies, cmark
-# for the HTML pages, the Windows tools). Exits non-zero on the first fault.
+# Exits non-zero on the first fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-source .ci/windows-tools.sh
+packages=(libtarn0 libtarn-dev tarn)
 
 step_start=$SECONDS
 step() {
@@ -25,12 +29,8 @@ fault() {
   exit 1
 }
 
-if ! command -v dpkg-shlibdeps >/dev/null || ! command -v cmark >/dev/null; then
-  step "installing dpkg-dev and cmark"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dpkg-dev cmark >/dev/null ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dpkg-dev cmark >/dev/null; }
-fi
-install_windows_tools
+step "scripts/package.sh"
+bash scripts/package.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarn-packages.XXXXXX")
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tarn-wine-zip.XXXXXX")
@@ -38,79 +38,99 @@ export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 unset DISPLAY WAYLAND_DISPLAY
 installed=0
 cleanup() {
-  if [ "$installed" -eq 1 ]; then apt-get purge -y -qq tarn >/dev/null 2>&1 || true; fi
+  if [ "$installed" -eq 1 ]; then apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true; fi
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work" "$WINEPREFIX"
 }
 trap cleanup EXIT
 
-# --- the Debian package -------------------------------------------------------
-step "building build and its Debian package"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j4 --target tarn tarn-cli tarn-conformance >/dev/null
-rm -f build/tarn_*_amd64.deb
-(cd build && cpack -G DEB >/dev/null)
-deb=$(ls build/tarn_*_amd64.deb)
-dpkg-deb -I "$deb" | sed -n 's/^ \(Version\|Depends\): /packages: \1: /p'
-package_installed() { dpkg-query -W -f='${Status}' tarn 2>/dev/null | grep -q "install ok installed"; }
-if package_installed; then fault "a tarn package is installed already; remove it first"; fi
+# --- the Debian packages --------------------------------------------------------
+debs=()
+for package in "${packages[@]}"; do
+  debs+=("$(ls build/"$package"_*.deb)")
+done
+step "lintian --pedantic --info ${debs[*]##*/}"
+lintian_status=0
+tags=$(lintian --pedantic --info --fail-on error,warning "${debs[@]}" 2>&1) || lintian_status=$?
+grep -v 'root privileges' <<<"$tags" || true
+[ "$lintian_status" -eq 0 ] || fault "lintian found errors or warnings (above)"
+for deb in "${debs[@]}"; do
+  dpkg-deb -f "$deb" Package Version Depends | sed 's/^/packages:   /'
+done
+for package in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    fault "$package is installed already; remove it first"
+  fi
+done
 
-step "apt-get install ./$(basename "$deb")"
-cp "$deb" "$work/"
-(cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")" >/dev/null)
+step "apt-get install ${debs[*]##*/}"
+cp "${debs[@]}" "$work/"
+(cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#build\//./}" >/dev/null)
 installed=1
 [ "$(command -v tarn)" = /usr/bin/tarn ] || fault "tarn is not /usr/bin/tarn but '$(command -v tarn)'"
 tarn --version
-examples=/usr/share/doc/tarn/examples
-[ -f /usr/include/tarn/tarn.h ] || fault "the header is not installed"
-[ -f "$examples/typical.toml" ] || fault "the examples are not in $examples"
-files=$(dpkg -L tarn)
-library=$(grep -E '/libtarn\.so\.[0-9]+$' <<<"$files")
+docs=/usr/share/doc/tarn
+examples=$docs/examples
+library=$(dpkg -L libtarn0 | grep -E '/libtarn\.so\.[0-9]+$')
 soname=$(objdump -p "$library" | sed -n 's/^ *SONAME *//p')
 [ "$soname" = "$(basename "$library")" ] || fault "$library has the soname '$soname'"
-grep -q '/man1/tarn\.1' <<<"$files" || fault "the package has no man page"
+[ -f "$examples/typical.toml" ] || fault "the examples are not in $examples"
 man -w tarn >/dev/null || fault "man does not find the installed page"
-for completion in /usr/share/bash-completion/completions/tarn /usr/share/zsh/site-functions/_tarn; do
-  grep -qx "$completion" <<<"$files" || fault "the package has no $completion"
-done
+# (The loader returns 124, "try again", once it has loaded a completion.)
+bash -c 'source /usr/share/bash-completion/bash_completion; _completion_loader tarn; complete -p tarn' |
+  grep -q -- '-F _tarn tarn' || fault "bash does not load the completion of tarn"
+[ "$(zsh -fc "autoload -Uz compinit && compinit -u -d $work/zcompdump && print -r -- \$_comps[tarn]")" = _tarn ] ||
+  fault "zsh does not find the completion of tarn"
+python3 tests/packaging/doc_pages_check.py "$docs/html" || fault "the pages in $docs/html have faults"
 
 cd "$work"
-step "the installed tarn: a request from stdin, an example search"
+step "the installed tarn and library: a request from stdin, an example search, a C program, the vectors"
 tarn example iv | tarn check - >check.out 2>check.err || fault "tarn check - failed: $(cat check.err)"
 grep -q '^seeds' check.out || fault "tarn check printed no estimate: $(cat check.out)"
 tarn search "$examples/typical.toml" -o installed.txt -q
 "$root/build/tools/tarn/tarn" search "$root/examples/typical.toml" -o built.txt -q
 cmp installed.txt built.txt || fault "the installed tarn's result differs from the build's"
-"$root/build/tools/tarn-conformance" "/usr/lib/$soname" "$root/tests/data/vectors.jsonl" --mode IvSearch | tail -1
+cat >add.c <<'EOF'
+#include <stdio.h>
+#include <tarn/tarn.h>
+int main(void) {
+    printf("%d\n", (int)Add(2, 3));
+    return 0;
+}
+EOF
+# shellcheck disable=SC2046
+cc -Wall -Werror add.c -o add $(pkg-config --cflags --libs tarn) || fault "a C program does not build with pkg-config tarn"
+[ "$(./add)" = 5 ] && [ "$(od -An -c result.txt | tr -d ' ')" = '5\r\n' ] || fault "the C program's Add(2, 3) failed"
+"$root/build/tools/tarn-conformance" "$library" "$root/tests/data/vectors.jsonl" --mode IvSearch | tail -1
 [ "${PIPESTATUS[0]}" -eq 0 ] || fault "the installed library fails the vectors"
 cd "$root"
 
-step "apt-get purge tarn"
-apt-get purge -y -qq tarn >/dev/null
+step "apt-get remove ${packages[*]}"
+apt-get remove -y -qq "${packages[@]}" >/dev/null
 installed=0
-[ ! -e /usr/bin/tarn ] && [ ! -e "/usr/lib/$soname" ] && ! package_installed ||
-  fault "apt-get purge left tarn or its library behind"
+for package in "${packages[@]}"; do
+  state=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  case "$state" in "" | un*) ;; *) fault "$package is in state '$state' after apt-get remove" ;; esac
+done
+[ ! -e /usr/bin/tarn ] && [ ! -e "$library" ] && [ ! -e "$docs" ] || fault "apt-get remove left files behind"
 
 # --- the Windows zip ------------------------------------------------------------
-step "building build-win32 (the DLL) and build-win64 with its zip"
-cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake >/dev/null
-cmake --build build-win32 -j4 --target tarn >/dev/null
-cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DTARN_WIN32_DLL="$root/build-win32/Tarn_dll.dll" >/dev/null
-cmake --build build-win64 -j4 --target tarn-cli tarn_html_docs send-console-stop >/dev/null
-rm -f build-win64/tarn-*-windows-x64.zip
-(cd build-win64 && cpack -G ZIP >/dev/null)
 zip=$(ls "$root"/build-win64/tarn-*-windows-x64.zip)
+step "$(basename "$zip")"
 (cd "$work" && cmake -E tar xf "$zip")
 folder="$work/$(basename "$zip" .zip)"
-for file in tarn.exe Tarn_dll.dll README-windows.txt examples/typical.toml docs/README.html docs/windows.html; do
-  [ -f "$folder/$file" ] || fault "$(basename "$zip") has no $file"
-done
+python3 tests/packaging/folder_names_check.py "$folder/README-windows.txt" "$folder" ||
+  fault "README-windows.txt names files the zip does not have"
+grep -q $'\r$' "$folder/README-windows.txt" || fault "README-windows.txt has no CR LF line ends"
+python3 tests/packaging/doc_pages_check.py "$folder/docs" || fault "the zip's docs have faults"
 # (Read whole before grep: a grep -q that stops early would fail the pipe.)
-dll_header=$(i686-w64-mingw32-objdump -p "$folder/Tarn_dll.dll")
+dll_header=$(i686-w64-mingw32-objdump -h -p "$folder/Tarn_dll.dll")
 grep -q 'file format pei-i386' <<<"$dll_header" || fault "Tarn_dll.dll is not the 32-bit DLL"
 grep -q '_timecalc@220' <<<"$dll_header" || fault "Tarn_dll.dll lost its exports"
-grep -q $'\r$' "$folder/README-windows.txt" || fault "README-windows.txt has no CR LF line ends"
-grep -q 'tarn serve --open' "$folder/README-windows.txt" || fault "README-windows.txt does not name tarn serve --open"
+for binary in Tarn_dll.dll tarn.exe; do
+  sections=$(x86_64-w64-mingw32-objdump -h "$folder/$binary")
+  if grep -qE '\.debug_|\.stab' <<<"$sections"; then fault "$binary has debug sections"; fi
+done
 
 step "the first commands of README-windows.txt under Wine"
 wineboot -i >/dev/null 2>&1

@@ -16,3 +16,23 @@ system_imports_only() {
   done
   return $status
 }
+
+# documented_list DOC MARKER: the backquoted words of the paragraph that
+# follows the line "<!-- MARKER -->" in DOC, sorted, one a line.
+documented_list() {
+  awk -v mark="<!-- $2 -->" '$0 == mark { on = 1; next } on && /^$/ { exit } on' "$1" |
+    grep -oE '`[^`]+`' | tr -d '`' | sort -u
+}
+
+# imports_as_documented OBJDUMP BINARY DOC: fails (status 1) when the DLLs
+# BINARY imports, as objdump -p shows them, are not those DOC lists after
+# "<!-- imports of NAME -->" (NAME the binary's file name).
+imports_as_documented() {
+  local objdump=$1 binary=$2 doc=$3 imported listed
+  imported=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
+  listed=$(documented_list "$doc" "imports of $(basename "$binary")" | grep -i '\.dll$')
+  if [ "$imported" != "$listed" ]; then
+    echo "windows: $(basename "$binary") imports $(echo $imported), $doc lists $(echo $listed)"
+    return 1
+  fi
+}

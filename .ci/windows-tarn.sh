@@ -13,6 +13,8 @@
 #     sent by tests/windows/send-console-stop.exe, then resumed;
 #   - tarn merge of shards made by the other system, both ways;
 #   - a merge into an output that a search is writing is refused;
+#   - docs/windows.md lists the DLLs tarn.exe imports and the commands of
+#     its --help;
 #   - tarn serve: the token and Host refusals, a search submitted through
 #     its API giving the Linux bytes, Ctrl-C ending it, and --open handing
 #     the address to the browser (a stand-in xdg-open that records it).
@@ -44,6 +46,7 @@ linux=$PWD/build/tools/tarn/tarn
 exe=$PWD/build-win64/tools/tarn/tarn.exe
 stopper=$PWD/build-win64/tests/windows/send-console-stop.exe
 system_imports_only x86_64-w64-mingw32-objdump "$exe" "$stopper"
+imports_as_documented x86_64-w64-mingw32-objdump "$exe" docs/windows.md
 
 # --- Wine ---------------------------------------------------------------------
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tarn-wine64.XXXXXX")
@@ -74,6 +77,15 @@ status_of() {
   "$@" || status=$?
   echo "$status"
 }
+
+# --- the commands docs/windows.md lists -----------------------------------------
+step "the commands of tarn.exe --help against docs/windows.md"
+commands=$(win --help | tr -d '\r' | sed -n '/^Subcommands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | sort)
+listed=$(documented_list "$repo/docs/windows.md" "commands of tarn.exe")
+if [ "$commands" != "$listed" ]; then
+  echo "windows-tarn: tarn.exe --help lists $(echo $commands), docs/windows.md $(echo $listed)"
+  exit 1
+fi
 
 # --- every example ----------------------------------------------------------
 examples=$("$linux" example | sed 's/^examples: //; s/,/ /g')

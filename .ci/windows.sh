@@ -61,6 +61,7 @@ done
 # Only system DLLs: no C++ runtime, libgcc or winpthread beside the program.
 source .ci/windows-imports.sh
 system_imports_only "$objdump" "$dll" "$runner" "$workloads" || fail=1
+imports_as_documented "$objdump" "$dll" docs/windows.md || fail=1
 [ "$fail" -eq 0 ]
 
 # --- conformance vectors under Wine -----------------------------------------

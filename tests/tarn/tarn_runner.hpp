@@ -88,7 +88,7 @@ public:
         : outPath_(dir / ("stdout-" + std::to_string(counter()))), errPath_(dir / ("stderr-" + std::to_string(counter()))) {
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::chdir(dir.path().c_str());
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
             const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
@@ -142,7 +142,7 @@ inline Outcome runTarnOnTerminal(const Scratch& dir, const std::vector<std::stri
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(master);
-        ::chdir(dir.path().c_str());
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
         ::dup2(slave, 1);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
