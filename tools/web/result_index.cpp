@@ -21,7 +21,6 @@ namespace {
 constexpr uint64_t kChunk = 4 << 20;  // bytes read a step
 constexpr uint64_t kMissing = UINT64_MAX;  // a field not of its column's kind
 constexpr uint64_t kOther = UINT64_MAX - 1;  // the values past kMaxDistinct of a plot
-constexpr std::string_view kKeysColumn = "キー入力";
 
 // Reads exactly `size` bytes at `offset`, fewer only at the end of the file.
 std::string readAt(const fs::path& path, uint64_t offset, uint64_t size) {
@@ -287,20 +286,26 @@ std::vector<ResultColumn> ResultIndex::columns() const {
     return columns_;
 }
 
+std::string ResultIndex::printedLocked(std::size_t column, uint64_t key) const {
+    if (key == kOther) return "other";
+    if (key == kMissing) return "?";
+    if (columns_[column].kind == ColumnKind::Text) return key < texts_.size() ? texts_[key] : "?";
+    return std::to_string(key);
+}
+
+std::string ResultIndex::printedKey(std::size_t column, uint64_t key) const {
+    std::lock_guard lock(mutex_);
+    return column < columns_.size() ? printedLocked(column, key) : "?";
+}
+
 ResultCounts ResultIndex::counts() const {
     std::lock_guard lock(mutex_);
     ResultCounts c = counts_;
-    auto printed = [&](std::size_t column, uint64_t key) -> std::string {
-        if (key == kOther) return "other";
-        if (key == kMissing) return "?";
-        if (columns_[column].kind == ColumnKind::Text) return key < texts_.size() ? texts_[key] : "?";
-        return std::to_string(key);
-    };
     for (const auto& [column, counted] : valueCounts_)
-        for (const auto& [key, n] : counted) c.values[column][printed(static_cast<std::size_t>(column), key)] += n;
+        for (const auto& [key, n] : counted) c.values[column][printedLocked(static_cast<std::size_t>(column), key)] += n;
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].japanese == kKeysColumn)
-            for (const auto& [key, n] : keysCounts_) c.perKeys[printed(i, key)] += n;
+            for (const auto& [key, n] : keysCounts_) c.perKeys[printedLocked(i, key)] += n;
     return c;
 }
 

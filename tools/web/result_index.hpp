@@ -68,8 +68,12 @@ public:
     std::string text(uint64_t id) const;
     std::optional<uint64_t> textId(const std::string& text) const;
     std::vector<uint64_t> textRanks() const;  // rank by text order, by id
+    // A key of result column `column` as the plots print it ("?" for a
+    // field not of its column's kind).
+    std::string printedKey(std::size_t column, uint64_t key) const;
 
 private:
+    std::string printedLocked(std::size_t column, uint64_t key) const;
     void build();
     bool step();  // indexes what is new; false when nothing was
     void indexLine(const std::string& line, uint64_t offset);
