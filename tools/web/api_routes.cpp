@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <toml++/toml.h>
@@ -16,6 +17,7 @@
 #include "engine/result_table.hpp"
 #include "request/request_fields.hpp"
 #include "web/page_assets.hpp"
+#include "web/request_api.hpp"
 #include "web/result_query.hpp"
 
 namespace tarn_web {
@@ -168,6 +170,11 @@ std::string kindText(const std::string& name, ColumnKind kind) {
     return "a whole number such as 30";
 }
 
+std::string kindName(const std::string& name, ColumnKind kind) {
+    if (!name.empty()) return name;
+    return kind == ColumnKind::Hex ? "hex" : kind == ColumnKind::Text ? "text" : "number";
+}
+
 // The column a query names: "date", "time" or a column number; its key
 // column, with its kind and its name for messages.
 struct NamedColumn {
@@ -202,8 +209,15 @@ std::optional<std::vector<KeyFilter>> parseFilters(const json& filters, const Re
         const auto c = columnOf(f.value("column", json()), index, columns, english);
         if (!c) return sendError(res, 400, "a filter names no column"), std::nullopt;
         const auto refuse = [&](const json& v) {
-            sendError(res, 400, "the filter of " + c->label + " takes " + kindText(c->name, c->kind) + ", not " +
-                                    (v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump()));
+            const std::string value = v.is_string() ? v.get<std::string>() : v.dump();
+            // The parts apart as well, for a page in another language.
+            sendJson(res,
+                     {{"error", "the filter of " + c->label + " takes " + kindText(c->name, c->kind) + ", not \"" +
+                                    value + "\""},
+                      {"column", c->label},
+                      {"expects", kindName(c->name, c->kind)},
+                      {"value", value}},
+                     400);
             return std::nullopt;
         };
         KeyFilter filter{c->key, 0, UINT64_MAX};
@@ -355,6 +369,14 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         if (!job) return;
         const JobPaths p = c.store.paths(*job);
         sendFile(res, p.request, fs::file_size(p.request), "application/toml; charset=utf-8", "tarn-" + job->id + ".toml");
+    });
+    // The request of a job as the form reads it, for the job list's summary.
+    router.get(R"(/api/jobs/([^/]+)/request\.json)", [&c](const HttpRequest& req, HttpResponse& res) {
+        const auto job = jobOf(c, req, res);
+        if (!job) return;
+        std::ifstream in(c.store.paths(*job).request, std::ios::binary);
+        const std::string toml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sendJson(res, importRequestText(toml));
     });
     router.get(R"(/api/jobs/([^/]+)/result\.txt)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
