@@ -1,9 +1,11 @@
 """tarn serve in a real browser: Debian's chromium, headless, driven by
-chromedriver through python3-selenium. Fills the form of three modes, sees
-the message of a bad field, runs each search to 100 %, sorts and filters
-the table, reads a plot's figures, downloads the result and compares its
-bytes with `tarn search`; then stops a long job mid-way, restarts the
-server, resumes it and compares again. Screenshots go to --shots.
+chromedriver through python3-selenium, in a 1400 x 1000 window. Fills the
+form of three modes, sees the message of a bad field, runs each search to
+100 %, sorts and filters the table, reads the figures of a filtered plot,
+downloads the result and the filtered lines and compares them with
+`tarn search`; refuses a pasted request `tarn check` refuses; then stops a
+long job mid-way, restarts the server, resumes it and compares again.
+Screenshots of the page in English and Japanese go to --shots.
 
     /usr/bin/python3 tests/web/browser_test.py --tarn build/tools/tarn/tarn [--shots docs]
 """
@@ -36,7 +38,7 @@ def find_program(setting, *names):
 def browser(download_dir):
     options = webdriver.ChromeOptions()
     for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=en-US"]:
+                 "--disable-component-update", "--disable-sync", "--window-size=1400,1000", "--lang=en-US"]:
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to start as root without it
@@ -113,7 +115,7 @@ class BrowserTest(unittest.TestCase):
         return message.split()[-1].rstrip(".")
 
     def job_row(self, job_id):
-        return self.driver.find_element(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]')
+        return self.driver.find_element(By.CSS_SELECTOR, f'#job-list [data-job="{job_id}"]')
 
     def job_state(self, job_id):
         return self.job_row(job_id).get_attribute("data-state")
@@ -210,26 +212,74 @@ class BrowserTest(unittest.TestCase):
         until(lambda: "match the filter" in self.table_status(), what="the filter")
         t0 = self.header_index("Timer0")
         self.assertEqual(set(self.table_column(t0)), {"c7a"})
-        self.assertTrue(self.table_status().startswith("11 lines"), self.table_status())
+        self.assertTrue(self.table_status().startswith("11 of 27 lines"), self.table_status())
 
-        # English column names, then the figures behind the Timer0 plot.
+        # The plots follow the filter and say so; the figures behind the Timer0 plot.
+        until(lambda: "only the 11 lines" in self.by_id("plots-scope").text, what="the filtered plots")
+        plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
+        plot.find_element(By.TAG_NAME, "summary").click()
+        until(lambda: self.plot_figures("timer0") == {"c7a": 11}, what="the filtered Timer0 figures")
+        self.assertEqual(sum(self.plot_figures("hour").values()), 11)
+        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
+        self.shot("web-results.png")
+
+        # A bad bound: the message names the column and its form, and the old rows go.
+        self.type_into("f-timer0-min", "zz")
+        self.by_id("apply-filters").click()
+        until(lambda: "hexadecimal" in self.table_status(), what="the refused filter")
+        self.assertIn("Timer0", self.table_status())
+        self.assertEqual(self.table_column(t0), [])
+        self.type_into("f-timer0-min", "c7a")
+        self.by_id("apply-filters").click()
+        until(lambda: "match the filter" in self.table_status(), what="the filter again")
+
+        # The page in Japanese: labels, help, messages and column names.
+        Select(self.by_id("lang")).select_by_value("ja")
+        until(lambda: self.header_index("めざパ") >= 0, what="Japanese names")
+        until(lambda: "じめん" in self.table_column(self.header_index("めざパ")), what="Japanese cells")
+        self.assertEqual(self.by_id("start").text, "開始")
+        self.assertIn("上限", self.check_message())
+        # The filtered lines as CSV, named as the table names them: the
+        # header and the lines of the reference result with that Timer0.
+        csv = self.download("download-filtered", f"tarn-{job_id}-filtered.csv").decode("utf-8-sig").split("\r\n")
+        reference = self.reference(job_id).decode("shift_jis").split("\r\n")
+        self.assertEqual(csv, reference[:1] + [r for r in reference[1:-1] if r.split(",")[t0] == "c7a"] + [""])
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        self.shot("web-form-ja.png")
+        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
+        self.shot("web-results-ja.png")
         Select(self.by_id("lang")).select_by_value("en")
         until(lambda: self.header_index("hidden_power") >= 0, what="English names")
         until(lambda: "Ground" in self.table_column(self.header_index("hidden_power")), what="English cells")
-        plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
-        plot.find_element(By.TAG_NAME, "summary").click()
+
+    def plot_figures(self, name):
         figures = {}
-        for row in plot.find_elements(By.CSS_SELECTOR, "details tbody tr"):
-            k, n = [td.text for td in row.find_elements(By.TAG_NAME, "td")]
-            figures[k] = int(n)
-        self.assertEqual(figures, {"c79": 6, "c7a": 11, "c7b": 10})
-        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
-        self.shot("web-results.png")
+        for row in self.driver.find_elements(By.CSS_SELECTOR, f'.plot[data-plot="{name}"] details tbody tr'):
+            k, n = [td.get_attribute("textContent") for td in row.find_elements(By.TAG_NAME, "td")]
+            figures[k] = int(n.replace(",", ""))
+        return figures
+
+    def test_start_and_the_estimate_are_on_the_first_screen(self):
+        self.open_page()
+        self.choose_mode("iv")
+        inside = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight;"
+        for element in ("start", "check-message", "estimate-line"):
+            self.assertTrue(self.driver.execute_script(inside, element), element)
+        self.driver.execute_script("window.scrollTo(0, document.body.scrollHeight / 2)")
+        self.assertTrue(self.driver.execute_script(inside, "start"), "Start after scrolling")
 
     def test_stop_restart_resume_gives_the_same_bytes(self):
         self.open_page()
         request = long_search(256)
         self.by_id("paste-toggle").click()
+        # Refused as `tarn check` refuses it: the form stays, nothing reads as good.
+        self.by_id("paste-text").send_keys(request.replace("hours = ", "hour = "))
+        self.by_id("paste-import").click()
+        refusal = until(lambda: "Not imported" in self.by_id("import-message").text and self.by_id("import-message").text)
+        self.assertIn("did you mean time.hours?", refusal)
+        self.assertNotIn("good", self.check_message())
+        self.assertFalse(self.by_id("start").is_enabled())
+        self.by_id("paste-text").clear()
         self.by_id("paste-text").send_keys(request)
         self.by_id("paste-import").click()
         until(lambda: self.by_id("import-message").text == "Imported.", what="the import")
@@ -242,7 +292,7 @@ class BrowserTest(unittest.TestCase):
               120, "progress past 5 %")
         until(lambda: self.driver.find_elements(By.CSS_SELECTOR, '.plot[data-plot="hour"] details tbody tr') and
               int(self.table_status().split()[0].replace(",", "")) > 0, 60, "a live table and plot")
-        self.driver.execute_script("document.getElementById('jobs').scrollIntoView()")
+        self.driver.execute_script("window.scrollTo(0, 0)")
         self.shot("web-running.png")
         self.click_action(job_id, "stop")
         self.wait_state(job_id, "stopped", 60)
@@ -263,7 +313,7 @@ class BrowserTest(unittest.TestCase):
         # Delete, after the confirmation.
         self.click_action(job_id, "delete")
         self.driver.switch_to.alert.accept()
-        until(lambda: not self.driver.find_elements(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]'), what="the delete")
+        until(lambda: not self.driver.find_elements(By.CSS_SELECTOR, f'#job-list [data-job="{job_id}"]'), what="the delete")
         self.assertFalse(os.path.exists(os.path.join(self.data, "jobs", job_id)))
 
 

@@ -81,7 +81,7 @@ const Form = (() => {
       }
       case "range":
       case "hex range":
-        return el("span", { class: "pair", id }, numberInput(f, id + "-0", f.path + " first"), el("span", { text: "to" }),
+        return el("span", { class: "pair", id }, numberInput(f, id + "-0", f.path + " first"), el("span", { text: Texts.t("pair") }),
                   numberInput(f, id + "-1", f.path + " last"));
       case "key list": {
         const box = el("span", { class: "toggles", id, role: "group", "aria-label": f.path });
@@ -120,7 +120,7 @@ const Form = (() => {
     const small = f.type === "integer list" && f.highest - f.lowest < 8;
     if (f.range && !showsItsChoices.has(f.type) && !small) parts.push(Texts.t("allowed", { range: Texts.range(f.range) }));
     if (f.readWhen) parts.push(Texts.t("readWhen", { condition: Texts.condition(f.readWhen) }));
-    return parts.join(" ");
+    return parts.join(Texts.lang() === "ja" ? "" : " ");
   }
 
   // The value ranges of a section's IVs share one help, said once above them.
@@ -382,12 +382,18 @@ const Form = (() => {
   async function check() {
     const serial = ++checkSerial;
     clearVerdict(Texts.t("checking"));
-    const r = await postJson("/api/check", { toml: toToml() });
+    lastToml = toToml();
+    const r = await postJson("/api/check", { toml: lastToml });
     if (serial === checkSerial) showCheck(r.body);
   }
 
+  let lastToml = null;  // the request of the last check started
+
   function scheduleCheck() {
     refreshIdle();
+    // A change event after the input events of the same edit (the field
+    // left for Start) changes nothing: the verdict stands and Start stays.
+    if (toToml() === lastToml) return;
     setMessage("import-message", "", "");
     clearTimeout(checkTimer);
     ++checkSerial;  // a check under way is stale now

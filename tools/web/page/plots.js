@@ -44,7 +44,7 @@ const Plots = (() => {
         options: {
           animation: false, responsive: true, maintainAspectRatio: false,
           plugins: { legend: { display: false }, tooltip: { callbacks: { label: (c) => t("tooltipLines", { n: Texts.number(c.raw) }) } } },
-          scales: { x: { title: { display: true, text: xLabel } }, y: { beginAtZero: true, title: { display: true, text: t("axisLines") } } },
+          scales: { x: { title: { display: true, text: xLabel } }, y: { beginAtZero: true, ticks: { precision: 0 }, title: { display: true, text: t("axisLines") } } },
         },
       });
     }
