@@ -252,6 +252,10 @@ class Jobs(ServerTest):
             time.sleep(0.1)
         whole = table(limit=1000)
         self.assertEqual(whole["matches"], 27)
+        # The job list's summary: the job's request as the form reads it.
+        _, summary = self.server.json("GET", f"/api/jobs/{job_id}/request.json")
+        self.assertEqual((summary["mode"], summary["values"]["dates"], summary["values"]["time"]["hours"]),
+                         ("iv", {"from": "2013-01-02"}, 15))
         names = [c["ja"] for c in whole["columns"]]
         self.assertEqual(names[:7], ["年", "月", "日", "時", "分", "秒", "Timer0"])
         self.assertEqual(whole["columns"][names.index("めざパ")]["en"], "hidden_power")

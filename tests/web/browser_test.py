@@ -259,7 +259,7 @@ class BrowserTest(unittest.TestCase):
             figures[k] = int(n.replace(",", ""))
         return figures
 
-    def test_start_and_the_estimate_are_on_the_first_screen(self):
+    def test_the_bar_keeps_start_the_estimate_and_the_question_in_view(self):
         self.open_page()
         self.choose_mode("iv")
         inside = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight;"
@@ -267,6 +267,55 @@ class BrowserTest(unittest.TestCase):
             self.assertTrue(self.driver.execute_script(inside, element), element)
         self.driver.execute_script("window.scrollTo(0, document.body.scrollHeight / 2)")
         self.assertTrue(self.driver.execute_script(inside, "start"), "Start after scrolling")
+
+        # Over the limits: the question beside Start, and Start waits for it.
+        self.driver.execute_script("document.getElementById('f-dates_to').value = '2099-12-31';"
+                                   "document.getElementById('f-timer0_range-0').value = '0';"
+                                   "const e = document.getElementById('f-timer0_range-1'); e.value = 'FFFF';"
+                                   "e.dispatchEvent(new Event('input', { bubbles: true }));")
+        until(lambda: "over the limits" in self.check_message(), what="the over-limit verdict")
+        self.assertTrue(self.by_id("force-box").is_displayed())
+        self.assertFalse(self.by_id("start").is_enabled())
+        self.by_id("force").click()
+        self.assertTrue(self.by_id("start").is_enabled())
+        self.assertTrue(self.driver.execute_script(inside, "force-box"))
+
+        # A mistake in a folded field opens "More" and is marked there.
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        self.assertFalse(self.by_id("more-fields").get_attribute("open"))
+        summary = self.driver.find_element(By.CSS_SELECTOR, "#more-fields > summary")
+        self.driver.execute_script("arguments[0].scrollIntoView({ block: 'center' })", summary)
+        summary.click()
+        self.type_into("f-message_word6", "0xZZ")
+        summary.click()  # folded again before the check answers
+        until(lambda: self.driver.find_element(By.CSS_SELECTOR, '[data-path="message.word6"] .error').text, what="the folded mistake")
+        self.assertTrue(self.by_id("more-fields").get_attribute("open"))
+        self.assertIn("under “More”", self.check_message())
+
+    def test_key_combinations_plot_the_top_20_and_others(self):
+        self.open_page()
+        keyed = self.example("iv").replace("minutes = [0, 59]", "minutes = [0, 9]").replace(
+            "[timer0]", "[keys]\nsearch = true\n\n[timer0]")
+        self.by_id("paste-toggle").click()
+        self.driver.execute_script("document.getElementById('paste-text').value = arguments[0]", keyed)
+        self.by_id("paste-import").click()
+        until(lambda: self.by_id("import-message").text == "Imported.", what="the import")
+        self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+        job_id = self.start()
+        self.wait_state(job_id, "finished")
+        self.click_action(job_id, "open")
+        until(lambda: "complete" in self.by_id("index-progress").text, what="the index")
+        total = int(until(lambda: self.table_status().split()[0]).replace(",", ""))
+        until(lambda: len(self.plot_figures("keys")) == 21, what="the key plot")
+        figures = list(self.plot_figures("keys").items())
+        self.assertEqual(figures[-1][0], "others")
+        counts = [n for _, n in figures[:-1]]
+        self.assertEqual(counts, sorted(counts, reverse=True))
+        self.assertEqual(sum(n for _, n in figures), total)
+
+    def example(self, mode):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", mode + ".toml")) as f:
+            return f.read()
 
     def test_stop_restart_resume_gives_the_same_bytes(self):
         self.open_page()
