@@ -139,7 +139,8 @@ const Form = (() => {
   function sectionBox(section, fields) {
     const box = el("fieldset", { "data-section": section.name }, el("legend", { text: Texts.sectionTitle(section) }));
     const grouped = fields.filter(sharesGroupHelp);
-    if (grouped.length) box.append(el("p", { class: "help group-help", text: Texts.t("ivHelp") + " " + Texts.t("allowed", { range: Texts.range(grouped[0].range) }) }));
+    const join = Texts.lang() === "ja" ? "" : " ";
+    if (grouped.length) box.append(el("p", { class: "help group-help", text: Texts.t("ivHelp") + join + Texts.t("allowed", { range: Texts.range(grouped[0].range) }) }));
     const rows = el("div", { class: grouped.length > 1 ? "rows compact" : "rows" });
     for (const fd of fields) rows.append(fieldRow(fd));
     box.append(rows, el("span", { class: "error section-error", role: "alert" }));
@@ -281,6 +282,9 @@ const Form = (() => {
       const on = conditionHolds(f.readWhen, mode) && conditionHolds(section.readWhen, mode);
       if (row) row.classList.toggle("idle", !on);
     }
+    // A section none of whose fields is read goes out of sight with them.
+    for (const box of form().querySelectorAll("fieldset[data-section]"))
+      box.classList.toggle("idle", !box.querySelector(".field:not(.idle)"));
   }
 
   function toToml() {
