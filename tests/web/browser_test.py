@@ -220,7 +220,7 @@ class BrowserTest(unittest.TestCase):
         plot.find_element(By.TAG_NAME, "summary").click()
         until(lambda: self.plot_figures("timer0") == {"c7a": 11}, what="the filtered Timer0 figures")
         self.assertEqual(sum(self.plot_figures("hour").values()), 11)
-        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
+        self.driver.execute_script("document.getElementById('filters').scrollIntoView()")
         self.shot("web-results.png")
 
         # A bad bound: the message names the column and its form, and the old rows go.
@@ -246,7 +246,7 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(csv, reference[:1] + [r for r in reference[1:-1] if r.split(",")[t0] == "c7a"] + [""])
         self.driver.execute_script("window.scrollTo(0, 0)")
         self.shot("web-form-ja.png")
-        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
+        self.driver.execute_script("document.getElementById('filters').scrollIntoView()")
         self.shot("web-results-ja.png")
         Select(self.by_id("lang")).select_by_value("en")
         until(lambda: self.header_index("hidden_power") >= 0, what="English names")
