@@ -112,6 +112,24 @@ int main(int argc, char** argv) {
         if (q.query != &firstPage) std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(rows) / s / 1e6);
         std::printf("| %s | %.3f | %s | %llu |\n", q.name, s, rate, static_cast<unsigned long long>(matches));
     }
+    // The plots of a filtered table: the same scan, then the date, time,
+    // Timer0 and value key files of the rows that pass (the most work when
+    // the filter keeps every row).
+    const std::vector<tarn_web::KeyFilter> everyRow = {{index.keyOf(tarn_web::ExtraKey::Time), 0, 235959}};
+    const struct {
+        const char* name;
+        const std::vector<tarn_web::KeyFilter>* filters;
+    } counted[] = {{"plots' counts, Timer0 c7a, 12:00-13:59", &filteredSorted.filters},
+                   {"plots' counts, a filter every line passes", &everyRow}};
+    for (const auto& q : counted) {
+        const double s = bestOf3([&] {
+            const tarn_web::ResultCounts c = tarn_web::countMatches(index, *q.filters);
+            matches = 0;
+            for (const auto& [day, n] : c.perDay) matches += n;
+        });
+        std::printf("| %s | %.3f | %.1f | %llu |\n", q.name, s, static_cast<double>(rows) / s / 1e6,
+                    static_cast<unsigned long long>(matches));
+    }
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <queue>
 #include <stdexcept>
 
@@ -99,26 +100,33 @@ ResultCounts countMatches(const ResultIndex& index, const std::vector<KeyFilter>
         if (columns[i].japanese == kKeysColumn) keysColumn = i;
         if (columns[i].distribution || columns[i].japanese == kKeysColumn) counted.push_back(i);
     }
-    // Counted by key first, printed once at the end.
-    std::map<std::size_t, std::map<uint64_t, uint64_t>> byKey;
+    // Counted by key in hash tables first (a row costs a few lookups, not
+    // tree walks), ordered and printed once at the end.
+    using Tally = std::unordered_map<uint64_t, uint64_t>;
+    Tally perDay, perTimer0;
+    std::vector<Tally> tallies(counted.size());
     ResultCounts c;
     std::vector<uint64_t> dates, times, timer0;
-    std::map<std::size_t, std::vector<uint64_t>> keys;
+    std::vector<std::vector<uint64_t>> keys(counted.size());
     scanMatches(index, filters, index.progress().rows, [&](uint64_t first, uint64_t count, const std::vector<uint64_t>& passing) {
         if (passing.empty()) return true;
         index.readKeys(dateKey, first, count, dates);
         index.readKeys(timeKey, first, count, times);
         if (columns.size() > kTimer0) index.readKeys(kTimer0, first, count, timer0);
-        for (const std::size_t column : counted) index.readKeys(column, first, count, keys[column]);
+        for (std::size_t k = 0; k < counted.size(); ++k) index.readKeys(counted[k], first, count, keys[k]);
         for (const uint64_t row : passing) {
             const uint64_t i = row - first;
-            ++c.perDay[dates[i]];
+            ++perDay[dates[i]];
             if (times[i] / 10000 < 24) ++c.perHour[times[i] / 10000];
-            if (columns.size() > kTimer0) ++c.perTimer0[timer0[i]];
-            for (const std::size_t column : counted) ++byKey[column][keys[column][i]];
+            if (columns.size() > kTimer0) ++perTimer0[timer0[i]];
+            for (std::size_t k = 0; k < counted.size(); ++k) ++tallies[k][keys[k][i]];
         }
         return true;
     });
+    c.perDay.insert(perDay.begin(), perDay.end());
+    c.perTimer0.insert(perTimer0.begin(), perTimer0.end());
+    std::map<std::size_t, std::map<uint64_t, uint64_t>> byKey;
+    for (std::size_t k = 0; k < counted.size(); ++k) byKey[counted[k]].insert(tallies[k].begin(), tallies[k].end());
     for (const auto& [column, counts] : byKey) {
         const bool isKeys = keysColumn == column;
         for (const auto& [key, n] : counts) {
