@@ -16,6 +16,7 @@
 #include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
 #include "request/request_fields.hpp"
+#include "web/filtered_csv.hpp"
 #include "web/page_assets.hpp"
 #include "web/request_api.hpp"
 #include "web/result_query.hpp"
@@ -452,25 +453,11 @@ void addResultRoutes(HttpRouter& router, ApiContext& c) {
         res.setHeader("Content-Disposition", "attachment; filename=\"tarn-" + job->id + "-filtered.csv\"");
         res.setHeader("Cache-Control", "no-store");
         res.contentType = "text/csv; charset=utf-8";
-        // The rows indexed when the download starts that pass the filters,
-        // in the order of the file, as result.csv writes them (a byte order
-        // mark first, for spreadsheets).
+        // The rows indexed when the download starts that pass the filters.
         const uint64_t rows = index->progress().rows;
-        res.stream = [index, columns, filters = *filters, english, rows](BodySink& sink) {
-            std::vector<std::string> head;
-            for (const auto& column : columns) head.push_back(english ? column.english : column.japanese);
-            if (!sink.write("\xEF\xBB\xBF" + tarn_cli::csvRecord(head))) return;
-            scanMatches(*index, filters, rows, [&](uint64_t, uint64_t, const std::vector<uint64_t>& passing) {
-                std::string block;
-                for (const uint64_t r : passing) {
-                    std::vector<std::string> fields = tarn_cli::decodedFields(index->line(r));
-                    if (english)
-                        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
-                            fields[i] = columns[i].englishCell(fields[i]);
-                    block += tarn_cli::csvRecord(fields);
-                }
-                return block.empty() || sink.write(block);
-            });
+        res.stream = [index, filters = *filters, english, rows](BodySink& sink) {
+            writeFilteredCsv(*index, filters, rows, english,
+                             [&](std::string_view block) { return block.empty() || sink.write(block); });
         };
     });
     router.get(R"(/api/jobs/([^/]+)/plots)", [&c](const HttpRequest& req, HttpResponse& res) {

@@ -321,6 +321,31 @@ void ResultIndex::readKeys(std::size_t key, uint64_t first, uint64_t count, std:
     std::memcpy(out.data(), bytes.data(), bytes.size());
 }
 
+void ResultIndex::lines(uint64_t first, uint64_t count, std::vector<std::string>& out) const {
+    uint64_t rows, indexedBytes;
+    std::size_t offsetKey;
+    {
+        std::lock_guard lock(mutex_);
+        rows = progress_.rows;
+        indexedBytes = progress_.indexedBytes;
+        offsetKey = columns_.size() + static_cast<std::size_t>(ExtraKey::Offset);
+    }
+    out.clear();
+    if (first >= rows) return;
+    count = std::min(count, rows - first);
+    // The offsets of the rows and of the row after them (or the end of what is indexed).
+    std::vector<uint64_t> offsets;
+    readKeys(offsetKey, first, first + count < rows ? count + 1 : count, offsets);
+    if (offsets.size() == count) offsets.push_back(indexedBytes);
+    const std::string bytes = readAt(paths_.result, offsets[0], offsets[count] - offsets[0]);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t from = offsets[i] - offsets[0], to = std::min<uint64_t>(offsets[i + 1] - offsets[0], bytes.size());
+        std::string text = from < to ? bytes.substr(from, to - from) : std::string();
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        out.push_back(std::move(text));
+    }
+}
+
 std::string ResultIndex::line(uint64_t row) const {
     uint64_t rows, indexedBytes;
     std::size_t offsetKey;
