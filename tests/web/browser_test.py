@@ -35,17 +35,17 @@ def find_program(setting, *names):
     raise unittest.SkipTest(f"none of {names} on PATH")
 
 
-def browser(download_dir):
+def browser(download_dir, lang="en-US"):
     options = webdriver.ChromeOptions()
     for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1400,1000", "--lang=en-US"]:
+                 "--disable-component-update", "--disable-sync", "--window-size=1400,1000", "--lang=" + lang]:
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to start as root without it
     options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tarn-chromium-"))
     options.binary_location = find_program(os.environ.get("TARN_CHROMIUM"), "chromium", "chromium-browser")
     options.add_experimental_option("prefs", {"download.default_directory": download_dir,
-                                              "download.prompt_for_download": False})
+                                              "download.prompt_for_download": False, "intl.accept_languages": lang})
     driver = webdriver.Chrome(service=Service(find_program(os.environ.get("TARN_CHROMEDRIVER"), "chromedriver")),
                               options=options)
     driver.set_page_load_timeout(30)
@@ -292,6 +292,20 @@ class BrowserTest(unittest.TestCase):
         self.assertTrue(self.by_id("more-fields").get_attribute("open"))
         self.assertIn("under “More”", self.check_message())
 
+    def test_the_language_comes_from_the_browser_until_the_switch_chooses(self):
+        self.driver.quit()
+        self.driver = browser(self.downloads, "ja")
+        self.open_page()
+        until(lambda: self.by_id("start").text == "開始", what="the Japanese page")
+        self.assertEqual(self.by_id("lang").get_attribute("value"), "ja")
+        self.assertIn("上限", until(lambda: "上限" in self.check_message() and self.check_message()))
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "html").get_attribute("lang"), "ja")
+        Select(self.by_id("lang")).select_by_value("en")
+        until(lambda: self.by_id("start").text == "Start", what="the switch to English")
+        self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+        self.open_page()  # the choice is kept for this address
+        until(lambda: self.by_id("start").text == "Start", what="English after a reload")
+
     def test_key_combinations_plot_the_top_20_and_others(self):
         self.open_page()
         keyed = self.example("iv").replace("minutes = [0, 59]", "minutes = [0, 9]").replace(
@@ -346,6 +360,12 @@ class BrowserTest(unittest.TestCase):
         self.click_action(job_id, "stop")
         self.wait_state(job_id, "stopped", 60)
         self.assertTrue(self.job_row(job_id).find_elements(By.CSS_SELECTOR, 'button[data-action="resume"]'))
+        # A stopped job reads as one, says what Resume does and keeps its day.
+        item = self.job_row(job_id)
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".state").text, "stopped")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".note").text, "Resume continues it from where it stopped.")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".day").text, "at 2013-01-02")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".what").text, "2013-01-02, hours 0–23")
 
         # Another start of the server on the same data folder: the job is
         # still there, resumable.
