@@ -6,13 +6,13 @@
 #
 #   bash .ci/web.sh
 #
-# Installs chromium, chromium-driver, python3-selenium and a Japanese font
-# when missing, builds tarn (target tarn-cli) unless TARN names one. Every
+# Installs chromium, chromium-driver and python3-selenium when missing (the
+# Japanese font comes with scripts/install-deps.sh's list), builds tarn (target tarn-cli) unless TARN names one. Every
 # server the tests start listens on 127.0.0.1 and is stopped by its process
 # id; needs no standard input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh chromium chromium-driver python3-selenium fonts-ipafont-gothic
+bash scripts/install-deps.sh chromium chromium-driver python3-selenium
 if [ -z "${TARN:-}" ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARN_WERROR=ON >/dev/null
   cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target tarn-cli

@@ -17,6 +17,7 @@
 #include "engine/search_job.hpp"
 #include "request/request_file.hpp"
 #include "web/result_index.hpp"
+#include "web/filtered_csv.hpp"
 #include "web/result_query.hpp"
 
 namespace {
@@ -111,6 +112,39 @@ int main(int argc, char** argv) {
         char rate[32] = "(no scan)";
         if (q.query != &firstPage) std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(rows) / s / 1e6);
         std::printf("| %s | %.3f | %s | %llu |\n", q.name, s, rate, static_cast<unsigned long long>(matches));
+    }
+    // The plots of a filtered table: the same scan, then the date, time,
+    // Timer0 and value key files of the rows that pass (the most work when
+    // the filter keeps every row).
+    const std::vector<tarn_web::KeyFilter> everyRow = {{index.keyOf(tarn_web::ExtraKey::Time), 0, 235959}};
+    const struct {
+        const char* name;
+        const char* csvName;
+        const std::vector<tarn_web::KeyFilter>* filters;
+    } counted[] = {{"plots' counts, Timer0 c7a, 12:00-13:59", "CSV of the lines that pass, Timer0 c7a, 12:00-13:59",
+                    &filteredSorted.filters},
+                   {"plots' counts, a filter every line passes", "CSV of every line through a filter", &everyRow}};
+    for (const auto& q : counted) {
+        const double s = bestOf3([&] {
+            const tarn_web::ResultCounts c = tarn_web::countMatches(index, *q.filters);
+            matches = 0;
+            for (const auto& [day, n] : c.perDay) matches += n;
+        });
+        std::printf("| %s | %.3f | %.1f | %llu |\n", q.name, s, static_cast<double>(rows) / s / 1e6,
+                    static_cast<unsigned long long>(matches));
+    }
+    // The CSV download of the filtered lines, into a counting sink.
+    for (const auto& q : counted) {
+        uint64_t bytes = 0;
+        const double s = bestOf3([&] {
+            bytes = 0;
+            tarn_web::writeFilteredCsv(index, *q.filters, rows, false, [&](std::string_view b) {
+                bytes += b.size();
+                return true;
+            });
+        });
+        std::printf("| %s, %.1f MB | %.3f | %.1f | |\n", q.csvName,
+                    static_cast<double>(bytes) / 1e6, s, static_cast<double>(rows) / s / 1e6);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

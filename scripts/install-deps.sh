@@ -3,7 +3,9 @@
 # Does nothing when they are all present. Extra package names may be given.
 set -euo pipefail
 
-packages=(cmake make g++ cmark-gfm libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 "$@")
+# fonts-ipafont-gothic: a Japanese font (12 MB installed, against 91 MB for fonts-noto-cjk)
+# for the browser test, whose screenshots show the page's Japanese text.
+packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 cmark-gfm fonts-ipafont-gothic "$@")
 
 missing=()
 for p in "${packages[@]}"; do

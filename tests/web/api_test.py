@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tarn_server import TarnServer, long_search, tarn_search  # noqa: E402
@@ -213,8 +214,35 @@ class Requests(ServerTest):
         modes = [m["name"] for m in fields["modes"]]
         self.assertEqual(modes, ["iv", "iv-pid", "window", "pattern", "shuffle", "lcg-iv", "inheritance"])
         self.assertTrue({e["mode"] for e in examples} >= set(modes))
-        _, values = self.server.json("POST", "/api/parse", {"toml": example("inheritance")})
-        self.assertEqual(values["inheritance"]["first_parent"], [31, 31, 31, 0, 0, 0])
+        _, body = self.server.json("POST", "/api/parse", {"toml": example("inheritance")})
+        self.assertEqual((body["ok"], body["mode"]), (True, "inheritance"))
+        self.assertEqual(body["values"]["inheritance"]["first_parent"], [31, 31, 31, 0, 0, 0])
+
+    def test_import_and_check_refuse_what_tarn_check_refuses_beside_its_field(self):
+        iv = example("iv")
+        # The request, the field the form marks, the message without a line number.
+        rows = [
+            (iv.replace("hours = 15", "hour = 15"), "time.hours", "time.hour: unknown field; did you mean time.hours?"),
+            (iv.replace("[time]", "[tine]"), "time", "[tine]: unknown section; did you mean [time]?"),
+            (iv + "\n[window]\nlast_advance = 5\n", "window", "[window] is not read by mode = \"iv\""),
+            (iv.replace('mode = "iv"', 'mode = "ivv"'), "mode", 'mode = "ivv": needs one of "iv"'),
+            (iv.replace("[0xC79, 0xC7B]", "[zzz, 0xC7B]"), "timer0.range", "timer0.range = [zzz, 0xC7B]: "),
+            (iv.replace("hours = 15", "hours = 1 5"), "time.hours", "time.hours = 1 5: "),
+        ]
+        path = os.path.join(self.folder.name, "refused.toml")
+        for toml, field, text in rows:
+            with open(path, "w") as f:
+                f.write(toml)
+            cli = subprocess.run([TARN, "check", path], capture_output=True, text=True)
+            self.assertEqual(cli.returncode, 2, field)
+            said = cli.stderr.strip().removeprefix("tarn: " + path + ": ")
+            for route in ("/api/parse", "/api/check"):
+                status, body = self.server.json("POST", route, {"toml": toml})
+                self.assertEqual(status, 422 if route == "/api/parse" else 200, (route, field))
+                self.assertEqual((body["ok"], body["field"], body["message"]), (False, field, said), route)
+                self.assertTrue(body["fieldMessage"].startswith(text), body["fieldMessage"])
+                self.assertNotIn("line", body["fieldMessage"])
+                self.assertEqual("line" in body, said.startswith("line "), route)
         self.assertEqual(self.server.json("POST", "/api/parse", {"toml": "x = ["})[0], 422)
 
 
@@ -244,6 +272,10 @@ class Jobs(ServerTest):
             time.sleep(0.1)
         whole = table(limit=1000)
         self.assertEqual(whole["matches"], 27)
+        # The job list's summary: the job's request as the form reads it.
+        _, summary = self.server.json("GET", f"/api/jobs/{job_id}/request.json")
+        self.assertEqual((summary["mode"], summary["values"]["dates"], summary["values"]["time"]["hours"]),
+                         ("iv", {"from": "2013-01-02"}, 15))
         names = [c["ja"] for c in whole["columns"]]
         self.assertEqual(names[:7], ["年", "月", "日", "時", "分", "秒", "Timer0"])
         self.assertEqual(whole["columns"][names.index("めざパ")]["en"], "hidden_power")
@@ -270,6 +302,33 @@ class Jobs(ServerTest):
         _, english = self.server.json("GET", f"/api/jobs/{job_id}/plots?lang=en")
         power = next(v for v in english["values"] if v["ja"] == "めざパ")
         self.assertIn("Ground", dict(power["counts"]))
+        self.assertFalse(english["filtered"])
+
+        # The plots and the CSV of the filtered rows follow a filter.
+        only = [r for r in whole["rows"] if r["fields"][t0] == "c7a"]
+        query = "filters=" + urllib.parse.quote(json.dumps([{"column": t0, "equals": "c7a"}]))
+        _, plots = self.server.json("GET", f"/api/jobs/{job_id}/plots?{query}")
+        self.assertTrue(plots["filtered"])
+        self.assertEqual((dict(plots["perTimer0"]), plots["perHour"][15]), ({"c7a": 11}, 11))
+        power = next(v for v in plots["values"] if v["ja"] == "めざパ")
+        self.assertEqual(sum(n for _, n in power["counts"]), 11)
+        status, headers, csv = self.server.request("GET", f"/api/jobs/{job_id}/rows.csv?{query}")
+        self.assertEqual(status, 200)
+        self.assertIn("filtered.csv", headers["Content-Disposition"])
+        self.assertTrue(csv.startswith(b"\xef\xbb\xbf"))
+        records = csv.decode("utf-8")[1:].split("\r\n")
+        self.assertEqual(records, [",".join(names)] + [",".join(r["fields"]) for r in only] + [""])
+        _, _, english_csv = self.server.request("GET", f"/api/jobs/{job_id}/rows.csv?lang=en&{query}")
+        self.assertIn(",Ground,", english_csv.decode("utf-8"))
+        # A bound not of its column's kind names the column and the form it takes.
+        for column, bound, message in [(t0, "zz", 'the filter of Timer0 takes hexadecimal digits such as c79, not "zz"'),
+                                       ("date", "yesterday", 'the filter of 日付 takes a date such as 2013-01-02, not "yesterday"'),
+                                       (h, "x", 'the filter of H takes a whole number such as 30, not "x"')]:
+            status, body = self.server.json("POST", f"/api/jobs/{job_id}/table", {"filters": [{"column": column, "min": bound}]})
+            self.assertEqual((status, body["error"]), (400, message))
+            status, body = self.server.json("GET", f"/api/jobs/{job_id}/rows.csv?filters=" +
+                                            urllib.parse.quote(json.dumps([{"column": column, "max": bound}])))
+            self.assertEqual(status, 400)
 
     def test_key_combinations_are_counted_and_filtered(self):
         keyed = example("iv").replace("[timer0]", '[keys]\nsearch = true\nallowed = ["A", "Up"]\n\n[timer0]')
@@ -454,7 +513,7 @@ class Restart(unittest.TestCase):
                         time.sleep(0.05)
                     s.wait_for(queued, lambda j: j["state"] == "finished")
                     _, _, resumed = s.request("GET", f"/api/jobs/{running}/result.txt")
-                    self.assertIn(b"resumes first", s.request("GET", "/", token=False)[2])  # the page says so
+                    self.assertIn(b"resumes first", s.request("GET", "/page/texts.js", token=False)[2])  # the page says so
                 path = os.path.join(folder, "long.toml")
                 with open(path, "w") as f:
                     f.write(running_toml)

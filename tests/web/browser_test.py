@@ -1,11 +1,13 @@
 """tarn serve in a real browser: Debian's chromium, headless, driven by
-chromedriver through python3-selenium. Fills the form of three modes, sees
-the message of a bad field, runs each search to 100 %, sorts and filters
-the table, reads a plot's figures, downloads the result and compares its
-bytes with `tarn search`; then stops a long job mid-way, restarts the
-server, resumes it and compares again; and plays another local user's
-server on another loopback port, whose page the browser opens after tarn's,
-and replays against tarn whatever reached it. Screenshots go to --shots.
+chromedriver through python3-selenium, in a 1400 x 1000 window. Fills the
+form of three modes, sees the message of a bad field, runs each search to
+100 %, sorts and filters the table, reads the figures of a filtered plot,
+downloads the result and the filtered lines and compares them with
+`tarn search`; refuses a pasted request `tarn check` refuses; then stops a
+long job mid-way, restarts the server, resumes it and compares again; and
+plays another local user's server on another loopback port, whose page the
+browser opens after tarn's, and replays against tarn whatever reached it.
+Screenshots of the page in English and Japanese go to --shots.
 
     /usr/bin/python3 tests/web/browser_test.py --tarn build/tools/tarn/tarn [--shots docs]
 """
@@ -40,17 +42,17 @@ def find_program(setting, *names):
     raise unittest.SkipTest(f"none of {names} on PATH")
 
 
-def browser(download_dir):
+def browser(download_dir, lang="en-US"):
     options = webdriver.ChromeOptions()
     for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=en-US"]:
+                 "--disable-component-update", "--disable-sync", "--window-size=1400,1000", "--lang=" + lang]:
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to start as root without it
     options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tarn-chromium-"))
     options.binary_location = find_program(os.environ.get("TARN_CHROMIUM"), "chromium", "chromium-browser")
     options.add_experimental_option("prefs", {"download.default_directory": download_dir,
-                                              "download.prompt_for_download": False})
+                                              "download.prompt_for_download": False, "intl.accept_languages": lang})
     driver = webdriver.Chrome(service=Service(find_program(os.environ.get("TARN_CHROMEDRIVER"), "chromedriver")),
                               options=options)
     driver.set_page_load_timeout(30)
@@ -122,7 +124,7 @@ class BrowserCase(unittest.TestCase):
         return message.split()[-1].rstrip(".")
 
     def job_row(self, job_id):
-        return self.driver.find_element(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]')
+        return self.driver.find_element(By.CSS_SELECTOR, f'#job-list [data-job="{job_id}"]')
 
     def job_state(self, job_id):
         return self.job_row(job_id).get_attribute("data-state")
@@ -221,26 +223,137 @@ class BrowserTest(BrowserCase):
         until(lambda: "match the filter" in self.table_status(), what="the filter")
         t0 = self.header_index("Timer0")
         self.assertEqual(set(self.table_column(t0)), {"c7a"})
-        self.assertTrue(self.table_status().startswith("11 lines"), self.table_status())
+        self.assertTrue(self.table_status().startswith("11 of 27 lines"), self.table_status())
 
-        # English column names, then the figures behind the Timer0 plot.
+        # The plots follow the filter and say so; the figures behind the Timer0 plot.
+        until(lambda: "only the 11 lines" in self.by_id("plots-scope").text, what="the filtered plots")
+        plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
+        plot.find_element(By.TAG_NAME, "summary").click()
+        until(lambda: self.plot_figures("timer0") == {"c7a": 11}, what="the filtered Timer0 figures")
+        self.assertEqual(sum(self.plot_figures("hour").values()), 11)
+        self.driver.execute_script("document.getElementById('filters').scrollIntoView()")
+        self.shot("web-results.png")
+
+        # A bad bound: the message names the column and its form, and the old rows go.
+        self.type_into("f-timer0-min", "zz")
+        self.by_id("apply-filters").click()
+        until(lambda: "hexadecimal" in self.table_status(), what="the refused filter")
+        self.assertIn("Timer0", self.table_status())
+        self.assertEqual(self.table_column(t0), [])
+        self.type_into("f-timer0-min", "c7a")
+        self.by_id("apply-filters").click()
+        until(lambda: "match the filter" in self.table_status(), what="the filter again")
+
+        # The page in Japanese: labels, help, messages and column names.
+        Select(self.by_id("lang")).select_by_value("ja")
+        until(lambda: self.header_index("めざパ") >= 0, what="Japanese names")
+        until(lambda: "じめん" in self.table_column(self.header_index("めざパ")), what="Japanese cells")
+        self.assertEqual(self.by_id("start").text, "開始")
+        self.assertIn("上限", self.check_message())
+        # The filtered lines as CSV, named as the table names them: the
+        # header and the lines of the reference result with that Timer0.
+        csv = self.download("download-filtered", f"tarn-{job_id}-filtered.csv").decode("utf-8-sig").split("\r\n")
+        reference = self.reference(job_id).decode("shift_jis").split("\r\n")
+        self.assertEqual(csv, reference[:1] + [r for r in reference[1:-1] if r.split(",")[t0] == "c7a"] + [""])
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        self.shot("web-form-ja.png")
+        self.driver.execute_script("document.getElementById('filters').scrollIntoView()")
+        self.shot("web-results-ja.png")
         Select(self.by_id("lang")).select_by_value("en")
         until(lambda: self.header_index("hidden_power") >= 0, what="English names")
         until(lambda: "Ground" in self.table_column(self.header_index("hidden_power")), what="English cells")
-        plot = until(lambda: self.driver.find_element(By.CSS_SELECTOR, '.plot[data-plot="timer0"]'), what="the plot")
-        plot.find_element(By.TAG_NAME, "summary").click()
+
+    def plot_figures(self, name):
         figures = {}
-        for row in plot.find_elements(By.CSS_SELECTOR, "details tbody tr"):
-            k, n = [td.text for td in row.find_elements(By.TAG_NAME, "td")]
-            figures[k] = int(n)
-        self.assertEqual(figures, {"c79": 6, "c7a": 11, "c7b": 10})
-        self.driver.execute_script("document.querySelector('.plot[data-plot=\"timer0\"]').scrollIntoView()")
-        self.shot("web-results.png")
+        for row in self.driver.find_elements(By.CSS_SELECTOR, f'.plot[data-plot="{name}"] details tbody tr'):
+            k, n = [td.get_attribute("textContent") for td in row.find_elements(By.TAG_NAME, "td")]
+            figures[k] = int(n.replace(",", ""))
+        return figures
+
+    def test_the_bar_keeps_start_the_estimate_and_the_question_in_view(self):
+        self.open_page()
+        self.choose_mode("iv")
+        inside = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight;"
+        for element in ("start", "check-message", "estimate-line"):
+            self.assertTrue(self.driver.execute_script(inside, element), element)
+        self.driver.execute_script("window.scrollTo(0, document.body.scrollHeight / 2)")
+        self.assertTrue(self.driver.execute_script(inside, "start"), "Start after scrolling")
+
+        # Over the limits: the question beside Start, and Start waits for it.
+        self.driver.execute_script("document.getElementById('f-dates_to').value = '2099-12-31';"
+                                   "document.getElementById('f-timer0_range-0').value = '0';"
+                                   "const e = document.getElementById('f-timer0_range-1'); e.value = 'FFFF';"
+                                   "e.dispatchEvent(new Event('input', { bubbles: true }));")
+        until(lambda: "over the limits" in self.check_message(), what="the over-limit verdict")
+        self.assertTrue(self.by_id("force-box").is_displayed())
+        self.assertFalse(self.by_id("start").is_enabled())
+        self.by_id("force").click()
+        self.assertTrue(self.by_id("start").is_enabled())
+        self.assertTrue(self.driver.execute_script(inside, "force-box"))
+
+        # A mistake in a folded field opens "More" and is marked there.
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        self.assertFalse(self.by_id("more-fields").get_attribute("open"))
+        summary = self.driver.find_element(By.CSS_SELECTOR, "#more-fields > summary")
+        self.driver.execute_script("arguments[0].scrollIntoView({ block: 'center' })", summary)
+        summary.click()
+        self.type_into("f-message_word6", "0xZZ")
+        summary.click()  # folded again before the check answers
+        until(lambda: self.driver.find_element(By.CSS_SELECTOR, '[data-path="message.word6"] .error').text, what="the folded mistake")
+        self.assertTrue(self.by_id("more-fields").get_attribute("open"))
+        self.assertIn("under “More”", self.check_message())
+
+    def test_the_language_comes_from_the_browser_until_the_switch_chooses(self):
+        self.driver.quit()
+        self.driver = browser(self.downloads, "ja")
+        self.open_page()
+        until(lambda: self.by_id("start").text == "開始", what="the Japanese page")
+        self.assertEqual(self.by_id("lang").get_attribute("value"), "ja")
+        self.assertIn("上限", until(lambda: "上限" in self.check_message() and self.check_message()))
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "html").get_attribute("lang"), "ja")
+        Select(self.by_id("lang")).select_by_value("en")
+        until(lambda: self.by_id("start").text == "Start", what="the switch to English")
+        self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+        self.open_page()  # the choice is kept for this address
+        until(lambda: self.by_id("start").text == "Start", what="English after a reload")
+
+    def test_key_combinations_plot_the_top_20_and_others(self):
+        self.open_page()
+        keyed = self.example("iv").replace("minutes = [0, 59]", "minutes = [0, 9]").replace(
+            "[timer0]", "[keys]\nsearch = true\n\n[timer0]")
+        self.by_id("paste-toggle").click()
+        self.driver.execute_script("document.getElementById('paste-text').value = arguments[0]", keyed)
+        self.by_id("paste-import").click()
+        until(lambda: self.by_id("import-message").text == "Imported.", what="the import")
+        self.assertIn("within the limits", until(lambda: "within" in self.check_message() and self.check_message()))
+        job_id = self.start()
+        self.wait_state(job_id, "finished")
+        self.click_action(job_id, "open")
+        until(lambda: "complete" in self.by_id("index-progress").text, what="the index")
+        total = int(until(lambda: self.table_status().split()[0]).replace(",", ""))
+        until(lambda: len(self.plot_figures("keys")) == 21, what="the key plot")
+        figures = list(self.plot_figures("keys").items())
+        self.assertEqual(figures[-1][0], "others")
+        counts = [n for _, n in figures[:-1]]
+        self.assertEqual(counts, sorted(counts, reverse=True))
+        self.assertEqual(sum(n for _, n in figures), total)
+
+    def example(self, mode):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", mode + ".toml")) as f:
+            return f.read()
 
     def test_stop_restart_resume_gives_the_same_bytes(self):
         self.open_page()
         request = long_search(256)
         self.by_id("paste-toggle").click()
+        # Refused as `tarn check` refuses it: the form stays, nothing reads as good.
+        self.by_id("paste-text").send_keys(request.replace("hours = ", "hour = "))
+        self.by_id("paste-import").click()
+        refusal = until(lambda: "Not imported" in self.by_id("import-message").text and self.by_id("import-message").text)
+        self.assertIn("did you mean time.hours?", refusal)
+        self.assertNotIn("good", self.check_message())
+        self.assertFalse(self.by_id("start").is_enabled())
+        self.by_id("paste-text").clear()
         self.by_id("paste-text").send_keys(request)
         self.by_id("paste-import").click()
         until(lambda: self.by_id("import-message").text == "Imported.", what="the import")
@@ -253,11 +366,17 @@ class BrowserTest(BrowserCase):
               120, "progress past 5 %")
         until(lambda: self.driver.find_elements(By.CSS_SELECTOR, '.plot[data-plot="hour"] details tbody tr') and
               int(self.table_status().split()[0].replace(",", "")) > 0, 60, "a live table and plot")
-        self.driver.execute_script("document.getElementById('jobs').scrollIntoView()")
+        self.driver.execute_script("window.scrollTo(0, 0)")
         self.shot("web-running.png")
         self.click_action(job_id, "stop")
         self.wait_state(job_id, "stopped", 60)
         self.assertTrue(self.job_row(job_id).find_elements(By.CSS_SELECTOR, 'button[data-action="resume"]'))
+        # A stopped job reads as one, says what Resume does and keeps its day.
+        item = self.job_row(job_id)
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".state").text, "stopped")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".note").text, "Resume continues it from where it stopped.")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".day").text, "at 2013-01-02")
+        self.assertEqual(item.find_element(By.CSS_SELECTOR, ".what").text, "2013-01-02, hours 0–23")
 
         # Another start of the server on the same data folder: the job is
         # still there, resumable.
@@ -274,7 +393,7 @@ class BrowserTest(BrowserCase):
         # Delete, after the confirmation.
         self.click_action(job_id, "delete")
         self.driver.switch_to.alert.accept()
-        until(lambda: not self.driver.find_elements(By.CSS_SELECTOR, f'tr[data-job="{job_id}"]'), what="the delete")
+        until(lambda: not self.driver.find_elements(By.CSS_SELECTOR, f'#job-list [data-job="{job_id}"]'), what="the delete")
         self.assertFalse(os.path.exists(os.path.join(self.data, "jobs", job_id)))
 
 

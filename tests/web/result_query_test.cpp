@@ -179,6 +179,48 @@ TEST_F(ResultQueryTest, PagesMatchTheReferenceWhateverTheSortAndFilter) {
         EXPECT_EQ(tarn_cli::decodedFields(index.line(r)), lines_[r]) << r;
 }
 
+// The plots' counts over the rows a filter keeps: without a filter the same
+// as the counts kept while indexing, with one those of the reference lines
+// that pass it.
+TEST_F(ResultQueryTest, CountsUnderAFilterMatchTheReference) {
+    tarn_web::ResultIndex index(paths_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!index.progress().complete && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(index.progress().complete);
+    const auto columns = index.columns();
+    const std::size_t timer0 = 6, frame = 7, keys = columns.size() - 1;
+
+    const tarn_web::ResultCounts kept = index.counts(), all = tarn_web::countMatches(index, {});
+    EXPECT_EQ(all.perDay, kept.perDay);
+    EXPECT_EQ(all.perHour, kept.perHour);
+    EXPECT_EQ(all.perTimer0, kept.perTimer0);
+    EXPECT_EQ(all.perKeys, kept.perKeys);
+    EXPECT_EQ(all.values, kept.values);
+
+    const tarn_web::ResultCounts some = tarn_web::countMatches(index, {{frame, 1, 2}, {timer0, 0xC7A, 0xC7B}});
+    tarn_web::ResultCounts reference;
+    for (const auto& l : lines_) {
+        const uint64_t f = std::stoull(l[frame]), t = std::stoull(l[timer0], nullptr, 16);
+        if (f < 1 || f > 2 || t < 0xC7A) continue;
+        ++reference.perDay[20130102];
+        ++reference.perHour[std::stoul(l[3])];
+        ++reference.perTimer0[t];
+        ++reference.perKeys[l[keys]];
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].distribution) {
+                const auto key = tarn_web::numericKey(columns[c].kind, l[c]);
+                ++reference.values[static_cast<int>(c)][columns[c].kind == tarn_web::ColumnKind::Text || !key ? l[c] : std::to_string(*key)];
+            }
+    }
+    ASSERT_GT(reference.perTimer0[0xC7A], 0u);
+    EXPECT_EQ(some.perDay, reference.perDay);
+    EXPECT_EQ(some.perHour, reference.perHour);
+    EXPECT_EQ(some.perTimer0, reference.perTimer0);
+    EXPECT_EQ(some.perKeys, reference.perKeys);
+    EXPECT_EQ(some.values, reference.values);
+}
+
 // The side files of one start of the server serve the next: the index goes
 // on from its saved state instead of starting over, with the same counts
 // and pages.

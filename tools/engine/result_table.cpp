@@ -193,24 +193,29 @@ std::optional<std::string> csvNameClash(const std::string& outputPath, const std
            tarn_tools::utf8String(tarn_tools::utf8Path(csvPath).replace_extension(".txt")) + ")";
 }
 
+std::string csvRecord(const std::vector<std::string>& row) {
+    std::string out;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0) out += ',';
+        const std::string& f = row[c];
+        if (f.find_first_of(",\"\r\n") == std::string::npos) {
+            out += f;
+            continue;
+        }
+        out += '"';
+        for (const char ch : f) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        out += '"';
+    }
+    return out + "\r\n";
+}
+
 bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options) {
     ResultReader reader(path);
     if (options.bom) out << "\xEF\xBB\xBF";
     SelectedRows rows(reader, options.rows);
     const auto writeRow = [&](std::vector<std::string> row) {
         if (options.terminal) escapeCells(row);
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) out << ',';
-            const std::string& f = row[c];
-            if (f.find_first_of(",\"\r\n") == std::string::npos) {
-                out << f;
-                continue;
-            }
-            out << '"';
-            for (const char ch : f) out << (ch == '"' ? "\"\"" : std::string(1, ch));
-            out << '"';
-        }
-        out << "\r\n";
+        out << csvRecord(row);
     };
     writeRow(rows.header());
     for (std::vector<std::string> row; out && rows.next(row);) writeRow(row);

@@ -70,6 +70,9 @@ struct CsvOptions {
 // the file ended in a line cut off, which is left out (ResultReader::next).
 bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
 
+// One CSV record of writeCsv's form, its CR LF included.
+std::string csvRecord(const std::vector<std::string>& row);
+
 // The CSV of the result file at `resultPath` written to `csvPath`. Throws
 // OutputError when it cannot be written.
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options);

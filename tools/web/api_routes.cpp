@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -16,7 +17,9 @@
 #include "engine/result_reader.hpp"
 #include "engine/result_table.hpp"
 #include "request/request_fields.hpp"
+#include "web/filtered_csv.hpp"
 #include "web/page_assets.hpp"
+#include "web/request_api.hpp"
 #include "web/result_query.hpp"
 
 namespace tarn_web {
@@ -168,65 +171,125 @@ std::optional<uint64_t> boundOf(const json& v, const std::string& column, Column
     return numericKey(kind, s);
 }
 
-// The query of a table request; false after answering 400.
-bool parseQuery(const json& body, const ResultIndex& index, const std::vector<ResultColumn>& columns,
-                ResultQuery& q, HttpResponse& res) {
-    q.offset = body.value("offset", uint64_t{0});
-    q.limit = body.value("limit", uint64_t{100});
-    auto keyOf = [&](const json& column, ColumnKind& kind, std::string& name) -> std::optional<std::size_t> {
-        kind = ColumnKind::Number;
-        if (column.is_string()) {
-            name = column.get<std::string>();
-            if (name == "date") return index.keyOf(ExtraKey::Date);
-            if (name == "time") return index.keyOf(ExtraKey::Time);
-            return std::nullopt;
-        }
-        if (!column.is_number_unsigned() || column.get<uint64_t>() >= columns.size()) return std::nullopt;
-        const std::size_t i = column.get<std::size_t>();
-        kind = columns[i].kind;
-        return i;
-    };
-    if (body.contains("sort") && !body["sort"].is_null()) {
-        ColumnKind kind;
-        std::string name;
-        q.sortKey = keyOf(body["sort"], kind, name);
-        if (!q.sortKey) return sendError(res, 400, "\"sort\" names no column"), false;
-        q.sortAsText = kind == ColumnKind::Text;
-        q.descending = body.value("descending", false);
+// What a column's filter bounds are written as, for a message.
+std::string kindText(const std::string& name, ColumnKind kind) {
+    if (name == "date") return "a date such as 2013-01-02";
+    if (name == "time") return "a time of day such as 15:04:05";
+    if (kind == ColumnKind::Hex) return "hexadecimal digits such as c79";
+    if (kind == ColumnKind::Text) return "a text";
+    return "a whole number such as 30";
+}
+
+std::string kindName(const std::string& name, ColumnKind kind) {
+    if (!name.empty()) return name;
+    return kind == ColumnKind::Hex ? "hex" : kind == ColumnKind::Text ? "text" : "number";
+}
+
+// The column a query names: "date", "time" or a column number; its key
+// column, with its kind and its name for messages.
+struct NamedColumn {
+    std::size_t key = 0;
+    ColumnKind kind = ColumnKind::Number;
+    std::string name;   // "date", "time" or ""
+    std::string label;  // as the table heads it
+};
+
+std::optional<NamedColumn> columnOf(const json& column, const ResultIndex& index,
+                                    const std::vector<ResultColumn>& columns, bool english) {
+    if (column.is_string()) {
+        const std::string name = column.get<std::string>();
+        if (name == "date") return NamedColumn{index.keyOf(ExtraKey::Date), ColumnKind::Number, name, english ? "date" : "日付"};
+        if (name == "time") return NamedColumn{index.keyOf(ExtraKey::Time), ColumnKind::Number, name, english ? "time" : "時刻"};
+        return std::nullopt;
     }
-    const json filters = body.value("filters", json::array());
-    if (!filters.is_array() || filters.size() > 64) return sendError(res, 400, "\"filters\" is a list"), false;
+    if (!column.is_number_unsigned() || column.get<uint64_t>() >= columns.size()) return std::nullopt;
+    const auto i = column.get<std::size_t>();
+    return NamedColumn{i, columns[i].kind, "", english ? columns[i].english : columns[i].japanese};
+}
+
+// The filters of a query; nullopt after answering 400. A bound not of its
+// column's kind is named with the column and the form it takes.
+std::optional<std::vector<KeyFilter>> parseFilters(const json& filters, const ResultIndex& index,
+                                                   const std::vector<ResultColumn>& columns, bool english,
+                                                   HttpResponse& res) {
+    if (!filters.is_array() || filters.size() > 64) return sendError(res, 400, "\"filters\" is a list"), std::nullopt;
+    std::vector<KeyFilter> out;
     for (const auto& f : filters) {
-        if (!f.is_object()) return sendError(res, 400, "a filter is an object"), false;
-        ColumnKind kind;
-        std::string name;
-        const auto key = keyOf(f.value("column", json()), kind, name);
-        if (!key) return sendError(res, 400, "a filter names no column"), false;
-        KeyFilter filter{*key, 0, UINT64_MAX};
+        if (!f.is_object()) return sendError(res, 400, "a filter is an object"), std::nullopt;
+        const auto c = columnOf(f.value("column", json()), index, columns, english);
+        if (!c) return sendError(res, 400, "a filter names no column"), std::nullopt;
+        const auto refuse = [&](const json& v) {
+            const std::string value = v.is_string() ? v.get<std::string>() : v.dump();
+            // The parts apart as well, for a page in another language.
+            sendJson(res,
+                     {{"error", "the filter of " + c->label + " takes " + kindText(c->name, c->kind) + ", not \"" +
+                                    value + "\""},
+                      {"column", c->label},
+                      {"expects", kindName(c->name, c->kind)},
+                      {"value", value}},
+                     400);
+            return std::nullopt;
+        };
+        KeyFilter filter{c->key, 0, UINT64_MAX};
         if (f.contains("equals")) {
             const json& v = f["equals"];
-            if (kind == ColumnKind::Text) {
-                if (!v.is_string()) return sendError(res, 400, "a text filter needs a string"), false;
+            if (c->kind == ColumnKind::Text) {
+                if (!v.is_string()) return refuse(v);
                 const auto id = index.textId(v.get<std::string>());
                 // A text no line holds matches nothing: an empty range.
                 filter.min = id.value_or(UINT64_MAX);
                 filter.max = id.value_or(0);
             } else {
-                const auto b = boundOf(v, name, kind);
-                if (!b) return sendError(res, 400, "a filter value is not of its column's kind"), false;
+                const auto b = boundOf(v, c->name, c->kind);
+                if (!b) return refuse(v);
                 filter.min = filter.max = *b;
             }
         }
         for (const char* side : {"min", "max"}) {
             if (!f.contains(side) || f[side].is_null() || (f[side].is_string() && f[side].get<std::string>().empty()))
                 continue;
-            const auto b = boundOf(f[side], name, kind);
-            if (!b) return sendError(res, 400, std::string("a filter's ") + side + " is not of its column's kind"), false;
+            const auto b = boundOf(f[side], c->name, c->kind);
+            if (!b) return refuse(f[side]);
             (std::string(side) == "min" ? filter.min : filter.max) = *b;
         }
-        q.filters.push_back(filter);
+        out.push_back(filter);
     }
+    return out;
+}
+
+// The query of a table request; false after answering 400.
+bool parseQuery(const json& body, const ResultIndex& index, const std::vector<ResultColumn>& columns,
+                bool english, ResultQuery& q, HttpResponse& res) {
+    q.offset = body.value("offset", uint64_t{0});
+    q.limit = body.value("limit", uint64_t{100});
+    if (body.contains("sort") && !body["sort"].is_null()) {
+        const auto c = columnOf(body["sort"], index, columns, english);
+        if (!c) return sendError(res, 400, "\"sort\" names no column"), false;
+        q.sortKey = c->key;
+        q.sortAsText = c->kind == ColumnKind::Text;
+        q.descending = body.value("descending", false);
+    }
+    auto filters = parseFilters(body.value("filters", json::array()), index, columns, english, res);
+    if (!filters) return false;
+    q.filters = std::move(*filters);
     return true;
+}
+
+// The filters of a download or plot address: ?filters=[...] as JSON.
+std::optional<std::vector<KeyFilter>> filtersOfParams(const HttpRequest& req, const ResultIndex& index,
+                                                      const std::vector<ResultColumn>& columns, HttpResponse& res) {
+    if (!req.hasParam("filters")) return std::vector<KeyFilter>{};
+    const json filters = json::parse(req.param("filters"), nullptr, false);
+    if (filters.is_discarded()) return sendError(res, 400, "\"filters\" is not JSON"), std::nullopt;
+    return parseFilters(filters, index, columns, req.param("lang") == "en", res);
+}
+
+// The index of a job, given its first lines a moment on first use.
+std::shared_ptr<ResultIndex> readyIndex(ApiContext& c, const JobInfo& job) {
+    const auto index = c.index(job);
+    for (int i = 0; i < 20 && index->progress().rows == 0 && !index->progress().complete; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    return index;
 }
 
 void addPage(HttpRouter& router) {
@@ -269,7 +332,7 @@ void addRequestRoutes(HttpRouter& router, ApiContext& c) {
         if (!body) return;
         const auto path = stringField(*body, "path", res);
         if (!path) return;
-        static const std::regex ticketed(R"(/api/events|/api/jobs/[0-9a-f]{16}/(result\.txt|result\.csv|request\.toml))");
+        static const std::regex ticketed(R"(/api/events|/api/jobs/[0-9a-f]{16}/(result\.txt|result\.csv|rows\.csv|request\.toml))");
         if (!std::regex_match(*path, ticketed)) return sendError(res, 400, "no ticket is given for that path");
         sendJson(res, {{"ticket", c.tickets.issue(*path)},
                        {"seconds", std::chrono::duration_cast<std::chrono::seconds>(kTicketLifetime).count()}});
@@ -279,8 +342,8 @@ void addRequestRoutes(HttpRouter& router, ApiContext& c) {
         if (!body) return;
         const auto toml = stringField(*body, "toml", res);
         if (!toml) return;
-        const json values = tomlValues(*toml);
-        sendJson(res, values, values.contains("error") ? 422 : 200);
+        const json values = importRequestText(*toml);
+        sendJson(res, values, values["ok"].get<bool>() ? 200 : 422);
     });
 }
 
@@ -323,6 +386,14 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         const JobPaths p = c.store.paths(*job);
         sendFile(res, p.request, fs::file_size(p.request), "application/toml; charset=utf-8", "tarn-" + job->id + ".toml");
     });
+    // The request of a job as the form reads it, for the job list's summary.
+    router.get(R"(/api/jobs/([^/]+)/request\.json)", [&c](const HttpRequest& req, HttpResponse& res) {
+        const auto job = jobOf(c, req, res);
+        if (!job) return;
+        std::ifstream in(c.store.paths(*job).request, std::ios::binary);
+        const std::string toml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sendJson(res, importRequestText(toml));
+    });
     router.get(R"(/api/jobs/([^/]+)/result\.txt)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
@@ -363,18 +434,16 @@ void addResultRoutes(HttpRouter& router, ApiContext& c) {
         if (!job) return;
         const auto body = jsonBody(req, res);
         if (!body) return;
-        const auto index = c.index(*job);
+        const json english = body->value("english", json(false));
+        if (!english.is_boolean()) return sendError(res, 400, "\"english\" must be true or false");
         // On first use the builder needs a moment for the first lines: the
         // first page of any file comes as soon as they are in.
-        for (int i = 0; i < 20 && index->progress().rows == 0 && !index->progress().complete; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        const auto index = readyIndex(c, *job);
         const auto columns = index->columns();
         ResultQuery q;
-        if (!parseQuery(*body, *index, columns, q, res)) return;
+        if (!parseQuery(*body, *index, columns, english.get<bool>(), q, res)) return;
         try {
             const ResultPage page = runQuery(*index, q);
-            const json english = body->value("english", json(false));
-            if (!english.is_boolean()) return sendError(res, 400, "\"english\" must be true or false");
             json rows = json::array();
             for (const uint64_t r : page.rowIds) {
                 std::vector<std::string> fields = tarn_cli::decodedFields(index->line(r));
@@ -392,12 +461,34 @@ void addResultRoutes(HttpRouter& router, ApiContext& c) {
             sendError(res, 400, e.what());
         }
     });
+    router.get(R"(/api/jobs/([^/]+)/rows\.csv)", [&c](const HttpRequest& req, HttpResponse& res) {
+        const auto job = jobOf(c, req, res);
+        if (!job) return;
+        const auto index = readyIndex(c, *job);
+        const auto columns = index->columns();
+        const auto filters = filtersOfParams(req, *index, columns, res);
+        if (!filters) return;
+        const bool english = req.param("lang") == "en";
+        res.setHeader("Content-Disposition", "attachment; filename=\"tarn-" + job->id + "-filtered.csv\"");
+        res.setHeader("Cache-Control", "no-store");
+        res.contentType = "text/csv; charset=utf-8";
+        // The rows indexed when the download starts that pass the filters.
+        const uint64_t rows = index->progress().rows;
+        res.stream = [index, filters = *filters, english, rows](BodySink& sink) {
+            writeFilteredCsv(*index, filters, rows, english,
+                             [&](std::string_view block) { return block.empty() || sink.write(block); });
+        };
+    });
     router.get(R"(/api/jobs/([^/]+)/plots)", [&c](const HttpRequest& req, HttpResponse& res) {
         const auto job = jobOf(c, req, res);
         if (!job) return;
         const auto index = c.index(*job);
-        const ResultCounts counts = index->counts();
         const auto columns = index->columns();
+        const auto filters = filtersOfParams(req, *index, columns, res);
+        if (!filters) return;
+        // The whole file's counts are kept as it is indexed; a filter's are
+        // counted over the rows that pass it.
+        const ResultCounts counts = filters->empty() ? index->counts() : countMatches(*index, *filters);
         json perDay = json::array(), perTimer0 = json::array(), perKeys = json::array(), values = json::array();
         for (const auto& [date, n] : counts.perDay) {
             char text[64];
@@ -424,6 +515,7 @@ void addResultRoutes(HttpRouter& router, ApiContext& c) {
                        {"perTimer0", perTimer0},
                        {"perKeys", perKeys},
                        {"values", values},
+                       {"filtered", !filters->empty()},
                        {"index", progressJson(index->progress())}});
     });
 }

@@ -10,10 +10,13 @@
 #include "engine/human_units.hpp"
 #include "engine/work_units.hpp"
 #include "request/request_file.hpp"
+#include "request/request_toml.hpp"
 #include "search/request_decode.hpp"
 
 namespace tarn_web {
 using nlohmann::json;
+using tarn_tools::findRequestField;
+using tarn_tools::findRequestSection;
 
 json examplesJson() {
     json list = json::array();
@@ -22,27 +25,81 @@ json examplesJson() {
     return list;
 }
 
-std::string fieldOfMessage(const std::string& message) {
-    std::size_t end = 0;
-    auto isNameChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.';
-    };
-    while (end < message.size() && isNameChar(message[end])) ++end;
-    // "time.hours = ...", "time.hours: ..." or "[ivs] ..."
-    if (end == 0 && message.size() > 1 && message[0] == '[') {
-        const std::size_t close = message.find(']');
-        return close == std::string::npos ? "" : message.substr(1, close - 1);
+namespace {
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// The dotted name at the start of `text`: "time.hours = ...", "time.hours: ..."
+// or "[ivs] ...".
+std::string leadingName(std::string_view text) {
+    if (text.size() > 1 && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        return close == std::string_view::npos ? "" : std::string(text.substr(1, close - 1));
     }
-    if (end == 0 || end >= message.size() || (message[end] != ' ' && message[end] != ':')) return "";
-    return message.substr(0, end);
+    std::size_t end = 0;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    if (end == 0 || end >= text.size() || (text[end] != ' ' && text[end] != ':')) return "";
+    return std::string(text.substr(0, end));
+}
+
+// Whether the form has a place for `name`: a field "section.name", a
+// top-level field, or a section.
+bool isKnownName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return findRequestField("", name) != nullptr || findRequestSection(name) != nullptr;
+    return findRequestField(std::string_view(name).substr(0, dot), std::string_view(name).substr(dot + 1)) != nullptr;
+}
+
+// The name a "did you mean X?" or "did you mean [X]?" suggests.
+std::string suggestedName(const std::string& message) {
+    const std::string marker = "did you mean ";
+    const std::size_t at = message.find(marker);
+    if (at == std::string::npos) return "";
+    std::string_view rest = std::string_view(message).substr(at + marker.size());
+    if (!rest.empty() && rest.front() == '[') rest.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < rest.size() && isNameChar(rest[end])) ++end;
+    return std::string(rest.substr(0, end));
+}
+
+}  // namespace
+
+RequestMessage splitRequestMessage(const std::string& message) {
+    RequestMessage m{"", message, 0};
+    // A parse error starts "line N: ": the rest names the field of that line.
+    if (message.rfind("line ", 0) == 0) {
+        std::size_t end = 5, line = 0;
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9')
+            line = line * 10 + static_cast<std::size_t>(message[end++] - '0');
+        if (end > 5 && message.compare(end, 2, ": ") == 0) {
+            m.line = line;
+            m.text = message.substr(end + 2);
+        }
+    }
+    m.field = leadingName(m.text);
+    // A misspelt name has no place in the form; the name it suggests has.
+    if (!isKnownName(m.field)) {
+        const std::string near = suggestedName(m.text);
+        if (isKnownName(near)) m.field = near;
+    }
+    return m;
+}
+
+json refusalJson(const std::string& error) {
+    const RequestMessage m = splitRequestMessage(error);
+    json out = {{"ok", false}, {"field", m.field}, {"message", error}, {"fieldMessage", m.text}};
+    if (m.line) out["line"] = m.line;
+    return out;
 }
 
 json checkRequestText(const std::string& toml, int threads, const tarn_cli::SizeLimits& limits, int sampleMs) {
     tarn_tools::TimecalcArgs args;
     std::string error;
     if (!tarn_tools::readRequestToml(toml, args, error))
-        return {{"ok", false}, {"field", fieldOfMessage(error)}, {"message", error}};
+        return refusalJson(error);
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
     const tarn_cli::WorkUnits units(request);
     // One estimate at a time: each runs on every thread, and pages that
@@ -92,6 +149,15 @@ json checkRequestText(const std::string& toml, int threads, const tarn_cli::Size
               {"bytes", limits.maxBytes},
               {"text", tarn_cli::formatDuration(limits.maxSeconds) + " of work, " +
                            tarn_cli::formatBytes(limits.maxBytes) + " of output"}}}};
+}
+
+json importRequestText(const std::string& toml) {
+    tarn_tools::TimecalcArgs args;
+    std::string error;
+    if (!tarn_tools::readRequestToml(toml, args, error)) return refusalJson(error);
+    // Checked: every table and value in it is one the form has a field for.
+    json values = tomlValues(toml);
+    return {{"ok", true}, {"mode", std::string(tarn_tools::requestModeName(args))}, {"values", values}};
 }
 
 json tomlValues(const std::string& toml) {

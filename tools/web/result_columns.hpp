@@ -17,6 +17,9 @@ enum class ColumnKind {
     Text,    // names: compared as text
 };
 
+// The column of the held keys, counted per combination for its plot.
+inline constexpr std::string_view kKeysColumn = "キー入力";
+
 struct ResultColumn {
     std::string japanese, english;
     // Cells in English (natures, types, parents) on an English page.

@@ -21,7 +21,6 @@ namespace {
 constexpr uint64_t kChunk = 4 << 20;  // bytes read a step
 constexpr uint64_t kMissing = UINT64_MAX;  // a field not of its column's kind
 constexpr uint64_t kOther = UINT64_MAX - 1;  // the values past kMaxDistinct of a plot
-constexpr std::string_view kKeysColumn = "キー入力";
 
 // Reads exactly `size` bytes at `offset`, fewer only at the end of the file.
 std::string readAt(const fs::path& path, uint64_t offset, uint64_t size) {
@@ -287,20 +286,26 @@ std::vector<ResultColumn> ResultIndex::columns() const {
     return columns_;
 }
 
+std::string ResultIndex::printedLocked(std::size_t column, uint64_t key) const {
+    if (key == kOther) return "other";
+    if (key == kMissing) return "?";
+    if (columns_[column].kind == ColumnKind::Text) return key < texts_.size() ? texts_[key] : "?";
+    return std::to_string(key);
+}
+
+std::string ResultIndex::printedKey(std::size_t column, uint64_t key) const {
+    std::lock_guard lock(mutex_);
+    return column < columns_.size() ? printedLocked(column, key) : "?";
+}
+
 ResultCounts ResultIndex::counts() const {
     std::lock_guard lock(mutex_);
     ResultCounts c = counts_;
-    auto printed = [&](std::size_t column, uint64_t key) -> std::string {
-        if (key == kOther) return "other";
-        if (key == kMissing) return "?";
-        if (columns_[column].kind == ColumnKind::Text) return key < texts_.size() ? texts_[key] : "?";
-        return std::to_string(key);
-    };
     for (const auto& [column, counted] : valueCounts_)
-        for (const auto& [key, n] : counted) c.values[column][printed(static_cast<std::size_t>(column), key)] += n;
+        for (const auto& [key, n] : counted) c.values[column][printedLocked(static_cast<std::size_t>(column), key)] += n;
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].japanese == kKeysColumn)
-            for (const auto& [key, n] : keysCounts_) c.perKeys[printed(i, key)] += n;
+            for (const auto& [key, n] : keysCounts_) c.perKeys[printedLocked(i, key)] += n;
     return c;
 }
 
@@ -314,6 +319,31 @@ void ResultIndex::readKeys(std::size_t key, uint64_t first, uint64_t count, std:
     const std::string bytes = readAt(keyFile(key), first * sizeof(uint64_t), count * sizeof(uint64_t));
     if (bytes.size() != count * sizeof(uint64_t)) throw std::runtime_error("the results index is incomplete");
     std::memcpy(out.data(), bytes.data(), bytes.size());
+}
+
+void ResultIndex::lines(uint64_t first, uint64_t count, std::vector<std::string>& out) const {
+    uint64_t rows, indexedBytes;
+    std::size_t offsetKey;
+    {
+        std::lock_guard lock(mutex_);
+        rows = progress_.rows;
+        indexedBytes = progress_.indexedBytes;
+        offsetKey = columns_.size() + static_cast<std::size_t>(ExtraKey::Offset);
+    }
+    out.clear();
+    if (first >= rows) return;
+    count = std::min(count, rows - first);
+    // The offsets of the rows and of the row after them (or the end of what is indexed).
+    std::vector<uint64_t> offsets;
+    readKeys(offsetKey, first, first + count < rows ? count + 1 : count, offsets);
+    if (offsets.size() == count) offsets.push_back(indexedBytes);
+    const std::string bytes = readAt(paths_.result, offsets[0], offsets[count] - offsets[0]);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t from = offsets[i] - offsets[0], to = std::min<uint64_t>(offsets[i + 1] - offsets[0], bytes.size());
+        std::string text = from < to ? bytes.substr(from, to - from) : std::string();
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        out.push_back(std::move(text));
+    }
 }
 
 std::string ResultIndex::line(uint64_t row) const {

@@ -64,12 +64,18 @@ public:
     void readKeys(std::size_t key, uint64_t first, uint64_t count, std::vector<uint64_t>& out) const;
     // The raw Shift-JIS line of a row (without its line end).
     std::string line(uint64_t row) const;
+    // The lines of rows [first, first + count) that are indexed, in one read.
+    void lines(uint64_t first, uint64_t count, std::vector<std::string>& out) const;
     // Text columns hold dictionary ids; these map ids to text and order.
     std::string text(uint64_t id) const;
     std::optional<uint64_t> textId(const std::string& text) const;
     std::vector<uint64_t> textRanks() const;  // rank by text order, by id
+    // A key of result column `column` as the plots print it ("?" for a
+    // field not of its column's kind).
+    std::string printedKey(std::size_t column, uint64_t key) const;
 
 private:
+    std::string printedLocked(std::size_t column, uint64_t key) const;
     void build();
     bool step();  // indexes what is new; false when nothing was
     void indexLine(const std::string& line, uint64_t offset);

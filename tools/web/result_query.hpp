@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct ResultPage {
     uint64_t matches = 0;  // rows passing the filters
     std::vector<uint64_t> rowIds;  // the page, in order
 };
+
+// Visits the rows that pass `filters` among the first `rows`, in file order,
+// a scan chunk at a time: visit(first, count, passing) gets the rows of
+// [first, first + count) that pass, and returns false to stop. Returns the
+// rows that passed.
+using MatchVisitor = std::function<bool(uint64_t first, uint64_t count, const std::vector<uint64_t>& passing)>;
+uint64_t scanMatches(const ResultIndex& index, const std::vector<KeyFilter>& filters, uint64_t rows,
+                     const MatchVisitor& visit);
+
+// The counts behind the plots over the rows that pass `filters`.
+ResultCounts countMatches(const ResultIndex& index, const std::vector<KeyFilter>& filters);
 
 // Throws std::invalid_argument for a page past kMaxSortedDepth or too long.
 ResultPage runQuery(const ResultIndex& index, const ResultQuery& query);

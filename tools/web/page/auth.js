@@ -9,11 +9,16 @@
 
 const Auth = (() => {
   const key = "tarn-token";
-  const given = /(?:^#|&)token=([0-9a-f]+)/.exec(location.hash);
-  if (given) {
+  // Taken at the load and whenever the address is opened again in this tab
+  // (only the fragment changes then, so the page does not reload).
+  function takeToken() {
+    const given = /(?:^#|&)token=([0-9a-f]+)/.exec(location.hash);
+    if (!given) return;
     sessionStorage.setItem(key, given[1]);
     history.replaceState(null, "", location.pathname + location.search);
   }
+  takeToken();
+  window.addEventListener("hashchange", takeToken);
   const token = () => sessionStorage.getItem(key) || "";
 
   // Said at the top of the page when there is no token, or the server
@@ -36,12 +41,15 @@ const Auth = (() => {
     return response;
   }
 
-  // `path` with a fresh ticket for it.
-  async function ticketed(path) {
+  // `address` with a fresh ticket for its path (a ticket names the path
+  // only; a query, such as a download's filters, stays as it is).
+  async function ticketed(address) {
+    const q = address.indexOf("?");
+    const path = q < 0 ? address : address.slice(0, q);
     const r = await call("/api/tickets", { method: "POST", headers: { "Content-Type": "application/json" },
                                            body: JSON.stringify({ path }) });
     if (!r.ok) throw new Error("no ticket for " + path + ": " + r.status);
-    return path + "?ticket=" + (await r.json()).ticket;
+    return address + (q < 0 ? "?" : "&") + "ticket=" + (await r.json()).ticket;
   }
 
   // An event stream that reconnects with a new ticket whenever it drops

@@ -81,7 +81,7 @@ const Form = (() => {
       }
       case "range":
       case "hex range":
-        return el("span", { class: "pair", id }, numberInput(f, id + "-0", f.path + " first"), el("span", { text: "to" }),
+        return el("span", { class: "pair", id }, numberInput(f, id + "-0", f.path + " first"), el("span", { text: Texts.t("pair") }),
                   numberInput(f, id + "-1", f.path + " last"));
       case "key list": {
         const box = el("span", { class: "toggles", id, role: "group", "aria-label": f.path });
@@ -107,30 +107,61 @@ const Form = (() => {
     }
   }
 
+  // Fields rarely changed from their defaults: folded under "More".
+  const rarePaths = new Set(["timer0.min_hits", "keys.skip_opposite_directions", "frames.shifted_order"]);
+  const isRare = (f) => f.section === "message" || rarePaths.has(f.path);
+
+  // Controls that show their choices themselves need no list of them.
+  const showsItsChoices = new Set(["bool", "choice", "nature", "type", "integer or word", "key list"]);
+
+  // The help of a field as sentences: what it is, what it takes, when it is read.
+  function helpText(f) {
+    const parts = [Texts.fieldHelp(f)];
+    const small = f.type === "integer list" && f.highest - f.lowest < 8;
+    if (f.range && !showsItsChoices.has(f.type) && !small) parts.push(Texts.t("allowed", { range: Texts.range(f.range) }));
+    if (f.readWhen) parts.push(Texts.t("readWhen", { condition: Texts.condition(f.readWhen) }));
+    return parts.join(Texts.lang() === "ja" ? "" : " ");
+  }
+
+  // The value ranges of a section's IVs share one help, said once above them.
+  const sharesGroupHelp = (f) => f.section === "ivs" && f.type === "range";
+
   function fieldRow(f) {
     const row = el("div", { class: "field", "data-path": f.path });
     const c = control(f);
     const isGroup = c.tagName === "SPAN";
     row.append(isGroup ? el("span", { class: "name", text: f.name }) : el("label", { for: c.id, text: f.name }), c);
-    const unit = f.unit ? ` (${f.unit})` : "";
-    // The table's help is written for Markdown: its code marks are dropped here.
-    const help = `${f.help}${unit}; ${f.range || ""}${f.readWhen ? "; read when " + f.readWhen : ""}`.replace(/`/g, "");
-    row.append(el("span", { class: "help", text: help }));
+    if (!sharesGroupHelp(f)) row.append(el("span", { class: "help", text: helpText(f) }));
     row.append(el("span", { class: "error", id: idOf(f, "error"), role: "alert" }));
     return row;
   }
 
-  function build(mode) {
+  function sectionBox(section, fields) {
+    const box = el("fieldset", { "data-section": section.name }, el("legend", { text: Texts.sectionTitle(section) }));
+    const grouped = fields.filter(sharesGroupHelp);
+    const join = Texts.lang() === "ja" ? "" : " ";
+    if (grouped.length) box.append(el("p", { class: "help group-help", text: Texts.t("ivHelp") + join + Texts.t("allowed", { range: Texts.range(grouped[0].range) }) }));
+    const rows = el("div", { class: grouped.length > 1 ? "rows compact" : "rows" });
+    for (const fd of fields) rows.append(fieldRow(fd));
+    box.append(rows, el("span", { class: "error section-error", role: "alert" }));
+    return box;
+  }
+
+  // The mode's sections, the often changed fields first and the rare ones
+  // under "More"; the values entered are kept across a rebuild.
+  function build(mode, values) {
     const m = table.modes.find((x) => x.name === mode);
-    const f = form();
-    f.replaceChildren();
+    const main = document.getElementById("main-fields"), rare = document.getElementById("rare-fields");
+    main.replaceChildren();
+    rare.replaceChildren();
     for (const sectionName of m.sections) {
       const section = table.sections.find((s) => s.name === sectionName);
-      const box = el("fieldset", { "data-section": sectionName }, el("legend", { text: `[${sectionName}] ${section.title}` }));
-      for (const fd of table.fields.filter((x) => x.section === sectionName)) box.append(fieldRow(fd));
-      f.append(box);
+      const fields = table.fields.filter((x) => x.section === sectionName);
+      const often = fields.filter((x) => !isRare(x)), seldom = fields.filter(isRare);
+      if (often.length) main.append(sectionBox(section, often));
+      if (seldom.length) rare.append(sectionBox(section, seldom));
     }
-    fill(m.example);
+    fill(values || m.example);
   }
 
   function modeFields() {
@@ -251,6 +282,9 @@ const Form = (() => {
       const on = conditionHolds(f.readWhen, mode) && conditionHolds(section.readWhen, mode);
       if (row) row.classList.toggle("idle", !on);
     }
+    // A section none of whose fields is read goes out of sight with them.
+    for (const box of form().querySelectorAll("fieldset[data-section]"))
+      box.classList.toggle("idle", !box.querySelector(".field:not(.idle)"));
   }
 
   function toToml() {
@@ -271,45 +305,103 @@ const Form = (() => {
     return lines.join("\n") + "\n";
   }
 
+  const $ = (id) => document.getElementById(id);
+
+  function setMessage(id, text, kind) {
+    $(id).textContent = text;
+    $(id).className = "message" + (kind ? " " + kind : "");
+  }
+
+  function clearMarks() {
+    for (const e of document.querySelectorAll("#new-search .error")) e.textContent = "";
+    for (const e of document.querySelectorAll("#new-search .bad")) e.classList.remove("bad");
+  }
+
+  // The verdict of the last check, gone: nothing old stays beside a new one.
+  function clearVerdict(text) {
+    lastCheck = null;
+    clearMarks();
+    setMessage("check-message", text || "", "");
+    $("estimate-line").textContent = "";
+    $("estimate-details").hidden = true;
+    $("force-box").hidden = true;
+    $("start").disabled = true;
+  }
+
+  // The place of a check's field: its row, its section or the mode.
+  function placeOf(name) {
+    if (!name) return null;
+    return document.querySelector(`#new-search [data-path="${CSS.escape(name)}"]`) ||
+           document.querySelector(`#request-form [data-section="${CSS.escape(name)}"]`);
+  }
+
+  function markField(name, text) {
+    const place = placeOf(name);
+    const target = place && (place.querySelector(":scope > .error") || place.querySelector(".section-error"));
+    if (!target) return null;
+    target.textContent = text;
+    place.classList.add("bad");
+    if (place.closest("#more-fields")) $("more-fields").open = true;
+    return place;
+  }
+
+  function overTexts(result) {
+    const e = result.estimate, l = result.limits, over = [];
+    if (e.seconds > l.seconds) over.push(Texts.t("takes", { time: Texts.duration(e.seconds), limit: Texts.duration(l.seconds) }));
+    if (e.bytes > l.bytes) over.push(Texts.t("writes", { bytes: Texts.bytes(e.bytes), limit: Texts.bytes(l.bytes) }));
+    return over;
+  }
+
+  function estimateText(e) {
+    return Texts.t("estimate", {
+      about: e.exact ? "" : Texts.t("about"), lines: Texts.number(Math.round(e.lines)), bytes: Texts.bytes(e.bytes),
+      time: Texts.duration(e.seconds), threads: e.threads === 1 ? Texts.t("thread") : Texts.t("threads", { n: Texts.number(e.threads) }),
+    });
+  }
+
   function showCheck(result) {
+    clearVerdict();
     lastCheck = result;
-    for (const e of form().querySelectorAll(".error")) e.textContent = "";
-    for (const e of form().querySelectorAll(".field.bad")) e.classList.remove("bad");
-    const message = document.getElementById("check-message");
-    const estimate = document.getElementById("estimate");
     if (!result.ok) {
-      estimate.hidden = true;
-      const row = result.field && (form().querySelector(`[data-path="${CSS.escape(result.field)}"]`) ||
-                                   form().querySelector(`[data-section="${CSS.escape(result.field)}"]`));
-      const target = row && row.querySelector(".error");
-      if (target) { target.textContent = result.message; row.classList.add("bad"); }
-      message.textContent = target ? "The request has a mistake: see the field marked ✖." : result.message || result.error;
-      message.className = "message bad";
-      document.getElementById("start").disabled = true;
+      const place = markField(result.field, result.fieldMessage || result.message);
+      const folded = place && place.closest("#more-fields");
+      setMessage("check-message", place ? Texts.t(folded ? "mistakeFolded" : "mistake") : result.fieldMessage || result.message || result.error, "bad");
       return;
     }
-    const e = result.estimate, s = result.size;
-    const over = result.over.length > 0;
-    message.textContent = over ? "Over the limits: " + result.over.join("; ") : "The request is good; within the limits (" + result.limits.text + ").";
-    message.className = over ? "message bad" : "message ok";
-    const rows = [["estimate", e.text], ["seeds", Number(s.seeds).toLocaleString("en")], ["work units", Number(s.units).toLocaleString("en")],
-                  ["days", s.days], ["seconds a day", s.secondsPerDay], ["key combinations", s.keyCombinations], ["Timer0 values", s.timer0Values]];
-    estimate.tBodies[0].replaceChildren(...rows.map(([k, v]) => el("tr", {}, el("th", { text: k }), el("td", { text: String(v) }))));
-    estimate.hidden = false;
-    document.getElementById("start").disabled = false;
+    const e = result.estimate, s = result.size, l = result.limits;
+    const over = overTexts(result);
+    const limits = Texts.t("limitsText", { time: Texts.duration(l.seconds), bytes: Texts.bytes(l.bytes) });
+    setMessage("check-message", over.length ? Texts.t("overLimits", { over: over.join("; ") }) : Texts.t("good", { limits }), over.length ? "bad" : "ok");
+    $("estimate-line").textContent = estimateText(e);
+    const rows = [["sizeSeeds", s.seeds], ["sizeUnits", s.units], ["sizeDays", s.days], ["sizeSeconds", s.secondsPerDay],
+                  ["sizeKeys", s.keyCombinations], ["sizeTimer0", s.timer0Values]];
+    $("estimate").tBodies[0].replaceChildren(...rows.map(([k, v]) => el("tr", {}, el("th", { text: Texts.t(k) }), el("td", { class: "n", text: Texts.number(v) }))));
+    $("estimate-details").hidden = false;
+    // Over the limits Start waits for the question beside it.
+    $("force-box").hidden = over.length === 0;
+    $("force-text").textContent = Texts.t("overQuestion");
+    $("start").disabled = over.length > 0 && !$("force").checked;
   }
 
   async function check() {
     const serial = ++checkSerial;
-    document.getElementById("check-message").textContent = "Checking…";
-    document.getElementById("check-message").className = "message";
-    const r = await postJson("/api/check", { toml: toToml() });
+    clearVerdict(Texts.t("checking"));
+    lastToml = toToml();
+    const r = await postJson("/api/check", { toml: lastToml });
     if (serial === checkSerial) showCheck(r.body);
   }
 
+  let lastToml = null;  // the request of the last check started
+
   function scheduleCheck() {
     refreshIdle();
+    // A change event after the input events of the same edit (the field
+    // left for Start) changes nothing: the verdict stands and Start stays.
+    if (toToml() === lastToml) return;
+    setMessage("import-message", "", "");
     clearTimeout(checkTimer);
+    ++checkSerial;  // a check under way is stale now
+    clearVerdict(Texts.t("checking"));
     checkTimer = setTimeout(check, 400);
   }
 
@@ -321,78 +413,102 @@ const Form = (() => {
     a.remove();
   }
 
+  // An import is read and checked by the server as `tarn check` reads it;
+  // one it refuses leaves the form as it was, and says why, with the line
+  // of the text the user gave.
   async function importToml(text) {
+    ++checkSerial;
+    clearTimeout(checkTimer);
     const r = await postJson("/api/parse", { toml: text });
-    const message = document.getElementById("import-message");
-    if (r.status !== 200) {
-      message.textContent = "Cannot read that TOML: " + r.body.error;
-      message.className = "message bad";
-      return;
+    const b = r.body || {};
+    if (r.status !== 200 || !b.ok) {
+      const message = b.fieldMessage || b.message || b.error || "";
+      setMessage("import-message", b.line ? Texts.t("notImportedLine", { line: b.line, message }) : Texts.t("notImported", { message }), "bad");
+      clearVerdict(Texts.t("formKept"));
+      return false;
     }
-    const mode = r.body.mode || "iv";
-    if (!table.modes.some((m) => m.name === mode)) {
-      message.textContent = `Unknown mode "${mode}"`;
-      message.className = "message bad";
-      return;
+    if (!table.modes.some((m) => m.name === b.mode)) {
+      setMessage("import-message", Texts.t("unknownMode", { mode: b.mode }), "bad");
+      clearVerdict(Texts.t("formKept"));
+      return false;
     }
-    document.getElementById("mode").value = mode;
-    build(mode);
+    $("mode").value = b.mode;
     // Values not given take their defaults, as the reader would.
-    fill(r.body);
-    message.textContent = "Imported.";
-    message.className = "message ok";
+    build(b.mode, b.values);
+    setMessage("import-message", Texts.t("imported"), "ok");
     check();
+    return true;
   }
 
   async function start() {
-    const force = document.getElementById("force").checked;
+    const force = $("force").checked;
     const r = await postJson("/api/jobs", { toml: toToml(), force });
     if (r.status === 201) {
-      document.getElementById("check-message").textContent = "Started job " + r.body.id + ".";
-      document.getElementById("check-message").className = "message ok";
+      setMessage("check-message", Texts.t("started", { id: r.body.id }), "ok");
+      $("force").checked = false;
       return r.body.id;
     }
     if (r.body && r.body.ok !== undefined) showCheck(r.body);
-    if (r.body && r.body.ok && r.body.over.length) {
-      document.getElementById("check-message").textContent += " Tick “start even when over the limits” to run it anyway.";
-    } else if (r.body && r.body.error) {
-      document.getElementById("check-message").textContent = r.body.error;
-      document.getElementById("check-message").className = "message bad";
-    }
+    if (r.body && r.body.ok && r.body.over.length) $("check-message").textContent += " " + Texts.t("overHint");
+    else if (r.body && r.body.error) setMessage("check-message", Texts.t("refused", { error: r.body.error }), "bad");
     return null;
+  }
+
+  // The language switched: the form is drawn again in it, its values kept.
+  function relabel() {
+    if (!table) return;
+    const values = currentValues();
+    build(currentMode(), values);
+    if (lastCheck) showCheck(lastCheck);
+  }
+
+  // The form's values as the field table has them (for a rebuild).
+  function currentValues() {
+    const values = {};
+    for (const f of modeFields()) {
+      const text = readToml(f);
+      if (text === "") continue;
+      (values[f.section] = values[f.section] || {})[f.name] = tomlValue(f, text);
+    }
+    return values;
+  }
+
+  function tomlValue(f, text) {
+    if (f.type === "date") return text;
+    if (f.type === "bool") return text === "true";
+    try { return JSON.parse(text.replace(/0x([0-9a-fA-F]+)/g, (m, h) => String(parseInt(h, 16)))); } catch (e) { return text; }
   }
 
   async function init(onStarted) {
     table = (await api("/api/fields")).body;
     examples = (await api("/api/examples")).body;
-    const modeSelect = document.getElementById("mode");
+    const modeSelect = $("mode");
     for (const m of table.modes) modeSelect.append(el("option", { value: m.name, text: m.name }));
-    const exampleSelect = document.getElementById("example");
+    const exampleSelect = $("example");
     for (const e of examples) exampleSelect.append(el("option", { value: e.mode, text: e.mode }));
     modeSelect.addEventListener("change", () => {
       build(currentMode());
       if (examples.some((e) => e.mode === currentMode())) exampleSelect.value = currentMode();
+      setMessage("import-message", "", "");
       check();
     });
     // Any example, the extra shapes too, read as an imported request.
-    document.getElementById("load-example").addEventListener("click", () => {
+    $("load-example").addEventListener("click", () => {
       const e = examples.find((x) => x.mode === exampleSelect.value);
       if (e) importToml(e.toml);
     });
     form().addEventListener("input", scheduleCheck);
     form().addEventListener("change", scheduleCheck);
-    document.getElementById("download-toml").addEventListener("click", downloadToml);
-    document.getElementById("import-file").addEventListener("change", async (ev) => {
+    $("force").addEventListener("change", () => { if (lastCheck && lastCheck.ok) $("start").disabled = !$("force").checked; });
+    $("download-toml").addEventListener("click", downloadToml);
+    $("import-file").addEventListener("change", async (ev) => {
       const file = ev.target.files[0];
       if (file) importToml(await file.text());
       ev.target.value = "";
     });
-    document.getElementById("paste-toggle").addEventListener("click", () => {
-      const box = document.getElementById("paste-box");
-      box.hidden = !box.hidden;
-    });
-    document.getElementById("paste-import").addEventListener("click", () => importToml(document.getElementById("paste-text").value));
-    document.getElementById("start").addEventListener("click", async () => {
+    $("paste-toggle").addEventListener("click", () => { $("paste-box").hidden = !$("paste-box").hidden; });
+    $("paste-import").addEventListener("click", () => importToml($("paste-text").value));
+    $("start").addEventListener("click", async () => {
       const id = await start();
       if (id) onStarted(id);
     });
@@ -400,5 +516,5 @@ const Form = (() => {
     check();
   }
 
-  return { init, api, postJson, el, toToml, lastCheck: () => lastCheck };
+  return { init, api, postJson, el, toToml, relabel, lastCheck: () => lastCheck };
 })();

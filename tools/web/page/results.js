@@ -19,7 +19,7 @@ const Results = (() => {
     const tr = Form.el("tr");
     columns.forEach((c, i) => {
       const mark = sort === i ? (descending ? " ▼" : " ▲") : "";
-      const b = Form.el("button", { type: "button", "data-column": String(i), title: "sort by " + c.en, text: columnName(c) + mark });
+      const b = Form.el("button", { type: "button", "data-column": String(i), title: Texts.t("sortBy", { name: columnName(c) }), text: columnName(c) + mark });
       b.addEventListener("click", () => {
         if (sort === i) descending = !descending; else { sort = i; descending = false; }
         offset = 0;
@@ -62,16 +62,32 @@ const Results = (() => {
     return list;
   }
 
+  // The filters as an address parameter, for the plots and the download.
+  function filterParams() {
+    const p = new URLSearchParams({ lang: lang() });
+    if (filters.length) p.set("filters", JSON.stringify(filters));
+    return p.toString();
+  }
+
+  function refuseFilter(body) {
+    // The table it replaced goes: no rows stand under a filter they do not match.
+    $("result-table").tBodies[0].replaceChildren();
+    $("page-text").textContent = "";
+    const kinds = { date: "kindDate", time: "kindTime", hex: "kindHex", text: "kindText", number: "kindNumber" };
+    const text = body.column && kinds[body.expects]
+      ? Texts.t("filterRefused", { column: body.column, kind: Texts.t(kinds[body.expects]), value: body.value })
+      : body.error;
+    $("table-status").textContent = text;
+    $("table-status").className = "message bad";
+    Plots.clear(text);
+  }
+
   async function load() {
     if (!job) return;
     const id = job.id;
     const r = await Form.postJson(`/api/jobs/${id}/table`, { offset, limit: pageSize, sort, descending, filters, english: lang() === "en" });
     if (!job || job.id !== id) return;
-    if (r.status !== 200) {
-      $("table-status").textContent = r.body.error;
-      $("table-status").className = "message bad";
-      return;
-    }
+    if (r.status !== 200) return refuseFilter(r.body || {});
     const b = r.body;
     // The head is redrawn only when it changes: a button redrawn under the
     // pointer would lose the click.
@@ -80,23 +96,25 @@ const Results = (() => {
     matches = b.matches;
     const ix = b.index;
     const pct = ix.stableBytes ? Math.floor((100 * ix.indexedBytes) / ix.stableBytes) : 0;
-    $("index-progress").textContent = ix.complete ? `index: ${ix.rows.toLocaleString("en")} lines, complete`
-                                                  : `index: ${ix.rows.toLocaleString("en")} lines (${pct} % of the file written so far)`;
+    $("index-progress").textContent = ix.complete ? Texts.t("indexComplete", { rows: Texts.number(ix.rows) })
+                                                  : Texts.t("indexGrowing", { rows: Texts.number(ix.rows), pct });
     $("table-status").className = "message";
-    $("table-status").textContent = `${matches.toLocaleString("en")} line${matches === 1 ? "" : "s"}` +
-                                    (filters.length ? ` match the filter, of ${b.indexedRows.toLocaleString("en")}` : "");
+    $("table-status").textContent = filters.length ? Texts.t("tableMatches", { n: Texts.number(matches), all: Texts.number(b.indexedRows) })
+                                                   : matches === 1 ? Texts.t("tableLine") : Texts.t("tableLines", { n: Texts.number(matches) });
     const last = Math.min(offset + pageSize, matches);
-    $("page-text").textContent = matches ? `${(offset + 1).toLocaleString("en")}–${last.toLocaleString("en")} of ${matches.toLocaleString("en")}` : "";
+    $("page-text").textContent = matches ? Texts.t("pageText", { first: Texts.number(offset + 1), last: Texts.number(last), n: Texts.number(matches) }) : "";
     $("page-prev").disabled = $("page-first").disabled = offset === 0;
     $("page-next").disabled = offset + pageSize >= matches;
-    const keysSelect = $("f-keys");
-    keysSelect.parentElement.hidden = !columns.some((c) => c.ja === "キー入力");
+    $("f-keys").parentElement.hidden = !columns.some((c) => c.ja === "キー入力");
+    $("download-filtered").href = `/api/jobs/${id}/rows.csv?${filterParams()}`;
+    $("download-filtered").hidden = filters.length === 0;
+    Plots.load(filterParams(), filters.length ? matches : null);
     scheduleRefresh(!ix.complete);
   }
 
   function scheduleRefresh(again) {
     clearTimeout(refreshTimer);
-    if (again) refreshTimer = setTimeout(() => { load(); Plots.load(); }, 1500);
+    if (again) refreshTimer = setTimeout(load, 1500);
   }
 
   function show(j) {
@@ -104,14 +122,14 @@ const Results = (() => {
     job = j;
     if (!changed) return;
     $("results").hidden = false;
-    $("results-job").textContent = `${j.id} (${j.mode})`;
+    $("results-job").textContent = `${j.mode} · ${j.id}`;
     $("download-txt").href = `/api/jobs/${j.id}/result.txt`;
     $("download-csv").href = `/api/jobs/${j.id}/result.csv`;
     $("download-request").href = `/api/jobs/${j.id}/request.toml`;
     columns = []; sort = null; descending = false; offset = 0; filters = [];
     clearFilterInputs();
-    load();
     Plots.show(j);
+    load();
   }
 
   function hide(id) {
@@ -127,7 +145,8 @@ const Results = (() => {
   function setKeyChoices(keys) {
     const select = $("f-keys");
     const chosen = select.value;
-    select.replaceChildren(Form.el("option", { value: "", text: "any" }), ...keys.map(([k]) => Form.el("option", { value: k, text: k })));
+    select.replaceChildren(Form.el("option", { value: "", text: Texts.t("anyKeys") }),
+                           ...keys.map(([k]) => Form.el("option", { value: k, text: k === "(none)" ? Texts.t("noKeys") : k })));
     select.value = chosen;
   }
 
@@ -137,8 +156,14 @@ const Results = (() => {
     $("page-first").addEventListener("click", () => { offset = 0; load(); });
     $("page-prev").addEventListener("click", () => { offset = Math.max(0, offset - pageSize); load(); });
     $("page-next").addEventListener("click", () => { offset += pageSize; load(); });
-    $("lang").addEventListener("change", () => { if (columns.length) { renderHead(); } load(); Plots.load(); });
   }
 
-  return { init, show, hide, load, setKeyChoices, columnName, current: () => job };
+  // The language switched: the heads, the cells and the plots in it.
+  function relabel() {
+    if (!job) return;
+    if (columns.length) renderHead();
+    load();
+  }
+
+  return { init, show, hide, load, relabel, setKeyChoices, columnName, current: () => job };
 })();
