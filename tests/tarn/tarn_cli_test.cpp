@@ -115,7 +115,9 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
     ASSERT_GT(lineCount(reference), 10u) << "the request should find lines";
 
     for (const char* threads : {"1", "3", "16"}) {
-        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt"});
+        // --overwrite: the same request over its own finished result would
+        // only say that it is finished.
+        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt", "--overwrite"});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "t.txt"), reference)) << threads << " threads";
         // The estimate first, the true count last.
@@ -482,63 +484,83 @@ TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
 }
 
 // ---------------------------------------------------------------------------
-// Bytes changed after the search wrote them, at the same length: a resume
-// and a merge read the file once against the checksums of its journal and
-// refuse it, naming the range of bytes between the checkpoints around the
-// change. The file is left as it was.
+// Bytes changed after the search wrote them (an edit, or a power cut that
+// lost what the disk had not yet written): a resume reads the file once
+// against the checksums of its journal, cuts it back to the last checkpoint
+// that verifies, says which bytes failed and how much is redone, and
+// finishes the same file. A merge refuses such a shard, naming the range.
+// Only a file that holds not even its first checkpoint is refused.
 
-TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
+TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
     Scratch dir;
     const std::string iv = (kRequests / "iv.json").string();
     const std::string reference = singleRun(iv);
     ASSERT_GT(reference.size(), 1500u);
+    const auto interrupted = [&] {
+        ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130);
+    };
+    const auto finished = [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); };
+    const auto changed = [&] { changeByte(dir / "r.txt", 1000); };
+    const auto cut = [&] { fs::resize_file(dir / "r.txt", 1000); };
+    const std::vector<std::string> resume = {"search", iv, "-o", "r.txt", "--resume"};
     struct Case {
         const char* name;
-        std::function<void()> make;  // leaves r.txt (and its journal) to be changed
+        std::function<void()> make, damage;
         std::vector<std::string> command;
-        const char* message;
+        int status;
+        std::string message;
+        bool namesRange;  // the message goes on with the range around byte 1,000
     };
     const std::vector<Case> cases = {
-        {"an interrupted run",
-         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130); },
-         {"search", iv, "-o", "r.txt", "--resume"},
-         "cannot resume: "},
-        {"a finished run",
-         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); },
-         {"search", iv, "-o", "r.txt", "--resume"},
-         "cannot resume: "},
-        {"a finished shard",
+        {"an interrupted run, a byte changed", interrupted, changed, resume, 0, "tarn: warning: ", true},
+        {"a finished run, a byte changed", finished, changed, resume, 0, "tarn: warning: ", true},
+        {"an interrupted run cut short", interrupted, cut, resume, 0,
+         "tarn: warning: the file ends at byte 1,000, before its journal's checkpoint at", false},
+        {"a finished shard, a byte changed",
          [&] {
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "2/2", "-o", "s2.txt", "-q"}).status, 0);
          },
-         {"merge", "merged.txt", "r.txt", "s2.txt"},
-         "merge refused: shard r.txt: "},
+         changed, {"merge", "merged.txt", "r.txt", "s2.txt"}, 2, "merge refused: shard r.txt: ", true},
     };
     for (const auto& c : cases) {
         for (const char* f : {"r.txt", "r.txt.journal", "merged.txt"}) fs::remove(dir / f);
         c.make();
         const std::vector<uint64_t> lengths = checkpointLengths(readFile(dir / "r.txt.journal"));
         ASSERT_GT(lengths.back(), 1000u) << c.name;
-        changeByte(dir / "r.txt", 1000);
-        const std::string edited = readFile(dir / "r.txt");
+        c.damage();
+        const std::string damaged = readFile(dir / "r.txt");
         const Outcome o = runTarn(dir, c.command);
-        EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
-        EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"), std::string::npos)
-            << c.name << ": " << o.err;
-        EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
-        EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
+        if (c.status == 0) {
+            if (c.namesRange)
+                EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) +
+                                     " of the file no longer hold what the search wrote: cut back to the last "
+                                     "checkpoint that verifies, redoing "),
+                          std::string::npos)
+                    << c.name << ": " << o.err;
+            else
+                EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
+            EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << c.name;
+        } else {
+            EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"),
+                      std::string::npos)
+                << c.name << ": " << o.err;
+            EXPECT_EQ(readFile(dir / "r.txt"), damaged) << c.name;
+            EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+        }
     }
 
-    // A file cut shorter than its journal's last record: refused with the way out.
+    // A file that holds not even its first checkpoint (the header): refused
+    // with the way out, and left as it is.
     for (const char* f : {"r.txt", "r.txt.journal"}) fs::remove(dir / f);
-    cases.front().make();
-    fs::resize_file(dir / "r.txt", 1000);
-    const Outcome cut = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
-    EXPECT_EQ(cut.status, 2) << cut.err;
-    EXPECT_NE(cut.err.find("cannot resume: r.txt holds 1,000 bytes, fewer than the "), std::string::npos) << cut.err;
-    EXPECT_NE(cut.err.find("start afresh: delete r.txt.journal"), std::string::npos) << cut.err;
-    EXPECT_EQ(fs::file_size(dir / "r.txt"), 1000u);
+    interrupted();
+    fs::resize_file(dir / "r.txt", 10);
+    const Outcome refused = runTarn(dir, resume);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("cannot resume: r.txt holds 10 bytes, and not even the "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("start afresh: delete r.txt.journal"), std::string::npos) << refused.err;
+    EXPECT_EQ(fs::file_size(dir / "r.txt"), 10u);
 }
 
 // ---------------------------------------------------------------------------
@@ -641,7 +663,7 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
          {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
           "tarn: done: 0 seeds, 0 lines in"},
          3},
-        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q", "--overwrite"}, {}, 0, {}, 0},
     };
     for (const auto& step : steps) {
         const Outcome o = runTarn(dir, step.args, step.env);

@@ -169,6 +169,11 @@ void OutputFile::sync() {
     if (regular_ && !file_.sync()) fail("cannot sync");
 }
 
+void OutputFile::syncData() {
+    flush();
+    if (regular_ && !file_.syncData()) fail("cannot sync");
+}
+
 void OutputFile::truncate(uint64_t length) {
     flush();
     if (!regular_) return;

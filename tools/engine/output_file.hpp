@@ -47,6 +47,7 @@ public:
     std::size_t queuedBytes() const { return queuedBytes_; }
     void flush();                       // everything written reaches the file
     void sync();                        // flushes, then fsync: on the disk
+    void syncData();                    // flushes, then fdatasync: the bytes on the disk
     void truncate(uint64_t length);     // flushes, then cuts the file there
     // Cuts the file back to `length`, whose bytes were read and checked by
     // the caller into `prefix`, so a resume reads the file once.
