@@ -215,6 +215,14 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"output that is a directory", {"search", iv, "-o", "sub"}, 1, "sub: it is a directory",
          [](const Scratch& d) { fs::create_directory(d / "sub"); }},
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
+        {"an output that is a link to nothing", {"search", iv, "-o", "link.txt"}, 1,
+         "tarn: link.txt points to other/real.txt, which does not exist\n",
+         [](const Scratch& d) {
+             fs::create_directory(d / "other");
+             fs::create_symlink("other/real.txt", d / "link.txt");
+         }},
+        {"a folder where no file can be made", {"search", iv, "-o", "/proc/x.txt"}, 1,
+         "cannot create /proc/x.txt: no file can be made in /proc ("},
         {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
          [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
         {"a bad TOML request on standard input", {"search", "-"}, 2, "tarn: standard input: time.hours = 25: an hour",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ private:
 // True when another process holds the lock of the file at `path` (a
 // search writing it).
 bool inUseByAnother(const std::string& path);
+
+// "link.txt points to other/real.txt, which does not exist" when `path` is
+// a symbolic link to nothing (no file is made through one); nullopt
+// otherwise.
+std::optional<std::string> danglingLink(const std::string& path);
 
 // Why a file cannot be created at `path`, in words ("the folder out does
 // not exist", "it is a directory"), for the message of a failed open.

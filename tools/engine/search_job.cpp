@@ -39,12 +39,28 @@ SearchJobResult ended(JobEnd end, int status, std::vector<std::string> messages 
     return r;
 }
 
+// A file system of no size at all (/proc, /sys) takes no new file, though
+// its folders look writable to root: tried with a file made and removed at
+// once. Empty when files can be made there.
+std::string noFilesIn(const std::string& folder) {
+    std::error_code ec;
+    const auto space = std::filesystem::space(tarn_tools::utf8Path(folder), ec);
+    if (ec || space.capacity != 0) return {};
+    std::string probe = tarn_tools::utf8String(tarn_tools::utf8Path(folder) / ".tarn-probe-XXXXXX");
+    if (tarn_tools::createUniqueFile(probe, probe)) {
+        tarn_tools::removeFile(probe);
+        return {};
+    }
+    return std::string("no file can be made in ") + folder + " (" + std::strerror(errno) + ")";
+}
+
 // Why the output cannot be written, without creating or changing anything;
 // empty when it looks writable.
 std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p = tarn_tools::utf8Path(path);
+    if (auto link = danglingLink(path)) return *link;
     if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
     if (fs::exists(p, ec)) {
         if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
@@ -56,6 +72,7 @@ std::string outputProblem(const std::string& path) {
     if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
     if (!tarn_tools::mayWrite(folderName, true))
         return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
+    if (const std::string why = noFilesIn(folderName); !why.empty()) return "cannot create " + path + ": " + why;
     return {};
 }
 
