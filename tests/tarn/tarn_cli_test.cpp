@@ -572,6 +572,181 @@ TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
 }
 
 // ---------------------------------------------------------------------------
+// A journal is trusted as far as it verifies: what a kill, a full disk or a
+// power cut leaves of its last record is cut off before anything is
+// appended, and one that vouches for nothing is started again.
+
+// The last record of a journal: from the line end before its last line.
+std::size_t lastRecordSize(const std::string& journal) {
+    return journal.size() - journal.rfind('\n', journal.size() - 2) - 1;
+}
+
+TEST(TornJournal, EveryCutOfTheLastRecordResumesToTheSameBytes) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "base.txt", "-q", "--force"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status,
+              130);
+    const std::string part = readFile(dir / "base.txt"), journal = readFile(dir / "base.txt.journal");
+    const std::size_t record = lastRecordSize(journal);
+    ASSERT_GT(record, 20u) << journal;
+    for (std::size_t cut = 1; cut <= record; ++cut) {
+        writeFile(dir / "r.txt", part);
+        writeFile(dir / "r.txt.journal", journal.substr(0, journal.size() - cut));
+        // Resumed, stopped after a unit (records appended), resumed again.
+        const Outcome first = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "--force"},
+                                      {{"TARN_INTERRUPT_AFTER_UNITS", "1"}});
+        EXPECT_EQ(first.status, 130) << "cut " << cut << "\n" << first.err;
+        const bool partial = cut < record;
+        EXPECT_EQ(first.err.find("r.txt.journal ended in a record cut short or unreadable (" +
+                                 std::to_string(record - cut) + " bytes") != std::string::npos,
+                  partial)
+            << "cut " << cut << "\n" << first.err;
+        const Outcome second = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "-q", "--force"});
+        ASSERT_EQ(second.status, 0) << "cut " << cut << "\n" << second.err;
+        EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "cut " << cut;
+    }
+}
+
+TEST(TornJournal, AJournalThatVouchesForNothingStartsAgainWithOneLine) {
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    struct Case {
+        const char* name;
+        std::string journal;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "r.txt.journal is empty"},
+        {"magic words cut short", "tarn jour", "r.txt.journal is cut short before its first checkpoint"},
+        {"no first checkpoint", "tarn journal 2\nrequest 0123\nshard 1/1\nunits 0 9\ndone 0 7",
+         "r.txt.journal is cut short before its first checkpoint"},
+    };
+    for (const auto& c : cases) {
+        for (const bool resume : {false, true}) {
+            Scratch dir;
+            writeFile(dir / "r.txt", reference.substr(0, 20));
+            writeFile(dir / "r.txt.journal", c.journal);
+            std::vector<std::string> args = {"search", iv, "-o", "r.txt", "--force"};
+            if (resume) args.push_back("--resume");
+            const Outcome o = runTarn(dir, args);
+            EXPECT_EQ(o.status, 0) << c.name << (resume ? " --resume\n" : "\n") << o.err;
+            EXPECT_NE(o.err.find(std::string("tarn: warning: ") + c.says +
+                                 " (a search stopped as it began) and vouches for nothing in r.txt: the search starts "
+                                 "afresh\n"),
+                      std::string::npos)
+                << c.name << ": " << o.err;
+            EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << c.name;
+        }
+    }
+    // Some other file under the journal's name is not taken for one.
+    Scratch dir;
+    writeFile(dir / "r.txt.journal", "my notes\n");
+    const Outcome foreign = runTarn(dir, {"search", iv, "-o", "r.txt", "--force"});
+    EXPECT_EQ(foreign.status, 2) << foreign.err;
+    EXPECT_EQ(readFile(dir / "r.txt.journal"), "my notes\n");
+}
+
+// ---------------------------------------------------------------------------
+// The CSV is part of a finished search: written whole or not at all, and a
+// resume makes one that is missing or cut short before it says finished.
+
+TEST(FinishedCsv, AResumeMakesAMissingOrCutCsvAndAFullDiskSaysWhy) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "base.txt", "-q", "--force", "--format", "csv"}).status, 0);
+    const std::string result = readFile(dir / "base.txt"), csv = readFile(dir / "base.csv");
+    const std::string journal = readFile(dir / "base.txt.journal");
+    ASSERT_TRUE(journal.find("\nfinished ") != std::string::npos);
+    const std::string unfinished = journal.substr(0, journal.size() - lastRecordSize(journal));
+    struct Case {
+        const char* name;
+        std::string journal;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases = {
+        {"the CSV missing", journal, [&] { fs::remove(dir / "r.csv"); }},
+        {"the CSV cut short by a tarn that said finished first", journal,
+         [&] { fs::resize_file(dir / "r.csv", csv.size() / 2); }},
+        {"killed while the CSV was written", unfinished,
+         [&] {
+             fs::remove(dir / "r.csv");
+             writeFile(dir / ".r.csv.writing-AbC123", csv.substr(0, 100));  // the temporary it left
+         }},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "r.txt", result);
+        writeFile(dir / "r.csv", csv);
+        writeFile(dir / "r.txt.journal", c.journal);
+        c.damage();
+        const Outcome o = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "--force"});
+        EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+        EXPECT_EQ(readFile(dir / "r.csv"), csv) << c.name;
+        EXPECT_EQ(readFile(dir / "r.txt"), result) << c.name;
+        EXPECT_FALSE(fs::exists(dir / ".r.csv.writing-AbC123")) << c.name;
+        const Outcome again = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
+        EXPECT_NE(again.err.find("r.txt is already finished"), std::string::npos) << c.name << ": " << again.err;
+    }
+
+    // No room for the CSV (a file size limit stands in for a full disk):
+    // the reason, no CSV cut short, no temporary left.
+    fs::remove(dir / "r.csv");
+    const Outcome full =
+        TarnProcess(dir, {"search", iv, "-o", "r.txt", "--resume", "--format", "csv", "-q"}, {}, 100).wait();
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("cannot write r.csv: File too large"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(dir / "r.csv"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".r.csv.writing-"), std::string::npos) << entry.path();
+}
+
+// ---------------------------------------------------------------------------
+// A finished result is kept: another search into it is refused before it
+// touches anything, the same search says it is finished, and --overwrite
+// replaces it and the CSV beside it.
+
+TEST(FinishedResults, AnotherSearchIsRefusedTheSameOneIsFinishedOverwriteReplaces) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string window = (kRequests / "window.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "--force", "--format", "csv"}).status, 0);
+    const std::string result = readFile(dir / "result.txt"), csv = readFile(dir / "result.csv");
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const std::vector<Step> kept = {
+        {{"search", iv}, 2,
+         "tarn: result.txt holds the finished result of another search (the request with digest "},
+        {{"search", iv, "--format", "csv"}, 2, "choose another --output, or give --overwrite to replace it\n"},
+        {{"search", iv, "--resume"}, 2, "give --overwrite without --resume to replace it"},
+        {{"search", window}, 0, "tarn: result.txt is already finished ("},
+        {{"search", window, "--format", "csv"}, 0, "; wrote its CSV result.csv\n"},
+    };
+    for (const auto& step : kept) {
+        const Outcome o = runTarn(dir, step.args);
+        EXPECT_EQ(o.status, step.status) << o.err;
+        EXPECT_NE(o.err.find(step.says), std::string::npos) << o.err;
+        EXPECT_EQ(readFile(dir / "result.txt"), result);
+        EXPECT_EQ(readFile(dir / "result.csv"), csv);
+    }
+    const Outcome replaced = runTarn(dir, {"search", iv, "-q", "--force", "--overwrite"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "result.txt"), singleRun(iv)));
+    EXPECT_FALSE(fs::exists(dir / "result.csv")) << "the old search's CSV beside the new result";
+
+    // A CSV that no journal of this search vouches for.
+    writeFile(dir / "other.csv", "a,b\r\n");
+    const Outcome beside = runTarn(dir, {"search", iv, "-o", "other.txt", "-q", "--force"});
+    EXPECT_EQ(beside.status, 2) << beside.err;
+    EXPECT_NE(beside.err.find("other.csv is the CSV of another search"), std::string::npos) << beside.err;
+    EXPECT_FALSE(fs::exists(dir / "other.txt"));
+    EXPECT_EQ(runTarn(dir, {"search", iv, "-o", "other.txt", "-q", "--force", "--overwrite"}).status, 0);
+    EXPECT_FALSE(fs::exists(dir / "other.csv"));
+}
+
+// ---------------------------------------------------------------------------
 // Signals in the middle of a search: whole lines in walk order, a summary
 // that says where it stopped, and a resume that completes the same file.
 
