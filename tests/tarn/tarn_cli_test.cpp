@@ -804,9 +804,10 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     const std::string command = "cd '" + dir.path().string() +
                                 "' && strace -f -qq -o trace.txt -e trace=openat,close,write,writev,fsync,fdatasync '" +
                                 TARN_PROGRAM + "' search long.json -j 1 -o r.txt -q --force";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const int status = std::system(command.c_str());
     const std::string trace = readFile(dir / "trace.txt");
-    if (trace.empty()) GTEST_SKIP() << "strace could not trace (ptrace not permitted)";
+    if (status != 0 && trace.empty()) GTEST_SKIP() << "strace could not trace (ptrace not permitted)";
+    ASSERT_EQ(status, 0);
     std::map<int, std::string> files;  // open descriptors and their paths
     bool outputUnsynced = false, recordUnsynced = false;
     std::size_t records = 0;
