@@ -1,6 +1,11 @@
 #include "engine/checkpoint_syncer.hpp"
 
 namespace tarn_cli {
+namespace {
+
+constexpr auto kSyncEvery = std::chrono::milliseconds(50);
+
+}  // namespace
 
 CheckpointSyncer::CheckpointSyncer(OutputFile& out, JournalWriter& journal, const Checkpoint& recorded,
                                    std::chrono::milliseconds recordEvery)
@@ -32,11 +37,15 @@ Checkpoint CheckpointSyncer::stop() {
 }
 
 void CheckpointSyncer::run() {
-    auto lastRecord = std::chrono::steady_clock::time_point{};
+    auto lastRecord = std::chrono::steady_clock::time_point{}, lastSync = lastRecord;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || written_.has_value(); });
         if (stopping_) return;
+        // Not more often than kSyncEvery: fewer calls for the same bytes,
+        // and still little left to sync when the units end.
+        if (wake_.wait_until(lock, lastSync + kSyncEvery, [&] { return stopping_; })) return;
+        lastSync = std::chrono::steady_clock::now();
         const Checkpoint point = *written_;
         written_.reset();
         lock.unlock();
