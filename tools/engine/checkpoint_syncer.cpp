@@ -11,13 +11,6 @@ CheckpointSyncer::CheckpointSyncer(OutputFile& out, JournalWriter& journal, cons
                                    std::chrono::milliseconds recordEvery)
     : out_(out), journal_(journal), recordEvery_(recordEvery), recorded_(recorded), thread_([this] { run(); }) {}
 
-CheckpointSyncer::~CheckpointSyncer() {
-    try {
-        stop();
-    } catch (...) {  // reported by stop() to a caller that asked
-    }
-}
-
 void CheckpointSyncer::written(const Checkpoint& point) {
     std::lock_guard lock(mutex_);
     if (failure_) std::rethrow_exception(failure_);
@@ -32,8 +25,11 @@ Checkpoint CheckpointSyncer::stop() {
         wake_.notify_one();
     }
     if (thread_.joinable()) thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
     return recorded_;
+}
+
+void CheckpointSyncer::rethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
 }
 
 void CheckpointSyncer::run() {

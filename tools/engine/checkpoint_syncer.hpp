@@ -24,16 +24,18 @@ public:
     // `recorded`: the journal's last record when it starts.
     CheckpointSyncer(OutputFile& out, JournalWriter& journal, const Checkpoint& recorded,
                      std::chrono::milliseconds recordEvery);
-    ~CheckpointSyncer();  // stops it, as stop() does
+    ~CheckpointSyncer() { stop(); }
     CheckpointSyncer(const CheckpointSyncer&) = delete;
     CheckpointSyncer& operator=(const CheckpointSyncer&) = delete;
 
     // From the writing thread: the file holds the bytes of `point` (written
     // to the file, not only buffered). Rethrows a failure of the syncer.
     void written(const Checkpoint& point);
-    // Ends the thread; the last point recorded in the journal. Rethrows a
-    // failure of the syncer.
+    // Ends the thread; the last point recorded in the journal, which is
+    // durable also when a later sync failed.
     Checkpoint stop();
+    // After stop(): rethrows a failure of the syncer.
+    void rethrowFailure() const;
 
 private:
     void run();

@@ -115,12 +115,15 @@ public:
             stopAll();
         }
         for (auto& w : workers) w.join();
-        try {
-            if (syncer_) durable_ = syncer_->stop();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
+        if (syncer_) {
+            durable_ = syncer_->stop();
+            try {
+                syncer_->rethrowFailure();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+            syncer_.reset();
         }
-        syncer_.reset();
         PipelineResult result;
         if (!failure) {
             try {
