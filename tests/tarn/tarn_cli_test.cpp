@@ -801,8 +801,11 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     Scratch dir;
     writeLongRequest(dir);
+    // LeakSanitizer cannot run under ptrace: off for the traced search of a
+    // sanitizer build.
     const std::string command = "cd '" + dir.path().string() +
-                                "' && strace -f -qq -o trace.txt -e trace=openat,close,write,writev,fsync,fdatasync '" +
+                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o trace.txt "
+                                "-e trace=openat,close,write,writev,fsync,fdatasync '" +
                                 TARN_PROGRAM + "' search long.json -j 1 -o r.txt -q --force";
     const int status = std::system(command.c_str());
     const std::string trace = readFile(dir / "trace.txt");
