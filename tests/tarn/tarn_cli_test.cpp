@@ -687,6 +687,7 @@ TEST(FinishedCsv, AResumeMakesAMissingOrCutCsvAndAFullDiskSaysWhy) {
         EXPECT_FALSE(fs::exists(dir / ".r.csv.writing-AbC123")) << c.name;
         const Outcome again = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
         EXPECT_NE(again.err.find("r.txt is already finished"), std::string::npos) << c.name << ": " << again.err;
+        EXPECT_EQ(again.err.find("wrote its CSV"), std::string::npos) << c.name << ": a whole CSV is kept as it is";
     }
 
     // No room for the CSV (a file size limit stands in for a full disk):
