@@ -524,7 +524,7 @@ TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
         {"an interrupted run, a byte changed", interrupted, changed, resume, 0, "tarn: warning: ", true},
         {"a finished run, a byte changed", finished, changed, resume, 0, "tarn: warning: ", true},
         {"an interrupted run cut short", interrupted, cut, resume, 0,
-         "tarn: warning: the file ends at byte 1,000, before its journal's checkpoint at", false},
+         "tarn: warning: r.txt ends at byte 1,000, before its journal's checkpoint at", false},
         {"a finished shard, a byte changed",
          [&] {
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
@@ -544,8 +544,8 @@ TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
         if (c.status == 0) {
             if (c.namesRange)
                 EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) +
-                                     " of the file no longer hold what the search wrote: cut back to the last "
-                                     "checkpoint that verifies, redoing "),
+                                     " of r.txt no longer hold what the search wrote (edited, or lost in a power "
+                                     "cut): cut back to the last checkpoint that verifies, redoing "),
                           std::string::npos)
                     << c.name << ": " << o.err;
             else
