@@ -5,7 +5,7 @@ set -euo pipefail
 
 # fonts-ipafont-gothic: a Japanese font (12 MB installed, against 91 MB for fonts-noto-cjk)
 # for the browser test, whose screenshots show the page's Japanese text.
-packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 cmark-gfm fonts-ipafont-gothic "$@")
+packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 strace cmark-gfm fonts-ipafont-gothic "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -415,12 +415,10 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         std::lock_guard lock(*made);
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
-            fs::path temporary = p.csv;
-            temporary += ".tmp";
             tarn_cli::CsvOptions options;
             options.bom = true;
-            tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(temporary), options);
-            fs::rename(temporary, p.csv);
+            // Whole or not at all: written beside it, synced and renamed.
+            tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(p.csv), options);
         }
         // Opened while the lock is held: a CSV made later replaces the
         // name, not the file being sent.
