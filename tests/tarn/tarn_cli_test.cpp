@@ -379,6 +379,22 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     journal.erase(journal.rfind("finished"));
     writeFile(dir / "cut-1.txt.journal", journal);
     writeFile(dir / "plain.txt", readFile(dir / "iv-1.txt"));
+    // Journals edited to name a place no shard of the set can have.
+    const auto copyWithJournal = [&](const char* from, const std::string& to, const std::string& oldLine,
+                                     const std::string& newLine) {
+        writeFile(dir / to, readFile(dir / from));
+        std::string edited = readFile(dir / (std::string(from) + ".journal"));
+        const auto at = edited.find(oldLine);
+        ASSERT_NE(at, std::string::npos) << oldLine;
+        writeFile(dir / (to + ".journal"), edited.replace(at, oldLine.size(), newLine));
+    };
+    copyWithJournal("iv-3.txt", "four.txt", "shard 3/3\n", "shard 4/3\n");
+    copyWithJournal("iv-1.txt", "zero.txt", "shard 1/3\n", "shard 0/3\n");
+    copyWithJournal("iv-2.txt", "none.txt", "shard 2/3\n", "shard 2/0\n");
+    const std::string journal2 = readFile(dir / "iv-2.txt.journal");
+    const std::string units2 = journal2.substr(journal2.find("units "), journal2.find('\n', journal2.find("units ")) -
+                                                                            journal2.find("units ") + 1);
+    copyWithJournal("iv-2.txt", "slice-2.txt", units2, "units 0 1\n");
 
     struct Case {
         std::vector<std::string> shards;
@@ -392,6 +408,11 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         {{"plain.txt", "iv-2.txt", "iv-3.txt"}, "shard plain.txt: no journal"},
         {{"iv-1.txt", "iv-2.txt", "nope.txt"}, "shard nope.txt: does not exist"},
         {{"old-1.txt", "iv-2.txt", "iv-3.txt"}, "shard old-1.txt: its journal was written by an earlier tarn"},
+        {{"iv-1.txt", "iv-2.txt", "iv-3.txt", "four.txt"}, "shard four.txt: its journal names shard 4/3, a place no shard has"},
+        {{"zero.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"}, "shard zero.txt: its journal names shard 0/3, a place no shard has"},
+        {{"none.txt"}, "shard none.txt: its journal names shard 2/0, a place no shard has"},
+        {{"iv-1.txt", "iv-2.txt", "iv-3.txt", "iv-1.txt"}, "shard iv-1.txt: is shard 1/3 again (also iv-1.txt)"},
+        {{"iv-1.txt", "slice-2.txt", "iv-3.txt"}, "shard slice-2.txt: its journal gives units 0 to 1, not a slice starting at unit"},
     };
     writeFile(dir / "old-1.txt", readFile(dir / "iv-1.txt"));
     writeFile(dir / "old-1.txt.journal", withoutChecksums(readFile(dir / "iv-1.txt.journal")));
@@ -415,6 +436,33 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     EXPECT_EQ(busy.status, 1);
     EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
     EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
+}
+
+// Temporaries a killed merge left beside its output are removed by the next
+// merge into it, which says how much it removed; those of a merge running
+// now (its file temporary locked) and those of other outputs stay.
+TEST(Merge, RemovesTheStaleTemporariesOfAKilledMergeIntoTheSameOutput) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/2", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    const std::vector<std::string> stale = {".merged.txt.merging-Ab12Cd", ".merged.txt.journal.merging-Xy34Zw"};
+    const std::vector<std::string> others = {".other.txt.merging-Ab12Cd", ".merged.txt.merging-kept", "merged.txt.merging-Ab12Cd"};
+    for (const bool running : {false, true}) {
+        for (const auto& name : stale) writeFile(dir / name, std::string(1000, 'x'));
+        for (const auto& name : others) writeFile(dir / name, "x");
+        const int held = running ? ::open((dir / stale[0]).c_str(), O_RDONLY) : -1;
+        if (running) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        const Outcome o = runTarn(dir, {"merge", "merged.txt", "s1.txt", "s2.txt"});
+        if (running) ::close(held);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::string removed = "tarn: removed 2 temporary files that an earlier merge into merged.txt left behind (2.0 KB)\n";
+        EXPECT_EQ(o.err.find(removed) == 0, !running) << o.err;
+        for (const auto& name : stale) EXPECT_EQ(fs::exists(dir / name), running) << name;
+        for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
 }
 
 // A merge names what it wrote, and --format csv writes the CSV beside it.

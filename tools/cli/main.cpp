@@ -164,6 +164,11 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
     }
     installStopHandlers();
     options.csv = format == "csv";
+    options.staleRemoved = [&](const StaleTemporaries& stale) {
+        std::fprintf(stderr, "tarn: removed %s that an earlier merge into %s left behind (%s)\n",
+                     countOf(stale.files, "temporary file").c_str(), tarn_tools::terminalText(output).c_str(),
+                     formatBytes(static_cast<double>(stale.bytes)).c_str());
+    };
     try {
         const MergeSummary m = mergeShards(output, shards, options);
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;

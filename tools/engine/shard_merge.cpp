@@ -1,5 +1,7 @@
 #include "engine/shard_merge.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -84,6 +86,9 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
             refuse(path, "is shard " + std::to_string(id.shard) + "/" + std::to_string(id.shards) + ", not of " +
                              std::to_string(shards) + " shards like " + shardPaths.front());
         }
+        if (id.shards < 1 || id.shard < 1 || id.shard > id.shards)
+            refuse(path, "its journal names shard " + std::to_string(id.shard) + "/" + std::to_string(id.shards) +
+                             ", a place no shard has (the journal was edited)");
         if (const auto it = byNumber.find(id.shard); it != byNumber.end())
             refuse(path, "is shard " + std::to_string(id.shard) + "/" + std::to_string(shards) + " again (also " +
                              it->second.path + ")");
@@ -92,8 +97,18 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
     for (int k = 1; k <= shards; ++k)
         if (byNumber.find(k) == byNumber.end())
             throw std::runtime_error("shard " + std::to_string(k) + "/" + std::to_string(shards) + " is missing");
-    for (const auto& [k, shard] : byNumber)
+    // Shard 1 starts at unit 0 and each next one where the one before ends,
+    // so that the merged file covers every unit once.
+    std::size_t expectedFirst = 0;
+    for (const auto& [k, shard] : byNumber) {
+        const JournalIdentity& id = shard.journal.identity;
+        if (id.firstUnit != expectedFirst || id.endUnit < id.firstUnit)
+            refuse(shard.path, "its journal gives units " + std::to_string(id.firstUnit) + " to " +
+                                   std::to_string(id.endUnit) + ", not a slice starting at unit " +
+                                   std::to_string(expectedFirst) + " after the shard before it (the journal was edited)");
+        expectedFirst = id.endUnit;
         if (shard.header != byNumber.begin()->second.header) refuse(shard.path, "its header differs from shard 1's");
+    }
     return byNumber;
 }
 
@@ -115,6 +130,53 @@ public:
 private:
     tarn_tools::NativeFile file_;
 };
+
+// The temporaries of earlier merges into `target` that were killed before
+// they could remove them (SIGKILL, a power cut): `.NAME.merging-XXXXXX` and
+// `.NAME.journal.merging-XXXXXX` in the output's folder. A merge running now
+// holds its file temporary locked from creation to rename, and writes its
+// journal temporary only while it does so; the temporaries of such a merge
+// are left alone.
+bool isMergeTemporaryOf(const std::string& entry, const std::string& name) {
+    for (const std::string& stem : {"." + name + ".merging-", "." + name + ".journal.merging-"}) {
+        if (entry.size() != stem.size() + 6 || !entry.starts_with(stem)) continue;
+        if (std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(),
+                        [](unsigned char c) { return std::isalnum(c) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+bool heldByAnother(const std::string& path) {
+    tarn_tools::NativeFile probe;
+    return probe.open(path, tarn_tools::NativeFile::Open::Read) &&
+           probe.lockExclusive() == tarn_tools::NativeFile::Lock::HeldElsewhere;
+}
+
+StaleTemporaries removeStaleTemporaries(const std::string& target) {
+    const fs::path out = tarn_tools::utf8Path(target);
+    const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    const std::string name = tarn_tools::utf8String(out.filename());
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = tarn_tools::utf8String(it->path().filename());
+        if (isMergeTemporaryOf(entry, name) && it->is_regular_file(ec)) found.push_back(tarn_tools::utf8String(it->path()));
+    }
+    const auto isFileTemporary = [](const std::string& path) { return path.find(".journal.merging-") == std::string::npos; };
+    bool mergeRunning = heldByAnother(target);
+    for (const auto& path : found) mergeRunning = mergeRunning || (isFileTemporary(path) && heldByAnother(path));
+    StaleTemporaries stale;
+    for (const auto& path : found) {
+        if (isFileTemporary(path) ? heldByAnother(path) : mergeRunning) continue;
+        const uint64_t size = fs::file_size(tarn_tools::utf8Path(path), ec);
+        if (!tarn_tools::removeFile(path))
+            throw OutputError("cannot remove " + path + ", left by an earlier merge: " + std::strerror(errno));
+        stale.files += 1;
+        stale.bytes += ec ? 0 : size;
+    }
+    return stale;
+}
 
 // A temporary file beside the output (same folder, so the rename that
 // replaces the output is atomic), removed unless committed.
@@ -234,6 +296,8 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         // Through a symbolic link, the file it points to is replaced, not the link.
         const std::string target =
             fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
+        if (const StaleTemporaries stale = removeStaleTemporaries(target); stale.files > 0 && options.staleRemoved)
+            options.staleRemoved(stale);
         OutputLock lock(target);
         TemporaryBeside temp(target);
         setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());

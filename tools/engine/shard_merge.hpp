@@ -3,16 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarn_cli {
 
+// Temporaries an earlier merge into the same output left when it was
+// killed, removed before the merge starts.
+struct StaleTemporaries {
+    int files = 0;
+    uint64_t bytes = 0;
+};
+
 struct MergeOptions {
     bool csv = false;     // also write the UTF-8 CSV beside the output
     bool csvBom = true;
     bool watchSignals = false;  // SIGINT and SIGTERM stop the merge (the caller installs the handlers)
+    std::function<void(const StaleTemporaries&)> staleRemoved;  // told once they are gone, when there were any
 };
 
 struct MergeSummary {
