@@ -465,6 +465,55 @@ TEST(Merge, RemovesTheStaleTemporariesOfAKilledMergeIntoTheSameOutput) {
     }
 }
 
+// --into-first: shard 1 becomes the output, with the bytes of a plain merge;
+// a merge refused part-way, or killed (shard 1 left longer than its
+// journal says), leaves shard 1 that the same merge cuts back and finishes;
+// an output on another file system is refused before shard 1 changes.
+TEST(Merge, IntoFirstMovesShardOneToTheOutputAndRecoversFromAStop) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "whole.txt", "-q"}).status, 0);
+    const auto makeShards = [&] {
+        for (const char* k : {"1", "2", "3"})
+            ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/3", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    };
+    const std::vector<std::string> merge = {"merge", "--into-first", "merged.txt", "s3.txt", "s1.txt", "s2.txt"};
+    makeShards();
+    const std::string first = readFile(dir / "s1.txt");
+
+    // Refused by an edited shard 3 once shard 1 has been checked: shard 1 as it was.
+    const std::string third = readFile(dir / "s3.txt");
+    std::string edited = third;
+    edited[edited.size() - 5] ^= 1;
+    writeFile(dir / "s3.txt", edited);
+    const Outcome refused = runTarn(dir, merge);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(readFile(dir / "s1.txt"), first);
+    writeFile(dir / "s3.txt", third);
+
+    // What a kill part-way leaves: shard 1 longer than its journal says.
+    writeFile(dir / "s1.txt", first + "13,1,30,15,0,0,c79,half a line");
+    const Outcome o = runTarn(dir, merge);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "merged.txt"), readFile(dir / "whole.txt")));
+    for (const char* gone : {"s1.txt", "s1.txt.journal"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    for (const char* kept : {"s2.txt", "s3.txt.journal"}) EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    const Outcome again = runTarn(dir, {"search", iv, "-o", "merged.txt", "--resume"});
+    EXPECT_NE(again.err.find("already finished"), std::string::npos) << again.err;
+
+    // Another file system: shard 1 cannot be renamed there.
+    struct stat here {}, shm {};
+    if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
+        makeShards();
+        const std::string elsewhere = "/dev/shm/tarn-into-first-" + std::to_string(::getpid()) + ".txt";
+        const Outcome cross = runTarn(dir, {"merge", "--into-first", elsewhere, "s1.txt", "s2.txt", "s3.txt"});
+        EXPECT_EQ(cross.status, 1) << cross.err;
+        EXPECT_NE(cross.err.find("it must be on the same file system"), std::string::npos) << cross.err;
+        EXPECT_EQ(readFile(dir / "s1.txt"), first);
+        EXPECT_FALSE(fs::exists(elsewhere));
+    }
+}
+
 // A merge names what it wrote, and --format csv writes the CSV beside it.
 TEST(Merge, SummarisesAndWritesTheCsvOfTheWholeSearch) {
     Scratch dir;

@@ -270,6 +270,9 @@ int main(int argc, char** argv) {
         ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));
     mergeCmd->add_flag("--csv-bom,!--no-csv-bom", mergeOptions.csvBom,
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
+    mergeCmd->add_flag("--into-first", mergeOptions.intoFirst,
+                       "append the other shards to shard 1, which becomes OUTPUT (no copy of shard 1; "
+                       "shard 1 and its journal are gone after)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     tarn_web::ServeOptions serve;

@@ -29,6 +29,7 @@ struct Shard {
     std::string path;
     JournalState journal;
     std::string header;  // the first line, CR kept
+    uint64_t size = 0;
 };
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
@@ -51,14 +52,21 @@ Shard readShard(const std::string& path) {
     if (!journal->hasChecksums)
         refuse(path, "its journal was written by an earlier tarn, without checksums, so its bytes cannot be "
                      "checked: merge it with that tarn, or run the shard again");
-    if (size != journal->last().fileLength)
-        refuse(path, "holds " + formatCount(size) + " bytes, its journal says " +
-                         formatCount(journal->last().fileLength) + ": the file was changed");
     std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
     std::getline(in, header);
-    return Shard{path, *journal, header};
+    return Shard{path, *journal, header, size};
+}
+
+// A shard of the length its journal records; with --into-first, shard 1 may
+// be longer: an --into-first merge stopped part-way left the shards after it
+// appended, which the merge cuts off and appends again.
+void checkLength(const Shard& s, bool intoFirst) {
+    const uint64_t recorded = s.journal.last().fileLength;
+    if (s.size == recorded || (intoFirst && s.journal.identity.shard == 1 && s.size > recorded)) return;
+    refuse(s.path, "holds " + formatCount(s.size) + " bytes, its journal says " + formatCount(recorded) +
+                       ": the file was changed");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -68,7 +76,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // The shards by number, after every check that needs no more than their
 // journals and headers.
-std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
+std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
+                                   bool intoFirst) {
     if (shardPaths.empty()) throw std::runtime_error("no shard files given");
     std::map<int, Shard> byNumber;
     int shards = 0;
@@ -77,6 +86,7 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
         if (sameFile(path, outputPath)) refuse(path, "is the output file itself");
         Shard s = readShard(path);
         const JournalIdentity& id = s.journal.identity;
+        checkLength(s, intoFirst);
         if (digest.empty()) {
             digest = id.digest;
             shards = id.shards;
@@ -222,8 +232,10 @@ void renameOver(const std::string& from, const std::string& to) {
 // Copies the shards into `out` (shard 1 whole, the others without their
 // header), each read once and checked against its checksums as it is
 // copied; returns the merged file's checkpoints, one after each shard.
+// With `firstInPlace`, `out` is shard 1 itself: it is only read, checked and
+// cut back to its recorded length, and the others are appended to it.
 std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputFile& out,
-                                   const std::function<void()>& pollStop) {
+                                   const std::function<void()>& pollStop, bool firstInPlace = false) {
     const std::string& header = byNumber.begin()->second.header;
     std::vector<Checkpoint> points{Checkpoint{0, header.size() + 1, 0, checksumOf(header + "\n")}};
     uint64_t lines = 0;
@@ -232,6 +244,7 @@ std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputF
         const CheckpointCheck check =
             checkCheckpoints(shard.path, shard.journal.checkpoints, [&](std::string_view block, uint64_t offset) {
                 pollStop();
+                if (firstInPlace && k == 1) return;
                 if (offset + block.size() <= skip) return;
                 const uint64_t from = offset < skip ? skip - offset : 0;
                 out.write(block.substr(static_cast<std::size_t>(from)));
@@ -239,6 +252,7 @@ std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputF
         if (check.changed)
             refuse(shard.path, describeRange(*check.changed, shard.path) +
                                    " no longer hold what its search wrote (the file was edited after it was written)");
+        if (firstInPlace && k == 1) out.resumeAt(shard.journal.last().fileLength, check.prefix);
         lines += shard.journal.last().lines;
         points.push_back(Checkpoint{shard.journal.identity.endUnit, out.length(), lines, out.mark()});
     }
@@ -258,6 +272,71 @@ void writeMergedJournal(const std::string& path, const std::map<int, Shard>& byN
     journal.sync();
 }
 
+// --into-first: shard 1 becomes the output and the other shards are
+// appended to it, so shard 1's bytes are never copied. Until the last
+// renames nothing but shard 1's length changes, and a stopped or refused
+// merge cuts it back; a merge killed part-way leaves shard 1 longer than
+// its journal says, which the same merge run again cuts back. The merged
+// journal is put in place before shard 1 is renamed to the output, so no
+// moment pairs the output with a journal of another file. Returns the
+// merged file's length.
+uint64_t mergeIntoFirst(const std::string& target, const std::string& outputPath, const std::map<int, Shard>& byNumber,
+                        const MergeOptions& options, const std::function<void()>& pollStop,
+                        const std::string& leftAsItWas) {
+    const Shard& first = byNumber.begin()->second;
+    const uint64_t ownLength = first.journal.last().fileLength;
+    OutputLock lock(target);
+    {
+        // Shard 1 is renamed to the output at the end: an empty file is
+        // first, so that another file system is found before anything changes.
+        TemporaryBeside probe(first.path), there(target);
+        if (!tarn_tools::replaceFile(probe.path(), there.path()))
+            throw OutputError("cannot merge --into-first: " + first.path + " cannot be renamed to " + outputPath +
+                              " (" + std::strerror(errno) + "; it must be on the same file system)");
+    }
+    std::vector<Checkpoint> points;
+    uint64_t length = 0;
+    {
+        OutputFile out(first.path, OutputFile::Mode::Keep);
+        setStopAtOnceMessage(leftAsItWas + "; run the same merge again (it first cuts " + first.path +
+                             " back to its own " + formatCount(ownLength) + " bytes)");
+        try {
+            points = copyShards(byNumber, out, pollStop, true);
+            out.sync();
+        } catch (...) {
+            out.truncate(ownLength);
+            throw;
+        }
+        length = out.length();
+    }  // closed before the rename, which Windows makes of no open file
+
+    TemporaryBeside tempJournal(journalPath(outputPath));
+    writeMergedJournal(tempJournal.path(), byNumber, points,
+                       options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt);
+    setStopAtOnceMessage("");
+    renameOver(tempJournal.path(), journalPath(outputPath));
+    tempJournal.committed();
+    lock.replaceWith(first.path, target);
+    if (!tarn_tools::removeFile(journalPath(first.path)))
+        throw OutputError("cannot remove " + journalPath(first.path) + ": " + std::strerror(errno));
+    const fs::path moved = tarn_tools::utf8Path(first.path);
+    const std::string fromFolder = moved.has_parent_path() ? tarn_tools::utf8String(moved.parent_path()) : ".";
+    syncFolder(tempJournal.folder());
+    std::error_code ec;
+    if (!fs::equivalent(tarn_tools::utf8Path(fromFolder), tarn_tools::utf8Path(tempJournal.folder()), ec))
+        syncFolder(fromFolder);
+    return length;
+}
+
+MergeSummary withCsv(MergeSummary summary, const std::string& outputPath, const std::string& csvPath,
+                     const MergeOptions& options) {
+    if (options.csv) {
+        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
+        summary.csvPath = csvPath;
+    }
+    return summary;
+}
+
 }  // namespace
 
 MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
@@ -268,7 +347,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
     if (const auto clash = csvNameClash(outputPath, "merged file"); options.csv && clash)
         throw std::runtime_error(*clash);
-    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
+    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths, options.intoFirst);
 
     std::error_code ec;
     const fs::path output = tarn_tools::utf8Path(outputPath);
@@ -287,7 +366,9 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     MergeSummary summary;
     summary.shards = static_cast<int>(byNumber.size());
     for (const auto& [k, shard] : byNumber) summary.lines += shard.journal.last().lines;
-    if (!regular) {
+    if (!regular && options.intoFirst) {
+        throw OutputError("cannot merge --into-first to " + outputPath + ": it is not a regular file");
+    } else if (!regular) {
         OutputFile out(outputPath, OutputFile::Mode::Replace);
         copyShards(byNumber, out, pollStop);
         out.flush();
@@ -298,6 +379,10 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
             fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
         if (const StaleTemporaries stale = removeStaleTemporaries(target); stale.files > 0 && options.staleRemoved)
             options.staleRemoved(stale);
+        if (options.intoFirst) {
+            summary.bytes = mergeIntoFirst(target, outputPath, byNumber, options, pollStop, leftAsItWas);
+            return withCsv(summary, outputPath, csvPath, options);
+        }
         OutputLock lock(target);
         TemporaryBeside temp(target);
         setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());
@@ -329,11 +414,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
             syncFolder(tempJournal.folder());
     }
 
-    if (options.csv) {
-        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
-        summary.csvPath = csvPath;
-    }
-    return summary;
+    return withCsv(summary, outputPath, csvPath, options);
 }
 
 }  // namespace tarn_cli
