@@ -578,6 +578,36 @@ TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
     }
 }
 
+// --into-first stopped while it appends to shard 1: SIGTERM cuts shard 1
+// back to its own bytes and creates no output; SIGKILL leaves it longer,
+// and the same merge run again gives the bytes of a plain merge.
+TEST(Merge, IntoFirstStoppedOrKilledWhileAppending) {
+    Scratch dir;
+    for (const int k : {1, 2}) writeLargeShard(dir, "large-" + std::to_string(k) + ".txt", k, 1'500'000);
+    ASSERT_EQ(runTarn(dir, {"merge", "plain.txt", "large-1.txt", "large-2.txt"}).status, 0);
+    const std::string first = readFile(dir / "large-1.txt");
+    const std::vector<std::string> merge = {"merge", "--into-first", "merged.txt", "large-1.txt", "large-2.txt"};
+    const auto appending = [&] { return fs::file_size(dir / "large-1.txt") > first.size(); };
+    {
+        TarnProcess stopped(dir, merge);
+        ASSERT_TRUE(waitFor(appending));
+        stopped.signal(SIGTERM);
+        const Outcome o = stopped.wait();
+        EXPECT_EQ(o.status, 143) << o.err;
+        EXPECT_NE(o.err.find("merged.txt was not created"), std::string::npos) << o.err;
+        EXPECT_TRUE(readFile(dir / "large-1.txt") == first) << "shard 1 cut back to its own bytes";
+        EXPECT_FALSE(fs::exists(dir / "merged.txt"));
+    }
+    TarnProcess killed(dir, merge);
+    ASSERT_TRUE(waitFor(appending));
+    killed.signal(SIGKILL);
+    killed.wait();
+    ASSERT_TRUE(fs::exists(dir / "large-1.txt")) << "killed after the rename: too late to show the recovery";
+    const Outcome again = runTarn(dir, merge);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(readFile(dir / "merged.txt") == readFile(dir / "plain.txt"));
+}
+
 // ---------------------------------------------------------------------------
 // Bytes changed after the search wrote them, at the same length: a resume
 // and a merge read the file once against the checksums of its journal and

@@ -377,8 +377,15 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         // Through a symbolic link, the file it points to is replaced, not the link.
         const std::string target =
             fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
-        if (const StaleTemporaries stale = removeStaleTemporaries(target); stale.files > 0 && options.staleRemoved)
-            options.staleRemoved(stale);
+        // The file's temporaries are beside the target, the journal's beside
+        // the output's name (the two differ for a symbolic link).
+        StaleTemporaries stale = removeStaleTemporaries(target);
+        if (target != outputPath) {
+            const StaleTemporaries beside = removeStaleTemporaries(outputPath);
+            stale.files += beside.files;
+            stale.bytes += beside.bytes;
+        }
+        if (stale.files > 0 && options.staleRemoved) options.staleRemoved(stale);
         if (options.intoFirst) {
             summary.bytes = mergeIntoFirst(target, outputPath, byNumber, options, pollStop, leftAsItWas);
             return withCsv(summary, outputPath, csvPath, options);
