@@ -350,7 +350,8 @@ unfinished_shards() {
 
 # --- 1. Slurm: a job array across the nodes ---------------------------------
 step "1. sbatch --wait --array=0-5 scripts/slurm/tarn-array.sbatch, across ${#nodes[@]} nodes"
-submit_array "$small" "$work/array" --wait --array=0-5 --cpus-per-task=1 --quiet ||
+# Two CPUs a task, a whole node: the first three tasks start on three nodes.
+submit_array "$small" "$work/array" --wait --array=0-5 --cpus-per-task=2 --quiet ||
   die "the job array failed or timed out (exit $?)"
 job=$(sed -n 's/^tarn-array: task [0-9]* of job \([0-9]*\) .*/\1/p' "$work"/array-*.log | head -n 1)
 grep -h '^tarn-array:' "$work"/array-*.log | sed 's/^/cluster: /' || true
