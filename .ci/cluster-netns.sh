@@ -10,6 +10,7 @@
 #   netns_add MACHINE ADDRESS   a machine (namespace PREFIX-MACHINE) on the bridge
 #   netns_address MACHINE       its address
 #   on MACHINE COMMAND...       runs COMMAND in the machine's namespace
+#   netns_path MACHINE          the namespace's file, for nsenter --net=
 #   netns_kill MACHINE          SIGKILL to every process in the machine's namespace
 #   netns_cut MACHINE / netns_join MACHINE   its link down / up again
 #   netns_remove_all            kills what is left in them and removes them all
@@ -48,10 +49,12 @@ netns_address() {
   done
 }
 
+netns_path() { echo "/run/netns/$(netns_name "$1")"; }
+
 on() {
   local machine=$1
   shift
-  nsenter --net="/run/netns/$(netns_name "$machine")" "$@"
+  nsenter --net="$(netns_path "$machine")" "$@"
 }
 
 netns_kill() {

@@ -152,12 +152,17 @@ stop_leftover_steps() {
   kill -KILL "${leftover[@]}" 2>/dev/null || true
 }
 
-# Starts a daemon in the foreground of a background job and records its pid
-# (nsenter, unshare and sh -c exec, so the pid is the daemon's).
+# Starts a daemon on a machine (a namespace; "host" for the host's own) in
+# the foreground of a background job and records its pid: nsenter, unshare
+# and sh -c exec, so the pid is the daemon's.
 start_daemon() {
-  local name=$1
-  shift
-  "$@" >"$scratch/log/$name.out" 2>&1 &
+  local name=$1 machine=$2
+  shift 2
+  if [ "$machine" = host ]; then
+    "$@" >"$scratch/log/$name.out" 2>&1 &
+  else
+    nsenter --net="$(netns_path "$machine")" "$@" >"$scratch/log/$name.out" 2>&1 &
+  fi
   pids+=($!)
   names+=("$name")
   step "started $name (pid $!)"
@@ -196,7 +201,7 @@ for i in "${!nodes[@]}"; do netns_add "${nodes[$i]}" "10.77.0.$((11 + i))"; done
 # every namespace.
 socket=$scratch/run/munge.socket
 mungekey --create --keyfile="$scratch/munge/munge.key"
-start_daemon munged munged --foreground --socket="$socket" --key-file="$scratch/munge/munge.key" \
+start_daemon munged host munged --foreground --socket="$socket" --key-file="$scratch/munge/munge.key" \
   --pid-file="$scratch/run/munged.pid" --log-file="$scratch/log/munged.log" --seed-file="$scratch/munge/munged.seed"
 wait_for 100 test -S "$socket" || { daemon_alive; die "munged made no socket in 10 s"; }
 munge --socket="$socket" --no-input | unmunge --socket="$socket" >/dev/null || die "munge cannot decode its own credential"
@@ -247,17 +252,20 @@ EOF
     echo "NodeName=${nodes[$i]} NodeAddr=10.77.0.$((11 + i)) CPUs=2 State=UNKNOWN"
   done
 } >"$SLURM_CONF"
-start_daemon slurmctld on ctl unshare --uts sh -c "hostname ctl && exec slurmctld -D -c -f $SLURM_CONF"
+start_daemon slurmctld ctl unshare --uts sh -c "hostname ctl && exec slurmctld -D -c -f $SLURM_CONF"
 for node in "${nodes[@]}"; do
   mkdir -p "$scratch/slurm/spool/$node"
   # Its own host name too (a UTS namespace), as the node's jobs see it.
-  start_daemon "slurmd-$node" on "$node" unshare --uts sh -c "hostname $node && exec slurmd -D -N $node -f $SLURM_CONF"
+  start_daemon "slurmd-$node" "$node" unshare --uts sh -c "hostname $node && exec slurmd -D -N $node -f $SLURM_CONF"
 done
 nodes_idle() {
   daemon_alive
   [ "$(on ctl sinfo --noheader --states=idle --format=%D 2>/dev/null)" = "${#nodes[@]}" ]
 }
 wait_for 600 nodes_idle || die "the nodes are not idle after 60 s: $(on ctl sinfo --noheader 2>&1)"
+for i in "${!pids[@]}"; do
+  [ "$(cat "/proc/${pids[$i]}/comm")" = "${names[$i]%%-*}" ] || die "pid ${pids[$i]} is not ${names[$i]}"
+done
 step "${#nodes[@]} nodes idle: $(on ctl sinfo --noheader --format='%N %t %c' 2>&1)"
 
 # --- the requests and their single runs --------------------------------------
@@ -439,7 +447,7 @@ KbdInteractiveAuthentication no
 StrictModes no
 UsePAM no
 EOF
-  start_daemon "sshd-$node" on "$node" /usr/sbin/sshd -D -e -f "$scratch/ssh/sshd-$node.conf"
+  start_daemon "sshd-$node" "$node" /usr/sbin/sshd -D -e -f "$scratch/ssh/sshd-$node.conf"
 done
 for node in "${nodes[@]}"; do printf 'Host %s\n  HostName %s\n' "$node" "$(netns_address "$node")"; done >"$scratch/ssh/config"
 cat >>"$scratch/ssh/config" <<EOF
