@@ -173,7 +173,10 @@ StaleTemporaries removeStaleTemporaries(const std::string& target) {
         const std::string entry = tarn_tools::utf8String(it->path().filename());
         if (isMergeTemporaryOf(entry, name) && it->is_regular_file(ec)) found.push_back(tarn_tools::utf8String(it->path()));
     }
-    const auto isFileTemporary = [](const std::string& path) { return path.find(".journal.merging-") == std::string::npos; };
+    const std::string journalStem = "." + name + ".journal.merging-";
+    const auto isFileTemporary = [&](const std::string& path) {
+        return !tarn_tools::utf8String(tarn_tools::utf8Path(path).filename()).starts_with(journalStem);
+    };
     bool mergeRunning = heldByAnother(target);
     for (const auto& path : found) mergeRunning = mergeRunning || (isFileTemporary(path) && heldByAnother(path));
     StaleTemporaries stale;
