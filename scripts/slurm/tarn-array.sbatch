@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 #SBATCH --job-name=tarn
 #SBATCH --output=tarn-%A_%a.log
+#SBATCH --open-mode=append
+#SBATCH --requeue
 #
 # One shard of a tarn search per task of a Slurm job array.
 #
@@ -18,7 +20,11 @@
 # A task whose journal is already there (a task that was requeued, or the
 # array submitted again after a time limit or scancel) continues with
 # --resume: an unfinished shard from its last checkpoint, a finished one ends
-# at once. The resume refuses a request changed since; delete the shard files
+# at once. --requeue has Slurm put a task back in the queue when its node
+# fails (or is rebooted or preempted); it then runs on another node and
+# resumes there, since OUTPUT_DIR is on the file system every node shares.
+# The log is appended to, so a requeued task keeps the lines of its first
+# run. The resume refuses a request changed since; delete the shard files
 # to start afresh.
 #
 # Arguments, or the environment variables of the same meaning when an

@@ -431,6 +431,22 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     journal.erase(journal.rfind("finished"));
     writeFile(dir / "cut-1.txt.journal", journal);
     writeFile(dir / "plain.txt", readFile(dir / "iv-1.txt"));
+    // Journals edited to name a place no shard of the set can have.
+    const auto copyWithJournal = [&](const char* from, const std::string& to, const std::string& oldLine,
+                                     const std::string& newLine) {
+        writeFile(dir / to, readFile(dir / from));
+        std::string edited = readFile(dir / (std::string(from) + ".journal"));
+        const auto at = edited.find(oldLine);
+        ASSERT_NE(at, std::string::npos) << oldLine;
+        writeFile(dir / (to + ".journal"), edited.replace(at, oldLine.size(), newLine));
+    };
+    copyWithJournal("iv-3.txt", "four.txt", "shard 3/3\n", "shard 4/3\n");
+    copyWithJournal("iv-1.txt", "zero.txt", "shard 1/3\n", "shard 0/3\n");
+    copyWithJournal("iv-2.txt", "none.txt", "shard 2/3\n", "shard 2/0\n");
+    const std::string journal2 = readFile(dir / "iv-2.txt.journal");
+    const std::string units2 = journal2.substr(journal2.find("units "), journal2.find('\n', journal2.find("units ")) -
+                                                                            journal2.find("units ") + 1);
+    copyWithJournal("iv-2.txt", "slice-2.txt", units2, "units 0 1\n");
 
     struct Case {
         std::vector<std::string> shards;
@@ -444,6 +460,11 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
         {{"plain.txt", "iv-2.txt", "iv-3.txt"}, "shard plain.txt: no journal"},
         {{"iv-1.txt", "iv-2.txt", "nope.txt"}, "shard nope.txt: does not exist"},
         {{"old-1.txt", "iv-2.txt", "iv-3.txt"}, "shard old-1.txt: its journal was written by an earlier tarn"},
+        {{"iv-1.txt", "iv-2.txt", "iv-3.txt", "four.txt"}, "shard four.txt: its journal names shard 4/3, a place no shard has"},
+        {{"zero.txt", "iv-1.txt", "iv-2.txt", "iv-3.txt"}, "shard zero.txt: its journal names shard 0/3, a place no shard has"},
+        {{"none.txt"}, "shard none.txt: its journal names shard 2/0, a place no shard has"},
+        {{"iv-1.txt", "iv-2.txt", "iv-3.txt", "iv-1.txt"}, "shard iv-1.txt: is shard 1/3 again (also iv-1.txt)"},
+        {{"iv-1.txt", "slice-2.txt", "iv-3.txt"}, "shard slice-2.txt: its journal gives units 0 to 1, not a slice starting at unit"},
     };
     writeFile(dir / "old-1.txt", readFile(dir / "iv-1.txt"));
     writeFile(dir / "old-1.txt.journal", withoutChecksums(readFile(dir / "iv-1.txt.journal")));
@@ -467,6 +488,82 @@ TEST(Merge, RefusesMissingDuplicatedForeignAndUnfinishedShardsByName) {
     EXPECT_EQ(busy.status, 1);
     EXPECT_NE(busy.err.find("busy.txt is in use by another search"), std::string::npos) << busy.err;
     EXPECT_EQ(readFile(dir / "busy.txt"), "in use\r\n");
+}
+
+// Temporaries a killed merge left beside its output are removed by the next
+// merge into it, which says how much it removed; those of a merge running
+// now (its file temporary locked) and those of other outputs stay.
+TEST(Merge, RemovesTheStaleTemporariesOfAKilledMergeIntoTheSameOutput) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/2", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    const std::vector<std::string> stale = {".merged.txt.merging-Ab12Cd", ".merged.txt.journal.merging-Xy34Zw"};
+    const std::vector<std::string> others = {".other.txt.merging-Ab12Cd", ".merged.txt.merging-kept", "merged.txt.merging-Ab12Cd"};
+    for (const bool running : {false, true}) {
+        for (const auto& name : stale) writeFile(dir / name, std::string(1000, 'x'));
+        for (const auto& name : others) writeFile(dir / name, "x");
+        const int held = running ? ::open((dir / stale[0]).c_str(), O_RDONLY) : -1;
+        if (running) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        const Outcome o = runTarn(dir, {"merge", "merged.txt", "s1.txt", "s2.txt"});
+        if (running) ::close(held);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::string removed = "tarn: removed 2 temporary files that an earlier merge into merged.txt left behind (2.0 KB)\n";
+        EXPECT_EQ(o.err.find(removed) == 0, !running) << o.err;
+        for (const auto& name : stale) EXPECT_EQ(fs::exists(dir / name), running) << name;
+        for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+}
+
+// --into-first: shard 1 becomes the output, with the bytes of a plain merge;
+// a merge refused part-way, or killed (shard 1 left longer than its
+// journal says), leaves shard 1 that the same merge cuts back and finishes;
+// an output on another file system is refused before shard 1 changes.
+TEST(Merge, IntoFirstMovesShardOneToTheOutputAndRecoversFromAStop) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "whole.txt", "-q"}).status, 0);
+    const auto makeShards = [&] {
+        for (const char* k : {"1", "2", "3"})
+            ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", std::string(k) + "/3", "-o", std::string("s") + k + ".txt", "-q"}).status, 0);
+    };
+    const std::vector<std::string> merge = {"merge", "--into-first", "merged.txt", "s3.txt", "s1.txt", "s2.txt"};
+    makeShards();
+    const std::string first = readFile(dir / "s1.txt");
+
+    // Refused by an edited shard 3 once shard 1 has been checked: shard 1 as it was.
+    const std::string third = readFile(dir / "s3.txt");
+    std::string edited = third;
+    edited[edited.size() - 5] ^= 1;
+    writeFile(dir / "s3.txt", edited);
+    const Outcome refused = runTarn(dir, merge);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(readFile(dir / "s1.txt"), first);
+    writeFile(dir / "s3.txt", third);
+
+    // What a kill part-way leaves: shard 1 longer than its journal says.
+    writeFile(dir / "s1.txt", first + "13,1,30,15,0,0,c79,half a line");
+    const Outcome o = runTarn(dir, merge);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "merged.txt"), readFile(dir / "whole.txt")));
+    for (const char* gone : {"s1.txt", "s1.txt.journal"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    for (const char* kept : {"s2.txt", "s3.txt.journal"}) EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    const Outcome again = runTarn(dir, {"search", iv, "-o", "merged.txt", "--resume"});
+    EXPECT_NE(again.err.find("already finished"), std::string::npos) << again.err;
+
+    // Another file system: shard 1 cannot be renamed there.
+    struct stat here {}, shm {};
+    if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
+        makeShards();
+        const std::string elsewhere = "/dev/shm/tarn-into-first-" + std::to_string(::getpid()) + ".txt";
+        const Outcome cross = runTarn(dir, {"merge", "--into-first", elsewhere, "s1.txt", "s2.txt", "s3.txt"});
+        EXPECT_EQ(cross.status, 1) << cross.err;
+        EXPECT_NE(cross.err.find("it must be on the same file system"), std::string::npos) << cross.err;
+        EXPECT_EQ(readFile(dir / "s1.txt"), first);
+        EXPECT_FALSE(fs::exists(elsewhere));
+    }
 }
 
 // A merge names what it wrote, and --format csv writes the CSV beside it.
@@ -531,6 +628,36 @@ TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
             EXPECT_FALSE(fs::exists(dir / "merged.txt"));
         EXPECT_FALSE(partialMerge()) << "the partial merge is removed";
     }
+}
+
+// --into-first stopped while it appends to shard 1: SIGTERM cuts shard 1
+// back to its own bytes and creates no output; SIGKILL leaves it longer,
+// and the same merge run again gives the bytes of a plain merge.
+TEST(Merge, IntoFirstStoppedOrKilledWhileAppending) {
+    Scratch dir;
+    for (const int k : {1, 2}) writeLargeShard(dir, "large-" + std::to_string(k) + ".txt", k, 1'500'000);
+    ASSERT_EQ(runTarn(dir, {"merge", "plain.txt", "large-1.txt", "large-2.txt"}).status, 0);
+    const std::string first = readFile(dir / "large-1.txt");
+    const std::vector<std::string> merge = {"merge", "--into-first", "merged.txt", "large-1.txt", "large-2.txt"};
+    const auto appending = [&] { return fs::file_size(dir / "large-1.txt") > first.size(); };
+    {
+        TarnProcess stopped(dir, merge);
+        ASSERT_TRUE(waitFor(appending));
+        stopped.signal(SIGTERM);
+        const Outcome o = stopped.wait();
+        EXPECT_EQ(o.status, 143) << o.err;
+        EXPECT_NE(o.err.find("merged.txt was not created"), std::string::npos) << o.err;
+        EXPECT_TRUE(readFile(dir / "large-1.txt") == first) << "shard 1 cut back to its own bytes";
+        EXPECT_FALSE(fs::exists(dir / "merged.txt"));
+    }
+    TarnProcess killed(dir, merge);
+    ASSERT_TRUE(waitFor(appending));
+    killed.signal(SIGKILL);
+    killed.wait();
+    ASSERT_TRUE(fs::exists(dir / "large-1.txt")) << "killed after the rename: too late to show the recovery";
+    const Outcome again = runTarn(dir, merge);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(readFile(dir / "merged.txt") == readFile(dir / "plain.txt"));
 }
 
 // ---------------------------------------------------------------------------

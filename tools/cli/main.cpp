@@ -191,6 +191,11 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
     }
     installStopHandlers();
     options.csv = format == "csv";
+    options.staleRemoved = [&](const StaleTemporaries& stale) {
+        std::fprintf(stderr, "tarn: removed %s that an earlier merge into %s left behind (%s)\n",
+                     countOf(stale.files, "temporary file").c_str(), tarn_tools::terminalText(output).c_str(),
+                     formatBytes(static_cast<double>(stale.bytes)).c_str());
+    };
     try {
         const MergeSummary m = mergeShards(output, shards, options);
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
@@ -301,6 +306,9 @@ int main(int argc, char** argv) {
         ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));
     mergeCmd->add_flag("--csv-bom,!--no-csv-bom", mergeOptions.csvBom,
                        "start the CSV with a UTF-8 byte order mark, for spreadsheets (default on)");
+    mergeCmd->add_flag("--into-first", mergeOptions.intoFirst,
+                       "append the other shards to shard 1, which becomes OUTPUT (no copy of shard 1; "
+                       "shard 1 and its journal are gone after)");
     mergeCmd->footer("Example: tarn merge result.txt shard-*.txt");
 
     tarn_web::ServeOptions serve;

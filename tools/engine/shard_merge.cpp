@@ -1,5 +1,7 @@
 #include "engine/shard_merge.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,6 +29,7 @@ struct Shard {
     std::string path;
     JournalState journal;
     std::string header;  // the first line, CR kept
+    uint64_t size = 0;
 };
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
@@ -49,14 +52,21 @@ Shard readShard(const std::string& path) {
     if (!journal->hasChecksums)
         refuse(path, "its journal was written by an earlier tarn, without checksums, so its bytes cannot be "
                      "checked: merge it with that tarn, or run the shard again");
-    if (size != journal->last().fileLength)
-        refuse(path, "holds " + formatCount(size) + " bytes, its journal says " +
-                         formatCount(journal->last().fileLength) + ": the file was changed");
     std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
     if (!in) refuse(path, std::strerror(errno));
     std::string header;
     std::getline(in, header);
-    return Shard{path, *journal, header};
+    return Shard{path, *journal, header, size};
+}
+
+// A shard of the length its journal records; with --into-first, shard 1 may
+// be longer: an --into-first merge stopped part-way left the shards after it
+// appended, which the merge cuts off and appends again.
+void checkLength(const Shard& s, bool intoFirst) {
+    const uint64_t recorded = s.journal.last().fileLength;
+    if (s.size == recorded || (intoFirst && s.journal.identity.shard == 1 && s.size > recorded)) return;
+    refuse(s.path, "holds " + formatCount(s.size) + " bytes, its journal says " + formatCount(recorded) +
+                       ": the file was changed");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -66,7 +76,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // The shards by number, after every check that needs no more than their
 // journals and headers.
-std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
+std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
+                                   bool intoFirst) {
     if (shardPaths.empty()) throw std::runtime_error("no shard files given");
     std::map<int, Shard> byNumber;
     int shards = 0;
@@ -75,6 +86,7 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
         if (sameFile(path, outputPath)) refuse(path, "is the output file itself");
         Shard s = readShard(path);
         const JournalIdentity& id = s.journal.identity;
+        checkLength(s, intoFirst);
         if (digest.empty()) {
             digest = id.digest;
             shards = id.shards;
@@ -84,6 +96,9 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
             refuse(path, "is shard " + std::to_string(id.shard) + "/" + std::to_string(id.shards) + ", not of " +
                              std::to_string(shards) + " shards like " + shardPaths.front());
         }
+        if (id.shards < 1 || id.shard < 1 || id.shard > id.shards)
+            refuse(path, "its journal names shard " + std::to_string(id.shard) + "/" + std::to_string(id.shards) +
+                             ", a place no shard has (the journal was edited)");
         if (const auto it = byNumber.find(id.shard); it != byNumber.end())
             refuse(path, "is shard " + std::to_string(id.shard) + "/" + std::to_string(shards) + " again (also " +
                              it->second.path + ")");
@@ -92,8 +107,18 @@ std::map<int, Shard> checkedShards(const std::string& outputPath, const std::vec
     for (int k = 1; k <= shards; ++k)
         if (byNumber.find(k) == byNumber.end())
             throw std::runtime_error("shard " + std::to_string(k) + "/" + std::to_string(shards) + " is missing");
-    for (const auto& [k, shard] : byNumber)
+    // Shard 1 starts at unit 0 and each next one where the one before ends,
+    // so that the merged file covers every unit once.
+    std::size_t expectedFirst = 0;
+    for (const auto& [k, shard] : byNumber) {
+        const JournalIdentity& id = shard.journal.identity;
+        if (id.firstUnit != expectedFirst || id.endUnit < id.firstUnit)
+            refuse(shard.path, "its journal gives units " + std::to_string(id.firstUnit) + " to " +
+                                   std::to_string(id.endUnit) + ", not a slice starting at unit " +
+                                   std::to_string(expectedFirst) + " after the shard before it (the journal was edited)");
+        expectedFirst = id.endUnit;
         if (shard.header != byNumber.begin()->second.header) refuse(shard.path, "its header differs from shard 1's");
+    }
     return byNumber;
 }
 
@@ -115,6 +140,56 @@ public:
 private:
     tarn_tools::NativeFile file_;
 };
+
+// The temporaries of earlier merges into `target` that were killed before
+// they could remove them (SIGKILL, a power cut): `.NAME.merging-XXXXXX` and
+// `.NAME.journal.merging-XXXXXX` in the output's folder. A merge running now
+// holds its file temporary locked from creation to rename, and writes its
+// journal temporary only while it does so; the temporaries of such a merge
+// are left alone.
+bool isMergeTemporaryOf(const std::string& entry, const std::string& name) {
+    for (const std::string& stem : {"." + name + ".merging-", "." + name + ".journal.merging-"}) {
+        if (entry.size() != stem.size() + 6 || !entry.starts_with(stem)) continue;
+        if (std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(),
+                        [](unsigned char c) { return std::isalnum(c) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+bool heldByAnother(const std::string& path) {
+    tarn_tools::NativeFile probe;
+    return probe.open(path, tarn_tools::NativeFile::Open::Read) &&
+           probe.lockExclusive() == tarn_tools::NativeFile::Lock::HeldElsewhere;
+}
+
+StaleTemporaries removeStaleTemporaries(const std::string& target) {
+    const fs::path out = tarn_tools::utf8Path(target);
+    const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    const std::string name = tarn_tools::utf8String(out.filename());
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = tarn_tools::utf8String(it->path().filename());
+        if (isMergeTemporaryOf(entry, name) && it->is_regular_file(ec)) found.push_back(tarn_tools::utf8String(it->path()));
+    }
+    const std::string journalStem = "." + name + ".journal.merging-";
+    const auto isFileTemporary = [&](const std::string& path) {
+        return !tarn_tools::utf8String(tarn_tools::utf8Path(path).filename()).starts_with(journalStem);
+    };
+    bool mergeRunning = heldByAnother(target);
+    for (const auto& path : found) mergeRunning = mergeRunning || (isFileTemporary(path) && heldByAnother(path));
+    StaleTemporaries stale;
+    for (const auto& path : found) {
+        if (isFileTemporary(path) ? heldByAnother(path) : mergeRunning) continue;
+        const uint64_t size = fs::file_size(tarn_tools::utf8Path(path), ec);
+        if (!tarn_tools::removeFile(path))
+            throw OutputError("cannot remove " + path + ", left by an earlier merge: " + std::strerror(errno));
+        stale.files += 1;
+        stale.bytes += ec ? 0 : size;
+    }
+    return stale;
+}
 
 // A temporary file beside the output (same folder, so the rename that
 // replaces the output is atomic), removed unless committed.
@@ -160,8 +235,10 @@ void renameOver(const std::string& from, const std::string& to) {
 // Copies the shards into `out` (shard 1 whole, the others without their
 // header), each read once and checked against its checksums as it is
 // copied; returns the merged file's checkpoints, one after each shard.
+// With `firstInPlace`, `out` is shard 1 itself: it is only read, checked and
+// cut back to its recorded length, and the others are appended to it.
 std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputFile& out,
-                                   const std::function<void()>& pollStop) {
+                                   const std::function<void()>& pollStop, bool firstInPlace = false) {
     const std::string& header = byNumber.begin()->second.header;
     std::vector<Checkpoint> points{Checkpoint{0, header.size() + 1, 0, checksumOf(header + "\n")}};
     uint64_t lines = 0;
@@ -170,6 +247,7 @@ std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputF
         const CheckpointCheck check =
             checkCheckpoints(shard.path, shard.journal.checkpoints, [&](std::string_view block, uint64_t offset) {
                 pollStop();
+                if (firstInPlace && k == 1) return;
                 if (offset + block.size() <= skip) return;
                 const uint64_t from = offset < skip ? skip - offset : 0;
                 out.write(block.substr(static_cast<std::size_t>(from)));
@@ -177,6 +255,7 @@ std::vector<Checkpoint> copyShards(const std::map<int, Shard>& byNumber, OutputF
         if (check.changed)
             refuse(shard.path, describeRange(*check.changed, shard.path) +
                                    " no longer hold what its search wrote (the file was edited after it was written)");
+        if (firstInPlace && k == 1) out.resumeAt(shard.journal.last().fileLength, check.prefix);
         lines += shard.journal.last().lines;
         points.push_back(Checkpoint{shard.journal.identity.endUnit, out.length(), lines, out.mark()});
     }
@@ -196,6 +275,71 @@ void writeMergedJournal(const std::string& path, const std::map<int, Shard>& byN
     journal.sync();
 }
 
+// --into-first: shard 1 becomes the output and the other shards are
+// appended to it, so shard 1's bytes are never copied. Until the last
+// renames nothing but shard 1's length changes, and a stopped or refused
+// merge cuts it back; a merge killed part-way leaves shard 1 longer than
+// its journal says, which the same merge run again cuts back. The merged
+// journal is put in place before shard 1 is renamed to the output, so no
+// moment pairs the output with a journal of another file. Returns the
+// merged file's length.
+uint64_t mergeIntoFirst(const std::string& target, const std::string& outputPath, const std::map<int, Shard>& byNumber,
+                        const MergeOptions& options, const std::function<void()>& pollStop,
+                        const std::string& leftAsItWas) {
+    const Shard& first = byNumber.begin()->second;
+    const uint64_t ownLength = first.journal.last().fileLength;
+    OutputLock lock(target);
+    {
+        // Shard 1 is renamed to the output at the end: an empty file is
+        // first, so that another file system is found before anything changes.
+        TemporaryBeside probe(first.path), there(target);
+        if (!tarn_tools::replaceFile(probe.path(), there.path()))
+            throw OutputError("cannot merge --into-first: " + first.path + " cannot be renamed to " + outputPath +
+                              " (" + std::strerror(errno) + "; it must be on the same file system)");
+    }
+    std::vector<Checkpoint> points;
+    uint64_t length = 0;
+    {
+        OutputFile out(first.path, OutputFile::Mode::Keep);
+        setStopAtOnceMessage(leftAsItWas + "; run the same merge again (it first cuts " + first.path +
+                             " back to its own " + formatCount(ownLength) + " bytes)");
+        try {
+            points = copyShards(byNumber, out, pollStop, true);
+            out.sync();
+        } catch (...) {
+            out.truncate(ownLength);
+            throw;
+        }
+        length = out.length();
+    }  // closed before the rename, which Windows makes of no open file
+
+    TemporaryBeside tempJournal(journalPath(outputPath));
+    writeMergedJournal(tempJournal.path(), byNumber, points,
+                       options.csv ? std::optional<CsvChoice>(CsvChoice{options.csvBom}) : std::nullopt);
+    setStopAtOnceMessage("");
+    renameOver(tempJournal.path(), journalPath(outputPath));
+    tempJournal.committed();
+    lock.replaceWith(first.path, target);
+    if (!tarn_tools::removeFile(journalPath(first.path)))
+        throw OutputError("cannot remove " + journalPath(first.path) + ": " + std::strerror(errno));
+    const fs::path moved = tarn_tools::utf8Path(first.path);
+    const std::string fromFolder = moved.has_parent_path() ? tarn_tools::utf8String(moved.parent_path()) : ".";
+    syncFolder(tempJournal.folder());
+    std::error_code ec;
+    if (!fs::equivalent(tarn_tools::utf8Path(fromFolder), tarn_tools::utf8Path(tempJournal.folder()), ec))
+        syncFolder(fromFolder);
+    return length;
+}
+
+MergeSummary withCsv(MergeSummary summary, const std::string& outputPath, const std::string& csvPath,
+                     const MergeOptions& options) {
+    if (options.csv) {
+        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
+        summary.csvPath = csvPath;
+    }
+    return summary;
+}
+
 }  // namespace
 
 MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
@@ -206,7 +350,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
     if (const auto clash = csvNameClash(outputPath, "merged file"); options.csv && clash)
         throw std::runtime_error(*clash);
-    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths);
+    const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths, options.intoFirst);
 
     std::error_code ec;
     const fs::path output = tarn_tools::utf8Path(outputPath);
@@ -225,7 +369,9 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     MergeSummary summary;
     summary.shards = static_cast<int>(byNumber.size());
     for (const auto& [k, shard] : byNumber) summary.lines += shard.journal.last().lines;
-    if (!regular) {
+    if (!regular && options.intoFirst) {
+        throw OutputError("cannot merge --into-first to " + outputPath + ": it is not a regular file");
+    } else if (!regular) {
         OutputFile out(outputPath, OutputFile::Mode::Replace);
         copyShards(byNumber, out, pollStop);
         out.flush();
@@ -234,6 +380,19 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         // Through a symbolic link, the file it points to is replaced, not the link.
         const std::string target =
             fs::is_symlink(output, ec) ? tarn_tools::utf8String(fs::weakly_canonical(output, ec)) : outputPath;
+        // The file's temporaries are beside the target, the journal's beside
+        // the output's name (the two differ for a symbolic link).
+        StaleTemporaries stale = removeStaleTemporaries(target);
+        if (target != outputPath) {
+            const StaleTemporaries beside = removeStaleTemporaries(outputPath);
+            stale.files += beside.files;
+            stale.bytes += beside.bytes;
+        }
+        if (stale.files > 0 && options.staleRemoved) options.staleRemoved(stale);
+        if (options.intoFirst) {
+            summary.bytes = mergeIntoFirst(target, outputPath, byNumber, options, pollStop, leftAsItWas);
+            return withCsv(summary, outputPath, csvPath, options);
+        }
         OutputLock lock(target);
         TemporaryBeside temp(target);
         setStopAtOnceMessage(leftAsItWas + "; remove the partial merge " + temp.path());
@@ -265,11 +424,7 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
             syncFolder(tempJournal.folder());
     }
 
-    if (options.csv) {
-        writeCsvFile(outputPath, csvPath, CsvOptions{RowSelection{}, false, options.csvBom});
-        summary.csvPath = csvPath;
-    }
-    return summary;
+    return withCsv(summary, outputPath, csvPath, options);
 }
 
 }  // namespace tarn_cli

@@ -3,16 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarn_cli {
 
+// Temporaries an earlier merge into the same output left when it was
+// killed, removed before the merge starts.
+struct StaleTemporaries {
+    int files = 0;
+    uint64_t bytes = 0;
+};
+
 struct MergeOptions {
     bool csv = false;     // also write the UTF-8 CSV beside the output
     bool csvBom = true;
     bool watchSignals = false;  // SIGINT and SIGTERM stop the merge (the caller installs the handlers)
+    // Shard 1 becomes the output and the others are appended to it: shard 1
+    // is not copied, and is gone (with its journal) once the merge is whole.
+    bool intoFirst = false;
+    std::function<void(const StaleTemporaries&)> staleRemoved;  // told once they are gone, when there were any
 };
 
 struct MergeSummary {
@@ -38,7 +50,8 @@ private:
 // the first shard whole, then the lines of the others in shard order, and
 // beside it the journal of a finished whole search. The merge goes into a
 // temporary file beside the output, which replaces the output (file and
-// folder synced first) only once it is whole. Throws std::runtime_error
+// folder synced first) only once it is whole; with intoFirst, shard 1 takes
+// the temporary's place (see MergeOptions). Throws std::runtime_error
 // naming the bad shard; OutputError when the output cannot be written;
 // MergeStopped.
 MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
