@@ -132,8 +132,10 @@ std::vector<uint64_t> kernelSeeds(const Sha1Kernel& kernel, const SeedMessage& m
     return out;
 }
 
-// Counts around one and two lane groups, a driver batch and beyond.
-constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100};
+// Counts around one and two lane groups (a lane kernel runs whole groups of
+// every register, then the rest a register at a time), a driver batch and
+// beyond.
+constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 127, 128, 129, 200};
 
 class EveryKernel : public ::testing::TestWithParam<Sha1Kernel> {};
 
