@@ -70,8 +70,8 @@ TARN_TARGET_AVX2 inline V roundFunction(V b, V c, V d) {
     return majority(b, c, d);
 }
 
-// One round of every chain with the round function F; the round constant
-// `k` plus chain c's schedule word w[c][t] is added.
+// Round t of every chain with the round function F; the round constant `k`
+// and chain c's schedule word w[c][t] are added.
 template <std::size_t Chains, RoundFunction F>
 TARN_TARGET_AVX2 inline void round(LaneState* s, V k, const V (*w)[80], int t) {
     for (std::size_t c = 0; c < Chains; ++c) {
@@ -98,9 +98,10 @@ TARN_TARGET_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V
     for (int t = 16; t < 80; ++t) w[t] = rotl<1>(bxor(bxor(w[t - 3], w[t - 8]), bxor(w[t - 14], w[t - 16])));
 }
 
-// The first two digest words of kChains registers of messages. One chain's
-// rounds depend each on the one before; two chains side by side ran 1.32
-// times the seeds a second of one.
+// The first two digest words of Chains registers of messages. One chain's
+// rounds depend each on the one before: two chains side by side ran 1.32
+// times the seeds a second of one, four 2.05 times, eight (which spill) 1.4
+// times.
 template <std::size_t Chains>
 TARN_TARGET_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes, uint32_t* h0,
                                   uint32_t* h1) {

@@ -63,8 +63,8 @@ struct LaneState {
     V a, b, c, d, e;
 };
 
-// One round of every chain with the round function F; `kw` is the round
-// constant plus chain c's schedule word in w[c][t].
+// Round t of every chain with the round function F; the round constant `k`
+// and chain c's schedule word w[c][t] are added.
 template <std::size_t Chains, int F>
 TARN_TARGET_AVX512 inline void round(LaneState* s, V k, const V (*w)[80], int t) {
     for (std::size_t c = 0; c < Chains; ++c) {
@@ -93,11 +93,12 @@ TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes,
         w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
 }
 
-// The first two digest words of kChains registers of messages. The loops
+// The first two digest words of Chains registers of messages. The loops
 // are unrolled: rolled, they spent a register move per state word and round
 // (1.02 to 1.07 times the seeds a second unrolled, interleaved runs on a
-// Zen 5 class core). One chain's rounds depend each on the one before; two
-// chains side by side ran 1.48 times the seeds a second of one.
+// Zen 5 class core). One chain's rounds depend each on the one before: two
+// chains side by side ran 1.48 times the seeds a second of one, four 2.3
+// times, eight (which spill) 1.07 times.
 template <std::size_t Chains>
 TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes,
                                     uint32_t* h0, uint32_t* h1) {
