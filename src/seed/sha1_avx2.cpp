@@ -99,7 +99,7 @@ TARN_TARGET_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V
 }
 
 // The first two digest words of Chains registers of messages. One chain's
-// rounds depend each on the one before: two chains side by side ran 1.32
+// rounds depend each on the one before: two chains side by side ran 1.50
 // times the seeds a second of one, four 2.05 times, eight (which spill) 1.4
 // times.
 template <std::size_t Chains>
