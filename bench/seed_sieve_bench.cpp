@@ -5,6 +5,11 @@
 // compared byte for byte. Prints a table.
 //
 //   tarn_seed_sieve_bench [threads] [first hour] [last hour]
+//
+// ROUNDS and BUILD_ROUNDS set the rounds (3 and 2), ONLY_SIEVE=1 runs the
+// sieved searches alone, NOHUGE=1 asks for no huge pages.
+// SIEVE_CACHE=FILE keeps the built sieve in FILE (528 MB) and reads it from
+// there on later runs instead of building it, for profiling the lookups.
 #include <sys/mman.h>
 
 #include <chrono>
@@ -69,6 +74,21 @@ Run searchOnce(const tarn::SearchRequest& r, const tarn::SieveUse& use) {
     return {std::chrono::duration<double>(Clock::now() - start).count(), std::move(sink.bytes)};
 }
 
+bool readSieve(const char* path, std::span<uint64_t> words) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    const bool whole = std::fread(words.data(), 8, words.size(), f) == words.size();
+    std::fclose(f);
+    return whole;
+}
+
+void writeSieve(const char* path, std::span<const uint64_t> words) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return;
+    std::fwrite(words.data(), 8, words.size(), f);
+    std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +131,9 @@ int main(int argc, char** argv) {
         return h;
     };
     double build = 1e300, plainBuild = 1e300;
-    for (int round = 0; round < (getenv("BUILD_ROUNDS") ? atoi(getenv("BUILD_ROUNDS")) : 2); ++round) {
+    const char* cache = getenv("SIEVE_CACHE");
+    const bool cached = cache != nullptr && readSieve(cache, words);
+    for (int round = 0; !cached && round < (getenv("BUILD_ROUNDS") ? atoi(getenv("BUILD_ROUNDS")) : 2); ++round) {
         plainBuild = std::min(plainBuild, buildOnAllThreads(tarn::buildIvSeedSieveWithStates));
         const uint64_t plainDigest = digest();
         build = std::min(build, buildOnAllThreads(tarn::buildIvSeedSieve));
@@ -120,9 +142,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (cache != nullptr && !cached) writeSieve(cache, words);
     uint64_t set = 0;
     for (uint64_t w : words.first(tarn::SeedSieve::kWords)) set += static_cast<uint64_t>(__builtin_popcountll(w));
-    std::printf("sieve built on %d threads (%s) in %.2f s, the plain path of prepared states in %.2f s (ratio %.2f); "
+    if (cached) std::printf("sieve read from %s\n", cache);
+    else std::printf("sieve built on %d threads (%s) in %.2f s, the plain path of prepared states in %.2f s (ratio %.2f); "
                 "%.3f %% of seeds pass\n",
                 threads, tarn::dispatchName(tarn::activeCpu()), build, plainBuild, plainBuild / build,
                 100.0 * static_cast<double>(set) / 4294967296.0);
@@ -162,8 +186,8 @@ int main(int argc, char** argv) {
         return static_cast<double>(perHour) * threads / std::chrono::duration<double>(Clock::now() - begin).count() / 1e6;
     };
     double plainAll = 0, sievedAll = 0;
-    for (int round = 0; round < (getenv("ONLY_SIEVE") ? 0 : 2); ++round) {
-        plainAll = std::max(plainAll, allThreads({}));
+    for (int round = 0; round < 2; ++round) {
+        if (!getenv("ONLY_SIEVE")) plainAll = std::max(plainAll, allThreads({}));
         sievedAll = std::max(sievedAll, allThreads({.skip = &sieve}));
     }
     std::printf("| %d threads, an hour each | M seeds/s |\n|---|---:|\n", threads);

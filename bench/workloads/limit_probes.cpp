@@ -166,8 +166,8 @@ std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatc
     using Kernel = void (*)(const tarn::Sha1Block&, const tarn::MessageLanes&, std::size_t, uint64_t*);
     std::vector<std::pair<std::string, Kernel>> forms;
 #if TARN_X86
-    if (dispatch.level >= tarn::CpuLevel::Avx512) forms.emplace_back("avx512 16 lanes", tarn::sha1SeedsAvx512);
-    if (dispatch.level >= tarn::CpuLevel::Avx2) forms.emplace_back("avx2 8 lanes", tarn::sha1SeedsAvx2);
+    if (dispatch.level >= tarn::CpuLevel::Avx512) forms.emplace_back("avx512 " + std::to_string(tarn::kSha1Avx512Chains) + "x16 lanes", tarn::sha1SeedsAvx512);
+    if (dispatch.level >= tarn::CpuLevel::Avx2) forms.emplace_back("avx2 " + std::to_string(tarn::kSha1Avx2Chains) + "x8 lanes", tarn::sha1SeedsAvx2);
     if (dispatch.sha) {
         forms.emplace_back("sha-ext 2 streams", tarn::sha1SeedsShaNiStreams<2>);
         forms.emplace_back("sha-ext 4 streams", tarn::sha1SeedsShaNiStreams<4>);

@@ -4,8 +4,8 @@
 // each round function, and the three xors of a schedule word, is one
 // three-input logic instruction (vpternlogd). As in the AVX2 kernel the first
 // five rounds (words 0 to 4) are run once in scalar code, the other constant
-// words are broadcast, and a short last group runs every lane and keeps the
-// seeds asked for.
+// words are broadcast, the registers of kSha1Avx512Chains groups run side by
+// side, and a short last group runs every lane and keeps the seeds asked for.
 #include "seed/sha1_kernels.hpp"
 
 #if TARN_X86
@@ -56,20 +56,25 @@ TARN_TARGET_AVX512 inline V rotl(V x) {
     return _mm512_maskz_rol_epi32(static_cast<__mmask16>(0xFFFF), x, N);
 }
 
+constexpr std::size_t kChains = kSha1Avx512Chains;
+constexpr std::size_t kRegisterLanes = kSha1Avx512Lanes / kChains;
+
 struct LaneState {
     V a, b, c, d, e;
 };
 
-// One round with the round function F; `kw` is the round constant plus the
-// schedule word.
-template <int F>
-TARN_TARGET_AVX512 inline void round(LaneState& s, V kw) {
-    const V temp = add(add(rotl<5>(s.a), _mm512_ternarylogic_epi32(s.b, s.c, s.d, F)), add(s.e, kw));
-    s.e = s.d;
-    s.d = s.c;
-    s.c = rotl<30>(s.b);
-    s.b = s.a;
-    s.a = temp;
+// Round t of every chain with the round function F; the round constant `k`
+// and chain c's schedule word w[c][t] are added.
+template <std::size_t Chains, int F>
+TARN_TARGET_AVX512 inline void round(LaneState* s, V k, const V (*w)[80], int t) {
+    for (std::size_t c = 0; c < Chains; ++c) {
+        const V temp = add(add(rotl<5>(s[c].a), _mm512_ternarylogic_epi32(s[c].b, s[c].c, s[c].d, F)), add(s[c].e, add(k, w[c][t])));
+        s[c].e = s[c].d;
+        s[c].d = s[c].c;
+        s[c].c = rotl<30>(s[c].b);
+        s[c].b = s[c].a;
+        s[c].a = temp;
+    }
 }
 
 // The words in which the sixteen messages of one register differ.
@@ -88,32 +93,55 @@ TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes,
         w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
 }
 
-// The first two digest words of sixteen messages. The loops are unrolled:
-// rolled, they spent a register move per state word and round (1.02 to
-// 1.07 times the seeds a second unrolled, interleaved runs on a Zen 5 class
-// core).
-TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords& lanes,
+// The first two digest words of Chains registers of messages. The loops
+// are unrolled: rolled, they spent a register move per state word and round
+// (1.02 to 1.07 times the seeds a second unrolled, interleaved runs on a
+// Zen 5 class core). One chain's rounds depend each on the one before: two
+// chains side by side ran 1.48 times the seeds a second of one, four 2.3
+// times, eight (which spill) 1.07 times.
+template <std::size_t Chains>
+TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes,
                                     uint32_t* h0, uint32_t* h1) {
-    V w[80];
-    schedule(block, lanes, w);
-    LaneState s{splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
+    V w[Chains][80];
+    LaneState s[Chains];
+    for (std::size_t c = 0; c < Chains; ++c) {
+        schedule(block, lanes[c], w[c]);
+        s[c] = {splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
+    }
     const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
 #pragma GCC unroll 20
-    for (int t = kSharedRounds; t < 20; ++t) round<kChoose>(s, add(k0, w[t]));
+    for (int t = kSharedRounds; t < 20; ++t) round<Chains, kChoose>(s, k0, w, t);
 #pragma GCC unroll 20
-    for (int t = 20; t < 40; ++t) round<kParity>(s, add(k1, w[t]));
+    for (int t = 20; t < 40; ++t) round<Chains, kParity>(s, k1, w, t);
 #pragma GCC unroll 20
-    for (int t = 40; t < 60; ++t) round<kMajority>(s, add(k2, w[t]));
+    for (int t = 40; t < 60; ++t) round<Chains, kMajority>(s, k2, w, t);
 #pragma GCC unroll 20
-    for (int t = 60; t < 80; ++t) round<kParity>(s, add(k3, w[t]));
-    _mm512_storeu_si512(h0, add(s.a, splat(kH0)));
-    _mm512_storeu_si512(h1, add(s.b, splat(kH1)));
+    for (int t = 60; t < 80; ++t) round<Chains, kParity>(s, k3, w, t);
+    for (std::size_t c = 0; c < Chains; ++c) {
+        _mm512_storeu_si512(h0 + kRegisterLanes * c, add(s[c].a, splat(kH0)));
+        _mm512_storeu_si512(h1 + kRegisterLanes * c, add(s[c].b, splat(kH1)));
+    }
 }
 
-// The first n of `words`, then word 0 again up to sixteen words: a short
-// group computes the lanes past n and does not keep them.
+// The seeds of n messages (at most Chains registers' lanes) from lane words
+// that hold Chains registers' worth.
+template <std::size_t Chains>
+TARN_TARGET_AVX512 void seedsOf(const Sha1Block& block, const ScalarState& shared, const uint32_t* word5,
+                             const uint32_t* word9, const uint32_t* word12, std::size_t n, uint64_t* out) {
+    alignas(64) std::array<uint32_t, Chains * kRegisterLanes> h0, h1;
+    LaneWords words[Chains];
+    for (std::size_t c = 0; c < Chains; ++c) {
+        const std::size_t first = kRegisterLanes * c;
+        words[c] = {_mm512_loadu_si512(word5 + first), _mm512_loadu_si512(word9 + first), _mm512_loadu_si512(word12 + first)};
+    }
+    digestWords<Chains>(block, shared, words, h0.data(), h1.data());
+    for (std::size_t i = 0; i < n; ++i) out[i] = initialSeedFromDigest(h0[i], h1[i]);
+}
+
+// The first n of `words`, then word 0 again up to a register's lanes: a
+// short register computes the lanes past n and does not keep them.
 inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
-    for (std::size_t i = 0; i < kSha1Avx512Lanes; ++i) padded[i] = words[i < n ? i : 0];
+    for (std::size_t i = 0; i < kRegisterLanes; ++i) padded[i] = words[i < n ? i : 0];
 }
 
 }  // namespace
@@ -121,11 +149,16 @@ inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
 TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLanes& lanes, std::size_t count,
                                         uint64_t* out) {
     const ScalarState shared = sharedRounds(block);
-    alignas(64) std::array<uint32_t, kSha1Avx512Lanes> h0, h1, w5, w9, w12;
-    for (std::size_t done = 0; done < count; done += kSha1Avx512Lanes) {
-        const std::size_t n = std::min(kSha1Avx512Lanes, count - done);
+    // Whole groups of every chain, then the rest a register at a time (a
+    // short batch pays for the registers it fills, not for every chain).
+    std::size_t done = 0;
+    for (; count - done >= kSha1Avx512Lanes; done += kSha1Avx512Lanes)
+        seedsOf<kChains>(block, shared, lanes.word5 + done, lanes.word9 + done, lanes.word12 + done, kSha1Avx512Lanes, out + done);
+    alignas(64) std::array<uint32_t, kRegisterLanes> w5, w9, w12;
+    for (; done < count; done += kRegisterLanes) {
+        const std::size_t n = std::min(kRegisterLanes, count - done);
         const uint32_t *from5 = lanes.word5 + done, *from9 = lanes.word9 + done, *from12 = lanes.word12 + done;
-        if (n < kSha1Avx512Lanes) {
+        if (n < kRegisterLanes) {
             padLanes(from5, n, w5.data());
             padLanes(from9, n, w9.data());
             padLanes(from12, n, w12.data());
@@ -133,9 +166,7 @@ TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLan
             from9 = w9.data();
             from12 = w12.data();
         }
-        const LaneWords words{_mm512_loadu_si512(from5), _mm512_loadu_si512(from9), _mm512_loadu_si512(from12)};
-        digestWords(block, shared, words, h0.data(), h1.data());
-        for (std::size_t i = 0; i < n; ++i) out[done + i] = initialSeedFromDigest(h0[i], h1[i]);
+        seedsOf<1>(block, shared, from5, from9, from12, n, out + done);
     }
 }
 

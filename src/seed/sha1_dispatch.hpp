@@ -19,7 +19,9 @@ struct Sha1Kernel {
     void (*seeds)(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 };
 
-// The fastest kernel a dispatch runs.
+// The fastest kernel a dispatch runs. Where the dispatch has the SHA
+// extensions and a lane kernel, both are timed on first use (a few
+// microseconds) and the faster one is kept for the process.
 const Sha1Kernel& sha1KernelFor(CpuDispatch dispatch);
 
 // The kernel of activeCpu().

@@ -14,13 +14,27 @@ namespace tarn {
 
 void sha1SeedsPortable(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
+// The lane kernels' rounds are a chain of dependent instructions per
+// register of messages; in 64-bit code several registers' chains run side
+// by side to keep the vector units busy. 32-bit code has eight vector
+// registers, fewer than two chains' working words, and runs one.
+#if defined(__x86_64__)
+inline constexpr std::size_t kSha1Avx2Chains = 4;
+inline constexpr std::size_t kSha1Avx512Chains = 4;
+#else
+inline constexpr std::size_t kSha1Avx2Chains = 1;
+inline constexpr std::size_t kSha1Avx512Chains = 1;
+#endif
+
 // Every kernel's lane count divides this, so batches of a multiple of it
 // leave no lane empty but in the last batch.
-inline constexpr std::size_t kSha1LaneMultiple = 16;
+inline constexpr std::size_t kSha1LaneMultiple =
+    16 * kSha1Avx512Chains > 8 * kSha1Avx2Chains ? 16 * kSha1Avx512Chains : 8 * kSha1Avx2Chains;
 
 #if TARN_X86
-// Eight messages in the lanes of one AVX2 register.
-inline constexpr std::size_t kSha1Avx2Lanes = 8;
+// Eight messages in the lanes of each AVX2 register, kSha1Avx2Chains
+// registers.
+inline constexpr std::size_t kSha1Avx2Lanes = 8 * kSha1Avx2Chains;
 void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
 // SHA extensions, several messages interleaved to hide the round latency.
@@ -31,8 +45,9 @@ void sha1SeedsShaNi(const Sha1Block& base, const MessageLanes& lanes, std::size_
 template <std::size_t Streams>
 TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
-// Sixteen messages in the lanes of one AVX-512 register.
-inline constexpr std::size_t kSha1Avx512Lanes = 16;
+// Sixteen messages in the lanes of each AVX-512 register, kSha1Avx512Chains
+// registers.
+inline constexpr std::size_t kSha1Avx512Lanes = 16 * kSha1Avx512Chains;
 void sha1SeedsAvx512(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
 
 static_assert(kSha1LaneMultiple % kSha1Avx2Lanes == 0 && kSha1LaneMultiple % kSha1ShaNiLanes == 0 &&

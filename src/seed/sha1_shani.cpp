@@ -43,28 +43,35 @@ TARN_TARGET_SHA Shared sharedPart(const Sha1Block& b) {
     return s;
 }
 
-// Schedule words 0 to 79 of the message with lane word i, four to a register
-// (index 0 to 19).
-TARN_TARGET_SHA void schedule(const Sha1Block& b, const Shared& s, const MessageLanes& lanes, std::size_t i, V* m) {
+// The first four schedule registers of the message with lane word i; the
+// others are made from them as the rounds go (see groups()).
+TARN_TARGET_SHA void firstWords(const Sha1Block& b, const Shared& s, const MessageLanes& lanes, std::size_t i, V* m) {
     m[0] = s.words0to3;
     m[1] = words(b[4], lanes.word5[i], b[6], b[7]);
     m[2] = words(b[8], lanes.word9[i], b[10], b[11]);
     m[3] = words(lanes.word12[i], b[13], b[14], b[15]);
-    for (int g = 4; g < kGroups; ++g) {
-        m[g] = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(m[g - 4], m[g - 3]), m[g - 2]), m[g - 1]);
-    }
 }
 
 struct Lane {
     V abcd, previous;
 };
 
-// Groups first to last - 1 with the round function F, for every lane.
+// Groups first to last - 1 with the round function F, for every lane. Each
+// lane keeps its last four schedule registers in `m`, group g's in m[g % 4]:
+// a group's words are made from the four before them just before its
+// rounds, so the schedule's instructions fill the rounds' latency (the
+// whole schedule made first ran at 0.84 times the seeds a second).
 template <int F, std::size_t Streams>
-TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, const V (*m)[kGroups]) {
+TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, V (*m)[4]) {
+#pragma GCC unroll 5
     for (int g = first; g < last; ++g) {
         for (std::size_t i = 0; i < Streams; ++i) {
-            const V e = _mm_sha1nexte_epu32(lanes[i].previous, m[i][g]);
+            V* w = m[i];
+            if (g >= 4) {
+                w[g & 3] = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w[g & 3], w[(g + 1) & 3]), w[(g + 2) & 3]),
+                                              w[(g + 3) & 3]);
+            }
+            const V e = _mm_sha1nexte_epu32(lanes[i].previous, w[g & 3]);
             lanes[i].previous = lanes[i].abcd;
             lanes[i].abcd = _mm_sha1rnds4_epu32(lanes[i].abcd, e, F);
         }
@@ -78,14 +85,14 @@ TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& block, const Message
                                            uint64_t* out) {
     constexpr std::size_t kLanes = Streams;
     const Shared shared = sharedPart(block);
-    V m[kLanes][kGroups];
+    V m[kLanes][4];
     Lane lanes[kLanes];
     for (std::size_t done = 0; done < count; done += kLanes) {
         // A short last group repeats its first message in the lanes past n,
         // runs all lanes and keeps the ones asked for.
         const std::size_t n = std::min(kLanes, count - done);
         for (std::size_t i = 0; i < kLanes; ++i) {
-            schedule(block, shared, words, done + (i < n ? i : 0), m[i]);
+            firstWords(block, shared, words, done + (i < n ? i : 0), m[i]);
             lanes[i] = {shared.afterGroup0, shared.initial};
         }
         groups<0, Streams>(1, 5, lanes, m);

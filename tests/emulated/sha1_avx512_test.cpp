@@ -1,6 +1,7 @@
 // The AVX-512 SHA-1 kernel under emulation against the portable one (see
 // lcg_fill_avx512_test.cpp): random base blocks and lane words, counts
-// around the sixteen lanes and a batch of 64.
+// around one register's sixteen lanes, a whole group of registers and a
+// driver batch.
 #include "emulated/emulated_avx512.hpp"
 
 #define tarn tarn_emulated
@@ -19,7 +20,7 @@ TEST(EmulatedAvx512, Sha1SeedsMatchPortable) {
     for (int trial = 0; trial < 60; ++trial) {
         Sha1Block base;
         for (uint32_t& w : base) w = static_cast<uint32_t>(rng());
-        for (const std::size_t count : {0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+        for (const std::size_t count : {0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 200}) {
             std::vector<uint32_t> word5(count), word9(count), word12(count);
             for (std::size_t i = 0; i < count; ++i) {
                 word5[i] = static_cast<uint32_t>(rng());

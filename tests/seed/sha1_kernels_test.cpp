@@ -3,6 +3,7 @@
 // on the edges of a kernel's lane groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -47,6 +48,20 @@ TEST(CpuDispatch, ListsPortableFirstAndLowersOnlyWithinTheMachine) {
         EXPECT_EQ(activeCpu(), detectedCpu());
     }
     for (const CpuDispatch d : all) EXPECT_NE(std::string(dispatchName(d)), "") << static_cast<int>(d.level);
+}
+
+// Where a level has the SHA extensions and a lane kernel, the faster of the
+// two on this CPU is taken: never a kernel above the level, nor the plain one.
+TEST(CpuDispatch, TheTimedSha1ChoiceStaysWithinTheLevel) {
+    for (const CpuDispatch d : availableCpuDispatches()) {
+        std::vector<std::string> allowed;
+        if (d.sha) allowed.push_back("shani");
+        if (d.level == CpuLevel::Avx2) allowed.push_back("avx2");
+        if (d.level == CpuLevel::Avx512) allowed.push_back("avx512");
+        if (allowed.empty()) allowed.push_back("portable");
+        const std::string name = sha1KernelFor(d).name;
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << dispatchName(d) << ": " << name;
+    }
 }
 
 // The distinct SHA-1 kernels of every dispatch this CPU runs.
@@ -132,8 +147,10 @@ std::vector<uint64_t> kernelSeeds(const Sha1Kernel& kernel, const SeedMessage& m
     return out;
 }
 
-// Counts around one and two lane groups, a driver batch and beyond.
-constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100};
+// Counts around one and two lane groups (a lane kernel runs whole groups of
+// every register, then the rest a register at a time), a driver batch and
+// beyond.
+constexpr std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 127, 128, 129, 200};
 
 class EveryKernel : public ::testing::TestWithParam<Sha1Kernel> {};
 
