@@ -347,21 +347,9 @@ void ResultIndex::lines(uint64_t first, uint64_t count, std::vector<std::string>
 }
 
 std::string ResultIndex::line(uint64_t row) const {
-    uint64_t rows, indexedBytes;
-    std::size_t offsetKey;
-    {
-        std::lock_guard lock(mutex_);
-        rows = progress_.rows;
-        indexedBytes = progress_.indexedBytes;
-        offsetKey = columns_.size() + static_cast<std::size_t>(ExtraKey::Offset);
-    }
-    if (row >= rows) return {};
-    std::vector<uint64_t> offsets;
-    readKeys(offsetKey, row, row + 1 < rows ? 2 : 1, offsets);
-    const uint64_t end = row + 1 < rows ? offsets[1] : indexedBytes;
-    std::string text = readAt(paths_.result, offsets[0], end - offsets[0]);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
-    return text;
+    std::vector<std::string> out;
+    lines(row, 1, out);
+    return out.empty() ? std::string() : std::move(out.front());
 }
 
 std::string ResultIndex::text(uint64_t id) const {
