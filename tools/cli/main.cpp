@@ -70,7 +70,8 @@ void addSieveOption(CLI::App& cmd, tarn_engine::SieveChoice& choice) {
     cmd.add_option_function<std::string>(
            "--sieve",
            [&choice](const std::string& word) {
-               choice = word == "always" ? tarn_engine::SieveChoice::Always : word == "never" ? tarn_engine::SieveChoice::Never : tarn_engine::SieveChoice::Auto;
+               using tarn_engine::SieveChoice;
+               choice = word == "always" ? SieveChoice::Always : word == "never" ? SieveChoice::Never : SieveChoice::Auto;
            },
            "an iv or iv-pid search first builds a 528 MB sieve of the MT19937 seeds that can give a line: "
            "auto (when the estimate says it pays; default), always, never")
@@ -197,7 +198,7 @@ int mergeCommand(const std::string& output, const std::vector<std::string>& shar
                      tarn_engine::formatBytes(static_cast<double>(stale.bytes)).c_str());
     };
     try {
-        const tarn_engine::MergeSummary m = mergeShards(output, shards, options);
+        const tarn_engine::MergeSummary m = tarn_engine::mergeShards(output, shards, options);
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
         std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", tarn_engine::countOf(m.shards, "shard").c_str(),
                      tarn_engine::countOf(m.lines, "line").c_str(), tarn_engine::formatBytes(static_cast<double>(m.bytes)).c_str(),

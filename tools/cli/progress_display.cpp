@@ -22,7 +22,8 @@ ProgressDisplay::Style ProgressDisplay::styleFor(std::FILE* stream, bool quiet) 
     return tarn_tools::isTerminal(stream) ? Style::Live : Style::Plain;
 }
 
-ProgressDisplay::ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range, std::size_t unitsBefore)
+ProgressDisplay::ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range,
+                                 std::size_t unitsBefore)
     : style_(style),
       units_(units),
       range_(range),

@@ -21,7 +21,8 @@ public:
     // of one day the line shows the hour and minute being written too. The
     // live line fits the width of the terminal on stderr, read again when
     // it is resized.
-    ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range, std::size_t unitsBefore);
+    ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range,
+                    std::size_t unitsBefore);
 
     void tick(const tarn_engine::PipelineSnapshot& snapshot) override;
     // Work before the units (`what`, `fraction` done): a live line, or one

@@ -24,6 +24,9 @@ namespace {
 std::string shown(const std::string& text) { return tarn_tools::terminalText(text); }
 
 using std::chrono::milliseconds;
+// The wording of counts, sizes, times and dates, used on almost every line here.
+using tarn_engine::countOf, tarn_engine::formatBytes, tarn_engine::formatCount, tarn_engine::formatDate,
+    tarn_engine::formatDuration, tarn_engine::formatRate;
 
 constexpr int kDone = 0, kRefused = 2;
 // Sampling before a search; `tarn check` looks longer for a finer figure.
@@ -58,22 +61,22 @@ std::string pointText(const tarn_engine::UnitPoint& p) {
         std::snprintf(time, sizeof time, " %02d:%02d:%02d", p.hour, p.minute, p.second);
     else
         std::snprintf(time, sizeof time, " %02d:%02d", p.hour, p.minute);
-    return tarn_engine::formatDate(p.date) + time;
+    return formatDate(p.date) + time;
 }
 
 // ", building the seed sieve first (about 4 s)" when it is chosen.
 std::string sieveClause(const tarn_engine::Estimate& e) {
     if (!e.sieve.chosen) return "";
     if (!e.sieve.weighed) return ", building the seed sieve first";
-    return ", building the seed sieve first (about " + tarn_engine::formatDuration(e.sieve.buildSeconds) + ")";
+    return ", building the seed sieve first (about " + formatDuration(e.sieve.buildSeconds) + ")";
 }
 
 void printEstimateLine(const tarn_engine::Estimate& e) {
-    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s%s\n", tarn_engine::countOf(e.size.seeds, "seed").c_str(),
-                 tarn_engine::countOf(e.size.units, "work unit").c_str(), tarn_engine::countOf(e.threads, "thread").c_str(),
+    std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s%s\n", countOf(e.size.seeds, "seed").c_str(),
+                 countOf(e.size.units, "work unit").c_str(), countOf(e.threads, "thread").c_str(),
                  dispatchLevel().c_str(), e.exact ? "" : "about ",
-                 tarn_engine::countOf(static_cast<uint64_t>(e.lines + 0.5), "line").c_str(), tarn_engine::formatBytes(e.outputBytes).c_str(),
-                 tarn_engine::formatDuration(e.seconds).c_str(), sieveClause(e).c_str(),
+                 countOf(static_cast<uint64_t>(e.lines + 0.5), "line").c_str(), formatBytes(e.outputBytes).c_str(),
+                 formatDuration(e.seconds).c_str(), sieveClause(e).c_str(),
                  e.exact ? " (measured on the whole search)" : "");
     if (!e.sieve.unavailable.empty()) std::fprintf(stderr, "tarn: no seed sieve: %s\n", e.sieve.unavailable.c_str());
 }
@@ -86,43 +89,46 @@ void printSievePlan(const tarn_engine::SievePlan& p) {
     }
     if (!p.weighed) return;
     std::printf("sieve     %s: build about %s, then search about %s (without: about %s)\n",
-                p.chosen ? "built first" : "not built", tarn_engine::formatDuration(p.buildSeconds).c_str(),
-                tarn_engine::formatDuration(p.searchSeconds).c_str(), tarn_engine::formatDuration(p.plainSeconds).c_str());
+                p.chosen ? "built first" : "not built", formatDuration(p.buildSeconds).c_str(),
+                formatDuration(p.searchSeconds).c_str(), formatDuration(p.plainSeconds).c_str());
 }
 
-void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const tarn_engine::WorkUnits& units,
-                   const tarn_engine::Estimate& e) {
+void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request,
+                   const tarn_engine::WorkUnits& units, const tarn_engine::Estimate& e) {
     const auto& s = e.size;
     std::printf("request   %s: mode %s%s\n", shown(tarn_request::requestDisplayName(requestPath)).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
-        std::printf("days      %s (%s to %s)\n", tarn_engine::formatCount(units.dayCount()).c_str(),
-                    tarn_engine::formatDate(tarn_engine::walkDays(request).front()).c_str(), tarn_engine::formatDate(tarn_engine::walkDays(request).back()).c_str());
-    std::printf("seconds   %s a day\n", tarn_engine::formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
-    std::printf("keys      %s a second\n", tarn_engine::countOf(static_cast<uint64_t>(s.keyCombinations), "key combination").c_str());
-    std::printf("Timer0    %s\n", tarn_engine::countOf(static_cast<uint64_t>(s.timer0Values), "value").c_str());
-    std::printf("seeds     %s in %s (one a %s of a day)\n", tarn_engine::formatCount(s.seeds).c_str(),
-                tarn_engine::countOf(s.units, "work unit").c_str(), units.unitsAreSeconds() ? "second" : "minute");
-    std::printf("sample    %s, %s in %s on %s%s\n", tarn_engine::countOf(e.sampleSeeds, "seed").c_str(),
-                tarn_engine::countOf(e.sampleLines, "line").c_str(), tarn_engine::formatDuration(e.sampleSeconds).c_str(),
-                tarn_engine::countOf(e.threads, "thread").c_str(), e.exact ? " (the whole search)" : "");
-    std::printf("lines     %s%s\n", e.exact ? "" : "about ", tarn_engine::formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
-    std::printf("time      %s%s on %s (%s seeds/s)\n", e.exact ? "" : "about ", tarn_engine::formatDuration(e.seconds).c_str(),
-                tarn_engine::countOf(e.threads, "thread").c_str(), tarn_engine::formatRate(e.seedsPerSecond).c_str());
+        std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
+                    formatDate(tarn_engine::walkDays(request).front()).c_str(),
+                    formatDate(tarn_engine::walkDays(request).back()).c_str());
+    std::printf("seconds   %s a day\n", formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
+    std::printf("keys      %s a second\n", countOf(static_cast<uint64_t>(s.keyCombinations), "key combination").c_str());
+    std::printf("Timer0    %s\n", countOf(static_cast<uint64_t>(s.timer0Values), "value").c_str());
+    std::printf("seeds     %s in %s (one a %s of a day)\n", formatCount(s.seeds).c_str(),
+                countOf(s.units, "work unit").c_str(), units.unitsAreSeconds() ? "second" : "minute");
+    std::printf("sample    %s, %s in %s on %s%s\n", countOf(e.sampleSeeds, "seed").c_str(),
+                countOf(e.sampleLines, "line").c_str(), formatDuration(e.sampleSeconds).c_str(),
+                countOf(e.threads, "thread").c_str(), e.exact ? " (the whole search)" : "");
+    std::printf("lines     %s%s\n", e.exact ? "" : "about ", formatCount(static_cast<uint64_t>(e.lines + 0.5)).c_str());
+    std::printf("time      %s%s on %s (%s seeds/s)\n", e.exact ? "" : "about ", formatDuration(e.seconds).c_str(),
+                countOf(e.threads, "thread").c_str(), formatRate(e.seedsPerSecond).c_str());
     printSievePlan(e.sieve);
     std::printf("kernels   %s: %s\n", dispatchLevel().c_str(), chosenKernels().c_str());
-    std::printf("output    %s%s\n", e.exact ? "" : "about ", tarn_engine::formatBytes(e.outputBytes).c_str());
+    std::printf("output    %s%s\n", e.exact ? "" : "about ", formatBytes(e.outputBytes).c_str());
 }
 
 }  // namespace
 
-int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits, tarn_engine::SieveChoice sieve) {
+int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits,
+                 tarn_engine::SieveChoice sieve) {
     tarn_tools::TimecalcArgs args;
     if (!loadRequest(requestPath, args)) return kRefused;
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
     const tarn_engine::WorkUnits units(request);
     const tarn_engine::UnitRange range{0, units.count()};
-    const tarn_engine::Estimate e = estimateSearch(units, range, threads > 0 ? threads : tarn_engine::availableCpus(), kCheckSample, sieve);
+    const tarn_engine::Estimate e = tarn_engine::estimateSearch(
+        units, range, threads > 0 ? threads : tarn_engine::availableCpus(), kCheckSample, sieve);
     printEstimate(requestPath, request, units, e);
     if (const std::string problem = tarn_engine::limitProblem(e, limits); !problem.empty()) {
         std::printf("limits    over: %s\n", shown(problem).c_str());
@@ -131,7 +137,7 @@ int checkCommand(const std::string& requestPath, int threads, const tarn_engine:
     // The limits themselves, not the estimate: "1 day" alone would read as
     // the time the search takes.
     std::printf("limits    within: at most %s and %s (--max-time, --max-size)\n",
-                tarn_engine::formatDuration(limits.maxSeconds).c_str(), tarn_engine::formatBytes(limits.maxBytes).c_str());
+                formatDuration(limits.maxSeconds).c_str(), formatBytes(limits.maxBytes).c_str());
     return kDone;
 }
 
@@ -159,7 +165,7 @@ public:
                                           ? "after " + pointText(plan.units->point(plan.start.nextUnit - 1))
                                           : std::string("from its first work unit");
             std::fprintf(stderr, "tarn: resuming %s %s (%s already)\n", shown(o_.job.outputPath).c_str(), where.c_str(),
-                         tarn_engine::countOf(plan.start.lines, "line").c_str());
+                         countOf(plan.start.lines, "line").c_str());
         }
         progress_ = std::make_unique<ProgressDisplay>(ProgressDisplay::styleFor(stderr, o_.quiet), *plan.units,
                                                       plan.range, plan.start.nextUnit - plan.range.first);
@@ -186,12 +192,12 @@ void printEnd(const SearchOptions& o, const tarn_engine::SearchJobResult& r) {
     const std::string csv = r.csvPath.empty() ? "" : ", " + r.csvPath;
     if (r.end == tarn_engine::JobEnd::Complete) {
         if (o.quiet) return;
-        const std::string run = "in " + tarn_engine::formatDuration(r.seconds) + " on " + tarn_engine::countOf(threads, "thread");
+        const std::string run = "in " + formatDuration(r.seconds) + " on " + countOf(threads, "thread");
         const std::string how =
-            r.plan && r.plan->resuming ? "(this run: " + tarn_engine::countOf(r.seedsThisRun, "seed") + " " + run + ")" : run;
-        std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", tarn_engine::countOf(r.seeds, "seed").c_str(),
-                     tarn_engine::countOf(r.last.lines, "line").c_str(), how.c_str(), shown(r.outputPath).c_str(),
-                     tarn_engine::formatBytes(static_cast<double>(r.fileBytes)).c_str(), shown(csv).c_str());
+            r.plan && r.plan->resuming ? "(this run: " + countOf(r.seedsThisRun, "seed") + " " + run + ")" : run;
+        std::fprintf(stderr, "tarn: done: %s, %s %s; %s (%s)%s\n", countOf(r.seeds, "seed").c_str(),
+                     countOf(r.last.lines, "line").c_str(), how.c_str(), shown(r.outputPath).c_str(),
+                     formatBytes(static_cast<double>(r.fileBytes)).c_str(), shown(csv).c_str());
         return;
     }
     const std::string by = r.stopSignal != 0 ? std::string("by ") + tarn_engine::stopName(r.stopSignal) : "on request";
@@ -201,7 +207,7 @@ void printEnd(const SearchOptions& o, const tarn_engine::SearchJobResult& r) {
     }
     const std::string where = r.lastUnit ? "after " + pointText(*r.lastUnit) : std::string("before its first work unit");
     std::fprintf(stderr, "tarn: stopped %s %s (%.1f%% of seeds): %s in %s%s; continue with --resume\n", by.c_str(),
-                 where.c_str(), r.percentDone, tarn_engine::countOf(r.last.lines, "line").c_str(), shown(r.outputPath).c_str(),
+                 where.c_str(), r.percentDone, countOf(r.last.lines, "line").c_str(), shown(r.outputPath).c_str(),
                  shown(csv).c_str());
 }
 
@@ -238,7 +244,7 @@ int searchCommand(const SearchOptions& o) {
         case tarn_engine::JobEnd::AlreadyFinished:
             if (!o.quiet)
                 std::fprintf(stderr, "tarn: %s is already finished (%s)%s\n", shown(o.job.outputPath).c_str(),
-                             tarn_engine::countOf(r.last.lines, "line").c_str(),
+                             countOf(r.last.lines, "line").c_str(),
                              r.csvPath.empty() ? "" : ("; wrote its CSV " + shown(r.csvPath)).c_str());
             break;
         case tarn_engine::JobEnd::Complete:

@@ -18,6 +18,7 @@ struct SearchOptions {
 // Exit statuses: 0 done, 1 I/O or internal error, 2 bad request or usage,
 // 128 + signal when stopped (130 SIGINT, 143 SIGTERM).
 int searchCommand(const SearchOptions& options);
-int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits, tarn_engine::SieveChoice sieve);
+int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits,
+                 tarn_engine::SieveChoice sieve);
 
 }  // namespace tarn_cli

@@ -22,7 +22,8 @@ void noteCutLine(const std::string& path) {
 
 int showCommand(const ShowOptions& o) {
     if (o.csv) {
-        const bool cut = tarn_engine::writeCsv(o.path, std::cout, tarn_engine::CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
+        const bool cut =
+            tarn_engine::writeCsv(o.path, std::cout, tarn_engine::CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
         std::cout.flush();
         if (cut) noteCutLine(o.path);
         return std::cout ? 0 : 1;

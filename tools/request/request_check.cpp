@@ -234,6 +234,8 @@ bool checkRequest(const tarn_tools::TimecalcArgs& args, const RequestNaming& nam
     return true;
 }
 
-bool checkRequest(const tarn_tools::TimecalcArgs& args, std::string& error) { return checkRequest(args, timecalcNaming(), error); }
+bool checkRequest(const tarn_tools::TimecalcArgs& args, std::string& error) {
+    return checkRequest(args, timecalcNaming(), error);
+}
 
 }  // namespace tarn_request
