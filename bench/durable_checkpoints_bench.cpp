@@ -34,9 +34,9 @@ constexpr const char* kRequest = R"({"dateRange": [13, 1, 30, 13, 1, 31], "timeR
   "messageWord7": 1450744508, "messageWord6": 4660, "windowMode": 1, "advanceMin": 0, "advanceMax": 2800,
   "percentBand": 3, "thresholdClass": 0, "groupMask": 15})";
 
-class Quiet final : public tarn_cli::PipelineObserver {
+class Quiet final : public tarn_engine::PipelineObserver {
 public:
-    void tick(const tarn_cli::PipelineSnapshot&) override {}
+    void tick(const tarn_engine::PipelineSnapshot&) override {}
 };
 
 struct Run {
@@ -44,24 +44,24 @@ struct Run {
     uint64_t bytes;
 };
 
-Run runOnce(const tarn_cli::WorkUnits& units, const std::string& path, bool durable) {
+Run runOnce(const tarn_engine::WorkUnits& units, const std::string& path, bool durable) {
     namespace fs = std::filesystem;
     fs::remove(path);
-    fs::remove(tarn_cli::journalPath(path));
+    fs::remove(tarn_engine::journalPath(path));
     const auto began = std::chrono::steady_clock::now();
-    tarn_cli::OutputFile out(path, tarn_cli::OutputFile::Mode::Replace);
-    std::optional<tarn_cli::JournalWriter> journal;
-    const tarn_cli::UnitRange range{0, units.count()};
-    tarn_cli::Checkpoint start{0, 0, 0};
+    tarn_engine::OutputFile out(path, tarn_engine::OutputFile::Mode::Replace);
+    std::optional<tarn_engine::JournalWriter> journal;
+    const tarn_engine::UnitRange range{0, units.count()};
+    tarn_engine::Checkpoint start{0, 0, 0};
     if (durable) {
-        journal.emplace(tarn_cli::JournalWriter::create(tarn_cli::journalPath(path)));
-        journal->begin(tarn_cli::JournalIdentity{"bench", 1, 1, range.first, range.end}, std::nullopt, start);
+        journal.emplace(tarn_engine::JournalWriter::create(tarn_engine::journalPath(path)));
+        journal->begin(tarn_engine::JournalIdentity{"bench", 1, 1, range.first, range.end}, std::nullopt, start);
     }
     Quiet quiet;
-    tarn_cli::PipelineOptions options;
+    tarn_engine::PipelineOptions options;
     options.threads = 6;  // a share of a machine others use too
     options.watchSignals = false;
-    const auto result = tarn_cli::runUnits(units, range, start, out, journal ? &*journal : nullptr, quiet, options);
+    const auto result = tarn_engine::runUnits(units, range, start, out, journal ? &*journal : nullptr, quiet, options);
     out.flush();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return Run{seconds, result.last.fileLength};
@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
     std::ofstream(requestPath) << kRequest;
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::loadRequestFile(requestPath, args, error)) {
+    if (!tarn_request::loadRequestFile(requestPath, args, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const tarn_cli::WorkUnits units(tarn::decodeRequest(tarn_tools::rawArguments(args)));
+    const tarn_engine::WorkUnits units(tarn::decodeRequest(tarn_tools::rawArguments(args)));
     const std::string output = (folder / "durable-bench.txt").string();
     double best[2] = {1e30, 1e30};
     std::vector<double> times[2];
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(bytes) / 1e6, rounds, best[0], best[1], best[1] / best[0], median[0], median[1],
                 median[1] / median[0]);
     fs::remove(output);
-    fs::remove(tarn_cli::journalPath(output));
+    fs::remove(tarn_engine::journalPath(output));
     fs::remove(requestPath);
     return 0;
 }

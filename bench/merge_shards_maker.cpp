@@ -33,14 +33,14 @@ std::string lineOf(uint64_t n) {
 void writeShard(const std::string& folder, int k, int shards, uint64_t bytes, uint64_t& nextLine) {
     const std::string path = folder + "/shard-" + std::to_string(k) + "-of-" + std::to_string(shards) + ".txt";
     std::ofstream out(path, std::ios::binary);
-    tarn_cli::RunningChecksum sum;
-    tarn_cli::JournalWriter journal = tarn_cli::JournalWriter::create(path + ".journal");
+    tarn_engine::RunningChecksum sum;
+    tarn_engine::JournalWriter journal = tarn_engine::JournalWriter::create(path + ".journal");
     const auto first = static_cast<std::size_t>(k - 1) * 1000, end = first + 1000;
     out << kHeader;
     sum.add(kHeader);
     uint64_t length = kHeader.size(), lines = 0, sinceCheckpoint = 0;
-    journal.begin(tarn_cli::JournalIdentity{"00000000feedface", k, shards, first, end}, std::nullopt,
-                  tarn_cli::Checkpoint{first, length, 0, sum.value()});
+    journal.begin(tarn_engine::JournalIdentity{"00000000feedface", k, shards, first, end}, std::nullopt,
+                  tarn_engine::Checkpoint{first, length, 0, sum.value()});
     std::string block;
     while (length < bytes) {
         block.clear();
@@ -51,7 +51,7 @@ void writeShard(const std::string& folder, int k, int shards, uint64_t bytes, ui
         sinceCheckpoint += block.size();
         if (sinceCheckpoint >= kCheckpointBytes && length < bytes) {
             const auto unit = first + static_cast<std::size_t>(1000 * length / (bytes + 1));
-            journal.record(tarn_cli::Checkpoint{unit, length, lines, sum.value()});
+            journal.record(tarn_engine::Checkpoint{unit, length, lines, sum.value()});
             sinceCheckpoint = 0;
         }
     }
@@ -60,7 +60,7 @@ void writeShard(const std::string& folder, int k, int shards, uint64_t bytes, ui
         std::fprintf(stderr, "tarn_merge_shards: cannot write %s\n", path.c_str());
         std::exit(1);
     }
-    journal.finish(tarn_cli::Checkpoint{end, length, lines, sum.value()});
+    journal.finish(tarn_engine::Checkpoint{end, length, lines, sum.value()});
 }
 
 }  // namespace

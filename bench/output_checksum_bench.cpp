@@ -21,7 +21,7 @@ std::string unitOf(int64_t lines) {
 }
 
 void BM_OutputFileUnitsAndMarks(benchmark::State& state) {
-    tarn_cli::OutputFile out("/dev/null", tarn_cli::OutputFile::Mode::Replace);
+    tarn_engine::OutputFile out("/dev/null", tarn_engine::OutputFile::Mode::Replace);
     const auto linesPerUnit = state.range(0);
     const std::string unit = unitOf(linesPerUnit);
     for (auto _ : state) {
@@ -33,7 +33,7 @@ void BM_OutputFileUnitsAndMarks(benchmark::State& state) {
 BENCHMARK(BM_OutputFileUnitsAndMarks)->Arg(1)->Arg(16)->Arg(1024);
 
 void BM_ChecksumAloneUnitsAndValues(benchmark::State& state) {
-    tarn_cli::RunningChecksum sum;
+    tarn_engine::RunningChecksum sum;
     const auto linesPerUnit = state.range(0);
     const std::string unit = unitOf(linesPerUnit);
     for (auto _ : state) {

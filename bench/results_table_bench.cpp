@@ -56,21 +56,21 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("tarn-results-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path result = folder / "result.txt";
-    const tarn_web::JobPaths paths{folder, folder / "request.toml", result, tarn_cli::journalPath(result.string()),
+    const tarn_web::JobPaths paths{folder, folder / "request.toml", result, tarn_engine::journalPath(result.string()),
                                    folder / "result.csv", folder / "index"};
     std::ofstream(paths.request) << patternRequest(days);
 
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::loadRequestFile(paths.request.string(), args, error)) {
+    if (!tarn_request::loadRequestFile(paths.request.string(), args, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    tarn_cli::SearchJobOptions options;
+    tarn_engine::SearchJobOptions options;
     options.outputPath = result.string();
     options.limits.force = true;
-    tarn_cli::SearchJob job(args, options);
-    tarn_cli::SearchJobObserver quiet;
+    tarn_engine::SearchJob job(args, options);
+    tarn_engine::SearchJobObserver quiet;
     auto t = Clock::now();
     const auto ran = job.run(quiet);
     const double searchSeconds = seconds(t);

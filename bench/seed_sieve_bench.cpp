@@ -36,11 +36,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 tarn::SearchRequest typicalKeys(int firstHour, int lastHour) {
-    for (const auto& e : tarn_tools::exampleRequests()) {
+    for (const auto& e : tarn_request::exampleRequests()) {
         if (e.mode != std::string("typical")) continue;
         tarn_tools::TimecalcArgs args;
         std::string error;
-        if (!tarn_tools::readRequestToml(std::string(e.toml) + "\n[keys]\nsearch = true\n", args, error)) {
+        if (!tarn_request::readRequestToml(std::string(e.toml) + "\n[keys]\nsearch = true\n", args, error)) {
             std::fprintf(stderr, "typical: %s\n", error.c_str());
             std::exit(1);
         }

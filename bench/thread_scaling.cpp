@@ -40,7 +40,7 @@
 
 namespace {
 
-using namespace tarn_cli;
+using namespace tarn_engine;
 
 struct NoProgress final : PipelineObserver {
     void tick(const PipelineSnapshot&) override {}
@@ -57,11 +57,11 @@ constexpr Shape kShapes[] = {{"typical-keys", "typical", 0, 23}, {"window-keys",
 // The example's request over the shape's hours (every minute and second of
 // them) with every key combination.
 tarn::SearchRequest requestOf(const Shape& shape) {
-    for (const auto& e : tarn_tools::exampleRequests()) {
+    for (const auto& e : tarn_request::exampleRequests()) {
         if (e.mode != shape.example) continue;
         tarn_tools::TimecalcArgs args;
         std::string error;
-        if (!tarn_tools::readRequestToml(std::string(e.toml) + "\n[keys]\nsearch = true\n", args, error)) {
+        if (!tarn_request::readRequestToml(std::string(e.toml) + "\n[keys]\nsearch = true\n", args, error)) {
             std::fprintf(stderr, "%s: %s\n", shape.name, error.c_str());
             std::exit(1);
         }

@@ -27,7 +27,7 @@ void judge(bool accepted, const tarn_tools::TimecalcArgs& args, const std::strin
         return;
     }
     std::string recheck;
-    if (!tarn_tools::checkRequest(args, recheck))
+    if (!tarn_request::checkRequest(args, recheck))
         tarn_fuzz::finding((std::string(reader) + " accepted a request the checker refuses: " + recheck).c_str());
 }
 
@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         tarn_tools::TimecalcArgs args;
         std::string error;
-        judge(tarn_tools::readRequestToml(text, args, error), args, error, "readRequestToml");
+        judge(tarn_request::readRequestToml(text, args, error), args, error, "readRequestToml");
     }
     for (const char* name : {"request.toml", "request.json"}) {
         writeFile(name, data, size);
         tarn_tools::TimecalcArgs args;
         std::string error;
-        judge(tarn_tools::loadRequestFile(name, args, error), args, error, name);
+        judge(tarn_request::loadRequestFile(name, args, error), args, error, name);
     }
     return 0;
 }

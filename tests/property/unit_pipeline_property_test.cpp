@@ -20,9 +20,9 @@
 namespace tarn::faults {
 namespace {
 
-class NoDisplay final : public tarn_cli::PipelineObserver {
+class NoDisplay final : public tarn_engine::PipelineObserver {
 public:
-    void tick(const tarn_cli::PipelineSnapshot&) override {}
+    void tick(const tarn_engine::PipelineSnapshot&) override {}
 };
 
 // The single-thread search: its header and lines as the result file holds them.
@@ -34,16 +34,16 @@ std::string wholeSearchBytes(const SearchRequest& request) {
 
 // The same search as units on `threads` threads, written as tarn writes it.
 std::string unitBytes(const SearchRequest& request, int threads, uint64_t& linesCounted) {
-    const tarn_cli::WorkUnits units(request);
+    const tarn_engine::WorkUnits units(request);
     {
-        tarn_cli::OutputFile out("units.txt", tarn_cli::OutputFile::Mode::Replace);
+        tarn_engine::OutputFile out("units.txt", tarn_engine::OutputFile::Mode::Replace);
         out.write(headerText(request) + "\r\n");
         out.flush();
         NoDisplay display;
-        tarn_cli::PipelineOptions options;
+        tarn_engine::PipelineOptions options;
         options.threads = threads;
-        const tarn_cli::PipelineResult result =
-            tarn_cli::runUnits(units, {0, units.count()}, tarn_cli::Checkpoint{0, out.length(), 0}, out, nullptr,
+        const tarn_engine::PipelineResult result =
+            tarn_engine::runUnits(units, {0, units.count()}, tarn_engine::Checkpoint{0, out.length(), 0}, out, nullptr,
                                display, options);
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(result.last.nextUnit, units.count());
@@ -65,7 +65,7 @@ TEST(UnitPipelineProperty, UnitsOnAnyNumberOfThreadsGiveTheSingleThreadBytes) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const SearchRequest request = decodeRequest(tarn_tools::rawArguments(randomRequest(g)));
         const std::string expected = wholeSearchBytes(request);
-        mostUnits = std::max(mostUnits, tarn_cli::WorkUnits(request).count());
+        mostUnits = std::max(mostUnits, tarn_engine::WorkUnits(request).count());
         for (const int threads : {1, 3, 8}) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
             uint64_t lines = 0;

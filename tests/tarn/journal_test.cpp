@@ -10,7 +10,7 @@
 namespace tarn_cli_test {
 namespace {
 
-using tarn_cli::JournalFile;
+using tarn_engine::JournalFile;
 
 const std::string kHead = "tarn journal 2\nrequest 3f2a\nshard 1/1\nunits 0 9\n";
 const std::string kStart = "done 0 75 0 00000000000000aa\n";
@@ -42,7 +42,7 @@ TEST(JournalReader, TrustsWholeRecordsAndNamesTheCutOne) {
     const std::string path = (dir / "r.txt.journal").string();
     for (const auto& c : cases) {
         writeFile(path, c.text);
-        const JournalFile f = tarn_cli::loadJournal(path);
+        const JournalFile f = tarn_engine::loadJournal(path);
         EXPECT_EQ(f.kind, c.kind) << c.name;
         EXPECT_EQ(f.size, c.text.size()) << c.name;
         EXPECT_EQ(f.size - f.trusted, c.cutBytes) << c.name;
@@ -55,9 +55,9 @@ TEST(JournalReader, TrustsWholeRecordsAndNamesTheCutOne) {
     // Not a journal at all: refused, never started again over.
     for (const std::string& text : {std::string("my notes\n"), kHead + "done 0 75\n" + kNext, kHead + "shard 1\n" + kStart}) {
         writeFile(path, text);
-        EXPECT_THROW(tarn_cli::loadJournal(path), std::runtime_error) << text;
+        EXPECT_THROW(tarn_engine::loadJournal(path), std::runtime_error) << text;
     }
-    EXPECT_EQ(tarn_cli::loadJournal((dir / "none.journal").string()).kind, JournalFile::Kind::Missing);
+    EXPECT_EQ(tarn_engine::loadJournal((dir / "none.journal").string()).kind, JournalFile::Kind::Missing);
 }
 
 }  // namespace

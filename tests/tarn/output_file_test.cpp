@@ -10,8 +10,8 @@
 namespace tarn_cli_test {
 namespace {
 
-using tarn_cli::checksumOf;
-using tarn_cli::OutputFile;
+using tarn_engine::checksumOf;
+using tarn_engine::OutputFile;
 
 TEST(OutputFileChecksum, FollowsTheBytesThroughWritesMarksAndCutsBack) {
     struct Case {

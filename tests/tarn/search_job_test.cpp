@@ -13,10 +13,10 @@
 namespace tarn_cli_test {
 namespace {
 
-using tarn_cli::JobEnd;
-using tarn_cli::SearchJob;
-using tarn_cli::SearchJobOptions;
-using tarn_cli::SearchJobResult;
+using tarn_engine::JobEnd;
+using tarn_engine::SearchJob;
+using tarn_engine::SearchJobOptions;
+using tarn_engine::SearchJobResult;
 
 // Every key combination for two hours: seconds of work on one thread.
 constexpr const char* kLongRequest = R"({"dateRange": [4, 4, 29, 4, 4, 29], "timeRange": [15, 0, 0, 16, 59, 59],
@@ -33,14 +33,14 @@ tarn_tools::TimecalcArgs longRequest() {
 
 // Asks for a stop once `afterUnits` units are in the file, from a thread
 // of its own as a server's request handler would.
-class StopAfter final : public tarn_cli::SearchJobObserver {
+class StopAfter final : public tarn_engine::SearchJobObserver {
 public:
     StopAfter(SearchJob& job, std::size_t afterUnits) : job_(job), afterUnits_(afterUnits) {}
     ~StopAfter() override {
         if (stopper_.joinable()) stopper_.join();
     }
-    void started(const tarn_cli::JobPlan&) override { started_ = true; }
-    void tick(const tarn_cli::PipelineSnapshot& s) override {
+    void started(const tarn_engine::JobPlan&) override { started_ = true; }
+    void tick(const tarn_engine::PipelineSnapshot& s) override {
         ++ticks_;
         if (s.unitsWritten >= afterUnits_ && !stopper_.joinable()) stopper_ = std::thread([this] { job_.requestStop(); });
     }
@@ -64,7 +64,7 @@ TEST(SearchJob, StopRequestedFromAnotherThreadLeavesWholeUnitsThatResume) {
         o.outputPath = (dir / "reference.txt").string();
         return o;
     }());
-    tarn_cli::SearchJobObserver quiet;
+    tarn_engine::SearchJobObserver quiet;
     ASSERT_EQ(reference.run(quiet).end, JobEnd::Complete);
     const std::string whole = readFile(dir / "reference.txt");
 
@@ -103,7 +103,7 @@ TEST(SearchJob, StopRequestedBeforeTheUnitsBeginTouchesNothing) {
     options.outputPath = (dir / "r.txt").string();
     SearchJob job(longRequest(), options);
     job.requestStop();
-    tarn_cli::SearchJobObserver quiet;
+    tarn_engine::SearchJobObserver quiet;
     const SearchJobResult r = job.run(quiet);
     EXPECT_EQ(r.end, JobEnd::Stopped);
     EXPECT_FALSE(r.outputTouched);
@@ -113,7 +113,7 @@ TEST(SearchJob, StopRequestedBeforeTheUnitsBeginTouchesNothing) {
 
 // Records the sieve's build; with `stopInBuild`, asks for a stop at its
 // first report.
-class SieveWatch final : public tarn_cli::SearchJobObserver {
+class SieveWatch final : public tarn_engine::SearchJobObserver {
 public:
     SieveWatch(SearchJob& job, bool stopInBuild) : job_(job), stopInBuild_(stopInBuild) {}
     void sieveProgress(double fraction) override {
@@ -136,16 +136,16 @@ TEST(SearchJob, ASieveBuiltFirstGivesTheSameBytesAndAStopDuringItsBuildResumes) 
     // No estimate: the sieve is built because it is asked for.
     options.showsEstimate = false;
     options.limits.force = true;
-    tarn_cli::SearchJobObserver quiet;
+    tarn_engine::SearchJobObserver quiet;
 
     SearchJobOptions plain = options;
     plain.outputPath = (dir / "reference.txt").string();
-    plain.sieve = tarn_cli::SieveChoice::Never;
+    plain.sieve = tarn_engine::SieveChoice::Never;
     SearchJob reference(longRequest(), plain);
     ASSERT_EQ(reference.run(quiet).end, JobEnd::Complete);
     const std::string whole = readFile(dir / "reference.txt");
 
-    options.sieve = tarn_cli::SieveChoice::Always;
+    options.sieve = tarn_engine::SieveChoice::Always;
     options.sieveWordsBuilt = std::size_t{1} << 14;  // a million seeds' bits built, the rest let through
     {
         SearchJob job(longRequest(), options);
@@ -171,7 +171,7 @@ TEST(SearchJob, ASieveBuiltFirstGivesTheSameBytesAndAStopDuringItsBuildResumes) 
     EXPECT_EQ(stopped.percentDone, 0.0);
 
     options.resume = true;
-    options.sieve = tarn_cli::SieveChoice::Never;
+    options.sieve = tarn_engine::SieveChoice::Never;
     SearchJob resumed(longRequest(), options);
     const SearchJobResult done = resumed.run(quiet);
     ASSERT_EQ(done.end, JobEnd::Complete) << (done.messages.empty() ? "" : done.messages.front());

@@ -592,11 +592,11 @@ void writeLargeShard(const Scratch& dir, const std::string& name, int k, std::si
     bytes.reserve(header.size() + lines * 64);
     for (std::size_t i = 0; i < lines; ++i) bytes += "13,1,30,15,0,0,3193,0123456789abcdef,31,31,31,31,31,31,\x90\x85\r\n";
     writeFile(dir / name, bytes);
-    tarn_cli::JournalWriter journal = tarn_cli::JournalWriter::create((dir / name).string() + ".journal");
+    tarn_engine::JournalWriter journal = tarn_engine::JournalWriter::create((dir / name).string() + ".journal");
     const auto first = static_cast<std::size_t>(k - 1), end = static_cast<std::size_t>(k);
-    journal.begin(tarn_cli::JournalIdentity{"00000000feedface", k, 2, first, end}, std::nullopt,
-                  tarn_cli::Checkpoint{first, header.size(), 0, tarn_cli::checksumOf(header)});
-    journal.finish(tarn_cli::Checkpoint{end, bytes.size(), lines, tarn_cli::checksumOf(bytes)});
+    journal.begin(tarn_engine::JournalIdentity{"00000000feedface", k, 2, first, end}, std::nullopt,
+                  tarn_engine::Checkpoint{first, header.size(), 0, tarn_engine::checksumOf(header)});
+    journal.finish(tarn_engine::Checkpoint{end, bytes.size(), lines, tarn_engine::checksumOf(bytes)});
 }
 
 // SIGTERM in the middle of a merge of two large shards: the old output, or

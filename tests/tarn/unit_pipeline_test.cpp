@@ -12,7 +12,7 @@
 #include "support/single_run.hpp"
 #include "tarn_runner.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST(Estimate, ASampleOfTheWholeSearchCountsItsLinesAndBytesExactly) {
 }
 
 }  // namespace
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -18,7 +18,7 @@
 #include "search/line_sink.hpp"
 #include "search/request_decode.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 class CountingSink final : public tarn::LineSink {
@@ -58,7 +58,7 @@ TEST(ExampleRequests, EmbeddedTextIsTheFileAndSelectsItsMode) {
     for (const auto& e : exampleRequests()) {
         SCOPED_TRACE(std::string(e.mode));
         EXPECT_EQ(e.toml, fileText(examplePath(e.mode)));
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         ASSERT_TRUE(loadRequestFile(examplePath(e.mode), args, error)) << error;
         const std::string_view mode = requestModeName(args);
@@ -71,11 +71,11 @@ TEST(ExampleRequests, EmbeddedTextIsTheFileAndSelectsItsMode) {
 TEST(ExampleRequests, EachFindsLinesInProcess) {
     for (const auto& e : exampleRequests()) {
         SCOPED_TRACE(std::string(e.mode));
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         ASSERT_TRUE(readRequestToml(e.toml, args, error)) << error;
-        const tarn::SearchRequest request = tarn::decodeRequest(rawArguments(args));
-        TimecalcArgs::Cells c;
+        const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
+        tarn_tools::TimecalcArgs::Cells c;
         const tarn::CallerCells cells(&c.progressOut, &c.resultCountOut, &c.continueFlag, &c.yearOut, &c.monthOut,
                                       &c.dayOut);
         CountingSink sink;
@@ -106,11 +106,11 @@ TEST(ExampleRequests, CommentedFieldsReadWhenUncommented) {
         if (std::find(kRequestModes.begin(), kRequestModes.end(), e.mode) != kRequestModes.end()) {
             EXPECT_GE(shown, 5u) << "keys, min_hits, prefix and afternoon_flag";
         }
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         EXPECT_TRUE(readRequestToml(uncommented, args, error)) << error << "\n" << uncommented;
     }
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

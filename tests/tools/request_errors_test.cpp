@@ -15,7 +15,7 @@
 #include "request/request_text.hpp"
 #include "support/unique_temp_dir.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // The least a TOML request needs; cases add sections or fields after it.
@@ -386,7 +386,7 @@ const std::vector<BadRequest>& badRequests() {
 TEST(BadRequests, AreRefusedWithTheFieldTheValueAndWhatIsAllowed) {
     for (const BadRequest& c : badRequests()) {
         SCOPED_TRACE(c.what);
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         args.timer0Min = 12345;  // must stay as it was
         std::string error;
         const bool ok = c.isToml ? readRequestToml(c.text, args, error) : readRequestJsonChecked(c.text, args, error);
@@ -413,7 +413,7 @@ protected:
 };
 
 TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
-    TimecalcArgs args;
+    tarn_tools::TimecalcArgs args;
     std::string error;
     EXPECT_TRUE(loadRequestFile(write("a.toml", toml("iv")), args, error)) << error;
     EXPECT_EQ(args.timer0Min, 0xC79);
@@ -454,7 +454,7 @@ TEST_F(RequestFiles, SavedByWindowsEditorsReadTheSame) {
                                                             "[window]\nband = 6\n")},
         {"request.json", json(R"("ivFrameMax": 7)")}};
     for (const auto& [name, text] : requests) {
-        TimecalcArgs plain;
+        tarn_tools::TimecalcArgs plain;
         std::string error;
         ASSERT_TRUE(loadRequestFile(write("plain-" + name, text), plain, error)) << error;
         const std::pair<const char*, std::string> savedAs[] = {
@@ -463,12 +463,12 @@ TEST_F(RequestFiles, SavedByWindowsEditorsReadTheSame) {
             {"utf16be-", utf16(text, false)}};
         for (const auto& [prefix, bytes] : savedAs) {
             SCOPED_TRACE(prefix + name);
-            TimecalcArgs saved;
+            tarn_tools::TimecalcArgs saved;
             ASSERT_TRUE(loadRequestFile(write(prefix + name, bytes), saved, error)) << error;
             EXPECT_TRUE(saved == plain);
         }
     }
-    TimecalcArgs args;
+    tarn_tools::TimecalcArgs args;
     std::string error;
     const std::string cut = write("cut.toml", utf16(toml("iv"), true) + "x");
     EXPECT_FALSE(loadRequestFile(cut, args, error));
@@ -476,7 +476,7 @@ TEST_F(RequestFiles, SavedByWindowsEditorsReadTheSame) {
 }
 
 TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {
-    TimecalcArgs args;
+    tarn_tools::TimecalcArgs args;
     std::string error;
     ASSERT_TRUE(loadRequestFile(write("cells.json", json(R"("continueFlag": 0, "resultCountOut": 99)")), args, error))
         << error;
@@ -485,4 +485,4 @@ TEST_F(RequestFiles, CellsInAJsonRequestAreTheRunsNotTheRequests) {
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -17,7 +17,7 @@
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // The first mode that reads a field.
@@ -56,12 +56,12 @@ TEST(RequestFields, EveryStatedDefaultIsWhatAMissingFieldMeans) {
     for (const RequestField& f : requestFields()) {
         if (f.defaultValue.empty() || !f.readWhen.empty()) continue;
         SCOPED_TRACE(f.path());
-        TimecalcArgs left, given;
+        tarn_tools::TimecalcArgs left, given;
         std::string error;
         ASSERT_TRUE(readRequestToml(requestWith(f, ""), left, error)) << error;
         const std::string line = std::string(f.name) + " = " + std::string(f.defaultValue);
         ASSERT_TRUE(readRequestToml(requestWith(f, line), given, error)) << error << "\n" << requestWith(f, line);
-        EXPECT_EQ(std::memcmp(&left, &given, offsetof(TimecalcArgs, cells)), 0);
+        EXPECT_EQ(std::memcmp(&left, &given, offsetof(tarn_tools::TimecalcArgs, cells)), 0);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(RequestFields, EveryStatedRangeIsWhatTheReaderAndTheChecksAccept) {
         if (!f.readWhen.empty() || !valueText(f, 0)) continue;
         SCOPED_TRACE(f.path());
         const std::string name = std::string(f.name) + " = ";
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         for (const int64_t v : {f.lowest, f.highest}) {
             // The nature word of the first position may not lie before
@@ -187,14 +187,14 @@ TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
         EXPECT_EQ(written, requestFieldsMarkdown(name == "(top)" ? "" : name))
             << "docs/requests.md, fields " << name << ": run TARN_UPDATE_DOCS=1 tarn_tool_tests";
     // The table of names the reader accepts.
-    for (std::size_t i = 0; i < kNatureNames.size(); ++i) {
-        const std::string row = "| " + std::to_string(i) + " | " + std::string(kNatureNames[i].japanese) + " | " +
-                                std::string(kNatureNames[i].english) + " |\n";
+    for (std::size_t i = 0; i < tarn_tools::kNatureNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(tarn_tools::kNatureNames[i].japanese) + " | " +
+                                std::string(tarn_tools::kNatureNames[i].english) + " |\n";
         EXPECT_NE(text.str().find(row), std::string::npos) << row;
     }
-    for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
-        const std::string row = "| " + std::to_string(i) + " | " + std::string(kTypeNames[i].japanese) + " | " +
-                                std::string(kTypeNames[i].english) + " |\n";
+    for (std::size_t i = 0; i < tarn_tools::kTypeNames.size(); ++i) {
+        const std::string row = "| " + std::to_string(i) + " | " + std::string(tarn_tools::kTypeNames[i].japanese) + " | " +
+                                std::string(tarn_tools::kTypeNames[i].english) + " |\n";
         EXPECT_NE(text.str().find(row), std::string::npos) << row;
     }
     for (const RequestSection& s : requestSections()) {
@@ -206,4 +206,4 @@ TEST(RequestFields, TheGuideShowsEverySectionAsTheTableHasIt) {
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -10,12 +10,12 @@
 #include "request/request_file.hpp"
 #include "request/request_toml.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // The 49 search parameters by name, for a comparison that names the one
 // that differs.
-std::vector<std::pair<std::string, std::vector<int64_t>>> parameters(const TimecalcArgs& a) {
+std::vector<std::pair<std::string, std::vector<int64_t>>> parameters(const tarn_tools::TimecalcArgs& a) {
     const auto one = [](int32_t v) { return std::vector<int64_t>{v}; };
     const auto many = [](const auto& array) { return std::vector<int64_t>(array.begin(), array.end()); };
     return {{"windowMode", one(a.windowMode)},
@@ -94,8 +94,8 @@ word7 = 0x96789ABC
 afternoon_flag = false
 )";
 
-TimecalcArgs common() {
-    TimecalcArgs a;
+tarn_tools::TimecalcArgs common() {
+    tarn_tools::TimecalcArgs a;
     a.dateRange = {13, 1, 2, 14, 3, 4};
     a.timeRange = {9, 30, 5, 10, 30, 6};
     a.keySearch = 1;
@@ -115,7 +115,7 @@ TimecalcArgs common() {
 struct MappingCase {
     const char* mode;
     std::string fields;  // after kCommon
-    std::function<void(TimecalcArgs&)> expect;
+    std::function<void(tarn_tools::TimecalcArgs&)> expect;
 };
 
 const std::vector<MappingCase>& mappingCases() {
@@ -131,7 +131,7 @@ S = [0, 5]
 hidden_power = "ほのお"
 hidden_power_min = 60
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.ivFrameMin = 2;
              a.ivFrameMax = 9;
              a.ivOrderShifted = 1;
@@ -154,7 +154,7 @@ top_bit_rule = true
 id_a = 0xFFFF
 id_b = 54321
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.ivPidMode = 1;
              a.ivFrameMax = 618;
              a.hiddenPowerType = 15;
@@ -174,7 +174,7 @@ band = 10
 threshold = "below-60"
 groups = [1, 3]
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.windowMode = 1;
              a.advanceMin = 1;
              a.advanceMax = 100;
@@ -188,7 +188,7 @@ range = [0, 50]
 [pattern]
 variant = 2
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.patternMode = 1;
              a.advanceMax = 50;
              a.patternVariant = 0;
@@ -200,7 +200,7 @@ range = [0, 50]
 wanted = [0, 51, 7]
 run = 2
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.shuffleMode = 1;
              a.advanceMax = 50;
              a.wantedDraws = {1, 52, 8, 0, 0, 0};
@@ -218,7 +218,7 @@ rare_test = "low-byte-scaled"
 id_a = 1
 id_b = 2
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.lcgIvMode = 1;
              a.advanceMin = 5;
              a.advanceMax = 60;
@@ -247,7 +247,7 @@ rare = true
 [rare]
 id_a = 7
 )",
-         [](TimecalcArgs& a) {
+         [](tarn_tools::TimecalcArgs& a) {
              a.inheritanceMode = 1;
              a.ivPidMode = 1;
              a.ivFrameMin = 1;
@@ -267,13 +267,13 @@ id_a = 7
 
 // Parameters that the mode does not read keep the defaults of TimecalcArgs;
 // those of the sections it reads take the TOML defaults.
-TimecalcArgs tomlDefaults(const std::string& mode) {
-    TimecalcArgs a = common();
+tarn_tools::TimecalcArgs tomlDefaults(const std::string& mode) {
+    tarn_tools::TimecalcArgs a = common();
     if (mode == "iv" || mode == "iv-pid" || mode == "lcg-iv" || mode == "inheritance") a.hiddenPowerMin = 30;
     return a;
 }
 
-void expectSameParameters(const TimecalcArgs& got, const TimecalcArgs& want) {
+void expectSameParameters(const tarn_tools::TimecalcArgs& got, const tarn_tools::TimecalcArgs& want) {
     const auto g = parameters(got), w = parameters(want);
     for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i].second, w[i].second) << g[i].first;
 }
@@ -281,11 +281,11 @@ void expectSameParameters(const TimecalcArgs& got, const TimecalcArgs& want) {
 TEST(TomlMapping, EveryFieldOfEachModeReachesItsParameter) {
     for (const MappingCase& c : mappingCases()) {
         SCOPED_TRACE(c.mode);
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         ASSERT_TRUE(readRequestToml("mode = \"" + std::string(c.mode) + "\"\n" + kCommon + c.fields, args, error))
             << error;
-        TimecalcArgs want = tomlDefaults(c.mode);
+        tarn_tools::TimecalcArgs want = tomlDefaults(c.mode);
         c.expect(want);
         expectSameParameters(args, want);
         EXPECT_EQ(requestModeName(args), c.mode);
@@ -293,10 +293,10 @@ TEST(TomlMapping, EveryFieldOfEachModeReachesItsParameter) {
 }
 
 TEST(TomlMapping, MissingFieldsTakeTheDocumentedDefaults) {
-    TimecalcArgs args;
+    tarn_tools::TimecalcArgs args;
     std::string error;
     ASSERT_TRUE(readRequestToml("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0xC79\n", args, error)) << error;
-    TimecalcArgs want;
+    tarn_tools::TimecalcArgs want;
     want.dateRange = {13, 1, 2, 13, 1, 2};   // to = from
     want.timeRange = {0, 0, 0, 23, 59, 59};  // the whole day
     want.timer0Min = want.timer0Max = 0xC79;
@@ -322,7 +322,7 @@ TEST(TomlMapping, HeldKeysByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         ASSERT_TRUE(readRequestToml(std::string("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[keys]\n") + c.keys,
                                     args, error))
@@ -345,7 +345,7 @@ TEST(TomlMapping, PrefixKindsAndNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
-        TimecalcArgs args;
+        tarn_tools::TimecalcArgs args;
         std::string error;
         ASSERT_TRUE(readRequestToml(
             std::string("[dates]\nfrom = 2013-01-02\n[timer0]\nrange = 0\n[message]\n") + c.fields, args, error))
@@ -380,7 +380,7 @@ TEST(TomlMapping, SpellingsOfOneRequestGiveTheSameParameters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.other);
-        TimecalcArgs plain, other;
+        tarn_tools::TimecalcArgs plain, other;
         std::string error;
         ASSERT_TRUE(readRequestToml(c.plain, plain, error)) << error;
         ASSERT_TRUE(readRequestToml(c.other, other, error)) << error;
@@ -389,4 +389,4 @@ TEST(TomlMapping, SpellingsOfOneRequestGiveTheSameParameters) {
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

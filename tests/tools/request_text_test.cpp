@@ -6,7 +6,7 @@
 
 #include "request/request_text.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 TEST(RequestText, Utf8PassesAndEveryOtherEncodingIsNamedWhereItStarts) {
@@ -44,4 +44,4 @@ TEST(RequestText, Utf8PassesAndEveryOtherEncodingIsNamedWhereItStarts) {
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

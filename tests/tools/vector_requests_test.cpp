@@ -12,7 +12,7 @@
 #include "common/request_json.hpp"
 #include "request/request_json_checked.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 TEST(VectorRequests, LoadThroughBothJsonReaders) {
@@ -33,9 +33,9 @@ TEST(VectorRequests, LoadThroughBothJsonReaders) {
         ++line;
         SCOPED_TRACE("vector " + std::to_string(line));
         const std::string request = nlohmann::json::parse(text).at("request").dump();
-        TimecalcArgs permissive, checked;
+        tarn_tools::TimecalcArgs permissive, checked;
         std::string error;
-        EXPECT_TRUE(readRequestJson(request, permissive, error)) << error;
+        EXPECT_TRUE(tarn_tools::readRequestJson(request, permissive, error)) << error;
         const bool ok = readRequestJsonChecked(request, checked, error);
         const auto refusal = refused.find(line);
         if (refusal == refused.end()) {
@@ -49,4 +49,4 @@ TEST(VectorRequests, LoadThroughBothJsonReaders) {
 }
 
 }  // namespace
-}  // namespace tarn_tools
+}  // namespace tarn_request

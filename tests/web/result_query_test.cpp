@@ -81,18 +81,18 @@ protected:
         scratch_ = new Scratch;
         const fs::path folder = scratch_->path();
         const fs::path result = folder / "result.txt";
-        paths_ = {folder, folder / "request.toml", result, tarn_cli::journalPath(result.string()), folder / "result.csv",
+        paths_ = {folder, folder / "request.toml", result, tarn_engine::journalPath(result.string()), folder / "result.csv",
                   folder / "index"};
         std::ofstream(paths_.request) << kRequest;
         tarn_tools::TimecalcArgs args;
         std::string error;
-        ASSERT_TRUE(tarn_tools::loadRequestFile(paths_.request.string(), args, error)) << error;
-        tarn_cli::SearchJobOptions options;
+        ASSERT_TRUE(tarn_request::loadRequestFile(paths_.request.string(), args, error)) << error;
+        tarn_engine::SearchJobOptions options;
         options.outputPath = result.string();
-        tarn_cli::SearchJob job(args, options);
-        tarn_cli::SearchJobObserver quiet;
-        ASSERT_EQ(job.run(quiet).end, tarn_cli::JobEnd::Complete);
-        tarn_cli::ResultReader reader(result.string());
+        tarn_engine::SearchJob job(args, options);
+        tarn_engine::SearchJobObserver quiet;
+        ASSERT_EQ(job.run(quiet).end, tarn_engine::JobEnd::Complete);
+        tarn_engine::ResultReader reader(result.string());
         for (std::vector<std::string> fields; reader.next(fields);) lines_.push_back(fields);
     }
     static void TearDownTestSuite() { delete scratch_; }
@@ -176,7 +176,7 @@ TEST_F(ResultQueryTest, PagesMatchTheReferenceWhateverTheSortAndFilter) {
     for (const uint64_t r : page.rowIds) EXPECT_EQ(lines_[r][keys], "A↑");
     // Each row's line, read back through the index, is the line itself.
     for (const uint64_t r : {uint64_t{0}, uint64_t{1234}, uint64_t{lines_.size() - 1}})
-        EXPECT_EQ(tarn_cli::decodedFields(index.line(r)), lines_[r]) << r;
+        EXPECT_EQ(tarn_engine::decodedFields(index.line(r)), lines_[r]) << r;
 }
 
 // The plots' counts over the rows a filter keeps: without a filter the same

@@ -55,7 +55,7 @@ const CLI::Validator kCount(
     "");
 
 // The --max-time and --max-size options of search and check.
-void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, SizeLimits& limits,
+void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, tarn_engine::SizeLimits& limits,
                      const char* forceHelp) {
     cmd.add_option("--max-time", maxTime, "refuse a search estimated to take longer (default 24h; s, m, h, d)")
         ->type_name("DURATION");
@@ -66,10 +66,11 @@ void addLimitOptions(CLI::App& cmd, std::string& maxTime, std::string& maxSize, 
 
 // The --sieve option of search and check. Its words are listed as --format's
 // are, so that the help and the completions show them.
-void addSieveOption(CLI::App& cmd, SieveChoice& choice) {
+void addSieveOption(CLI::App& cmd, tarn_engine::SieveChoice& choice) {
     cmd.add_option_function<std::string>(
            "--sieve",
            [&choice](const std::string& word) {
+               using tarn_engine::SieveChoice;
                choice = word == "always" ? SieveChoice::Always : word == "never" ? SieveChoice::Never : SieveChoice::Auto;
            },
            "an iv or iv-pid search first builds a 528 MB sieve of the MT19937 seeds that can give a line: "
@@ -78,14 +79,14 @@ void addSieveOption(CLI::App& cmd, SieveChoice& choice) {
 }
 
 // The limits into `limits`; the message of a value that is none, or "".
-std::string applyLimits(const std::string& maxTime, const std::string& maxSize, SizeLimits& limits) {
+std::string applyLimits(const std::string& maxTime, const std::string& maxSize, tarn_engine::SizeLimits& limits) {
     if (!maxTime.empty()) {
-        const auto v = parseDuration(maxTime);
+        const auto v = tarn_engine::parseDuration(maxTime);
         if (!v) return "--max-time " + maxTime + ": a duration such as 90s, 15m, 36h or 2d";
         limits.maxSeconds = *v;
     }
     if (!maxSize.empty()) {
-        const auto v = parseBytes(maxSize);
+        const auto v = tarn_engine::parseBytes(maxSize);
         if (!v) return "--max-size " + maxSize + ": a size such as 500M, 10G or 1T";
         limits.maxBytes = *v;
     }
@@ -94,12 +95,12 @@ std::string applyLimits(const std::string& maxTime, const std::string& maxSize, 
 
 std::vector<std::string> exampleNames() {
     std::vector<std::string> names;
-    for (const auto& e : tarn_tools::exampleRequests()) names.emplace_back(e.mode);
+    for (const auto& e : tarn_request::exampleRequests()) names.emplace_back(e.mode);
     return names;
 }
 
 int exampleCommand(const std::string& mode) {
-    const auto examples = tarn_tools::exampleRequests();
+    const auto examples = tarn_request::exampleRequests();
     for (const auto& e : examples)
         if (e.mode == mode) {
             std::cout << e.toml;
@@ -118,8 +119,8 @@ int exampleCommand(const std::string& mode) {
 
 std::vector<std::string> modeNames() {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < tarn_tools::kRequestModeCount; ++i)
-        names.emplace_back(tarn_tools::requestModeName(static_cast<tarn_tools::RequestMode>(i)));
+    for (std::size_t i = 0; i < tarn_request::kRequestModeCount; ++i)
+        names.emplace_back(tarn_request::requestModeName(static_cast<tarn_request::RequestMode>(i)));
     return names;
 }
 
@@ -182,31 +183,31 @@ int usageError(const CLI::App& app, const CLI::ParseError& e, const std::vector<
 }
 
 int mergeCommand(const std::string& output, const std::vector<std::string>& shards, const std::string& format,
-                 MergeOptions options) {
+                 tarn_engine::MergeOptions options) {
     // A merge replaces its output whole once it is complete, which standard
     // output cannot be; named rather than written to a file called "-".
     if (output == "-") {
         std::fprintf(stderr, "tarn: merge writes a file: name the OUTPUT (tarn show OUTPUT prints it)\n");
         return kUsage;
     }
-    installStopHandlers();
+    tarn_engine::installStopHandlers();
     options.csv = format == "csv";
-    options.staleRemoved = [&](const StaleTemporaries& stale) {
+    options.staleRemoved = [&](const tarn_engine::StaleTemporaries& stale) {
         std::fprintf(stderr, "tarn: removed %s that an earlier merge into %s left behind (%s)\n",
-                     countOf(stale.files, "temporary file").c_str(), tarn_tools::terminalText(output).c_str(),
-                     formatBytes(static_cast<double>(stale.bytes)).c_str());
+                     tarn_engine::countOf(stale.files, "temporary file").c_str(), tarn_tools::terminalText(output).c_str(),
+                     tarn_engine::formatBytes(static_cast<double>(stale.bytes)).c_str());
     };
     try {
-        const MergeSummary m = mergeShards(output, shards, options);
+        const tarn_engine::MergeSummary m = tarn_engine::mergeShards(output, shards, options);
         const std::string csv = m.csvPath.empty() ? "" : " and " + m.csvPath;
-        std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", countOf(m.shards, "shard").c_str(),
-                     countOf(m.lines, "line").c_str(), formatBytes(static_cast<double>(m.bytes)).c_str(),
+        std::fprintf(stderr, "tarn: merged %s: %s, %s, into %s%s\n", tarn_engine::countOf(m.shards, "shard").c_str(),
+                     tarn_engine::countOf(m.lines, "line").c_str(), tarn_engine::formatBytes(static_cast<double>(m.bytes)).c_str(),
                      tarn_tools::terminalText(output).c_str(), tarn_tools::terminalText(csv).c_str());
         return 0;
-    } catch (const MergeStopped& e) {
+    } catch (const tarn_engine::MergeStopped& e) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
-        return exitStatusFor(e.signal());
-    } catch (const OutputError& e) {
+        return tarn_engine::exitStatusFor(e.signal());
+    } catch (const tarn_engine::OutputError& e) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return 1;
     } catch (const std::runtime_error& e) {
@@ -261,8 +262,8 @@ int main(int argc, char** argv) {
 
     std::string checkRequest;
     int checkThreads = 0;
-    SizeLimits checkLimits;
-    SieveChoice checkSieve = SieveChoice::Auto;
+    tarn_engine::SizeLimits checkLimits;
+    tarn_engine::SieveChoice checkSieve = tarn_engine::SieveChoice::Auto;
     std::string checkMaxTime, checkMaxSize;
     auto* checkCmd = app.add_subcommand(
         "check", "validate a request and estimate its size and time; write nothing (exit 2: bad, or over the limits)");
@@ -300,7 +301,7 @@ int main(int argc, char** argv) {
     mergeCmd->add_option("OUTPUT", mergeOutput, "merged result file")->required();
     mergeCmd->add_option("SHARD", mergeShardsList, "shard files, in any order, each with its .journal")->required();
     std::string mergeFormat = "txt";
-    MergeOptions mergeOptions;
+    tarn_engine::MergeOptions mergeOptions;
     mergeOptions.watchSignals = true;
     mergeCmd->add_option("--format", mergeFormat, "csv: also write UTF-8 CSV beside the merged file (OUTPUT.csv)")
         ->transform(CLI::IsMember({"txt", "csv"}, CLI::ignore_case));
@@ -378,7 +379,7 @@ int main(int argc, char** argv) {
             std::cout << (shell == "bash" ? bashCompletion(app, words) : zshCompletion(app, words));
             return std::cout.flush() ? 0 : 1;
         }
-    } catch (const NotAResultFile& e) {
+    } catch (const tarn_engine::NotAResultFile& e) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(e.what()).c_str());
         return kUsage;
     } catch (const std::length_error& e) {

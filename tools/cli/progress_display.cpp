@@ -22,7 +22,8 @@ ProgressDisplay::Style ProgressDisplay::styleFor(std::FILE* stream, bool quiet) 
     return tarn_tools::isTerminal(stream) ? Style::Live : Style::Plain;
 }
 
-ProgressDisplay::ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore)
+ProgressDisplay::ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range,
+                                 std::size_t unitsBefore)
     : style_(style),
       units_(units),
       range_(range),
@@ -36,7 +37,7 @@ ProgressDisplay::ProgressDisplay(Style style, const WorkUnits& units, UnitRange 
     if (const auto size = terminalSize(stderr)) width_ = size->columns;
 }
 
-void ProgressDisplay::tick(const PipelineSnapshot& s) {
+void ProgressDisplay::tick(const tarn_engine::PipelineSnapshot& s) {
     if (style_ == Style::None) return;
     const auto now = Clock::now();
     if (now - lastPrint_ < (style_ == Style::Live ? kLiveEvery : kPlainEvery)) return;
@@ -62,7 +63,7 @@ void ProgressDisplay::preparing(const char* what, double fraction) {
     std::fflush(stderr);
 }
 
-void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
+void ProgressDisplay::print(const tarn_engine::PipelineSnapshot& s, double elapsed) {
     StatusFields f;
     f.fraction = totalUnits_ == 0 ? 1.0 : static_cast<double>(s.unitsFinished) / static_cast<double>(totalUnits_);
     const double doneHere = static_cast<double>(s.unitsFinished - std::min(s.unitsFinished, unitsBefore_));
@@ -72,7 +73,7 @@ void ProgressDisplay::print(const PipelineSnapshot& s, double elapsed) {
     f.secondsLeft = f.seedsPerSecond > 0 ? left / f.seedsPerSecond : 0;
     f.day = s.day;
     if (units_.dayCount() == 1 && range_.first + s.unitsWritten < range_.end) {
-        const UnitPoint p = units_.point(range_.first + s.unitsWritten);
+        const tarn_engine::UnitPoint p = units_.point(range_.first + s.unitsWritten);
         f.day = p.date, f.hour = p.hour, f.minute = p.minute;
     }
     f.lines = s.linesWritten + s.linesInFlight;

@@ -11,7 +11,7 @@
 
 namespace tarn_cli {
 
-class ProgressDisplay final : public PipelineObserver {
+class ProgressDisplay final : public tarn_engine::PipelineObserver {
 public:
     enum class Style { Live, Plain, None };
     static Style styleFor(std::FILE* stream, bool quiet);
@@ -21,9 +21,10 @@ public:
     // of one day the line shows the hour and minute being written too. The
     // live line fits the width of the terminal on stderr, read again when
     // it is resized.
-    ProgressDisplay(Style style, const WorkUnits& units, UnitRange range, std::size_t unitsBefore);
+    ProgressDisplay(Style style, const tarn_engine::WorkUnits& units, tarn_engine::UnitRange range,
+                    std::size_t unitsBefore);
 
-    void tick(const PipelineSnapshot& snapshot) override;
+    void tick(const tarn_engine::PipelineSnapshot& snapshot) override;
     // Work before the units (`what`, `fraction` done): a live line, or one
     // plain line when it starts. At 1 it is over: the rate counts from then.
     void preparing(const char* what, double fraction);
@@ -31,11 +32,11 @@ public:
     void end();
 
 private:
-    void print(const PipelineSnapshot& snapshot, double elapsed);
+    void print(const tarn_engine::PipelineSnapshot& snapshot, double elapsed);
 
     Style style_;
-    const WorkUnits& units_;
-    UnitRange range_;
+    const tarn_engine::WorkUnits& units_;
+    tarn_engine::UnitRange range_;
     std::size_t totalUnits_;
     uint64_t seedsPerUnit_;
     std::size_t width_ = 80;

@@ -24,6 +24,9 @@ namespace {
 std::string shown(const std::string& text) { return tarn_tools::terminalText(text); }
 
 using std::chrono::milliseconds;
+// The wording of counts, sizes, times and dates, used on almost every line here.
+using tarn_engine::countOf, tarn_engine::formatBytes, tarn_engine::formatCount, tarn_engine::formatDate,
+    tarn_engine::formatDuration, tarn_engine::formatRate;
 
 constexpr int kDone = 0, kRefused = 2;
 // Sampling before a search; `tarn check` looks longer for a finer figure.
@@ -31,7 +34,7 @@ constexpr milliseconds kSearchSample{250}, kCheckSample{1000};
 
 bool loadRequest(const std::string& path, tarn_tools::TimecalcArgs& args) {
     std::string error;
-    if (!tarn_tools::loadRequestFile(path, args, error)) {
+    if (!tarn_request::loadRequestFile(path, args, error)) {
         std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(error, true).c_str());
         return false;
     }
@@ -52,7 +55,7 @@ const char* modeWord(tarn::SearchMode mode) {
     return "?";
 }
 
-std::string pointText(const UnitPoint& p) {
+std::string pointText(const tarn_engine::UnitPoint& p) {
     char time[24];
     if (p.second >= 0)
         std::snprintf(time, sizeof time, " %02d:%02d:%02d", p.hour, p.minute, p.second);
@@ -62,13 +65,13 @@ std::string pointText(const UnitPoint& p) {
 }
 
 // ", building the seed sieve first (about 4 s)" when it is chosen.
-std::string sieveClause(const Estimate& e) {
+std::string sieveClause(const tarn_engine::Estimate& e) {
     if (!e.sieve.chosen) return "";
     if (!e.sieve.weighed) return ", building the seed sieve first";
     return ", building the seed sieve first (about " + formatDuration(e.sieve.buildSeconds) + ")";
 }
 
-void printEstimateLine(const Estimate& e) {
+void printEstimateLine(const tarn_engine::Estimate& e) {
     std::fprintf(stderr, "tarn: %s in %s on %s (%s): %s%s, %s, %s%s%s\n", countOf(e.size.seeds, "seed").c_str(),
                  countOf(e.size.units, "work unit").c_str(), countOf(e.threads, "thread").c_str(),
                  dispatchLevel().c_str(), e.exact ? "" : "about ",
@@ -79,7 +82,7 @@ void printEstimateLine(const Estimate& e) {
 }
 
 // The sieve line of tarn check: what each way would take.
-void printSievePlan(const SievePlan& p) {
+void printSievePlan(const tarn_engine::SievePlan& p) {
     if (!p.unavailable.empty()) {
         std::printf("sieve     not built: %s\n", p.unavailable.c_str());
         return;
@@ -90,14 +93,15 @@ void printSievePlan(const SievePlan& p) {
                 formatDuration(p.searchSeconds).c_str(), formatDuration(p.plainSeconds).c_str());
 }
 
-void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request, const WorkUnits& units,
-                   const Estimate& e) {
+void printEstimate(const std::string& requestPath, const tarn::SearchRequest& request,
+                   const tarn_engine::WorkUnits& units, const tarn_engine::Estimate& e) {
     const auto& s = e.size;
-    std::printf("request   %s: mode %s%s\n", shown(tarn_tools::requestDisplayName(requestPath)).c_str(), modeWord(request.mode()),
+    std::printf("request   %s: mode %s%s\n", shown(tarn_request::requestDisplayName(requestPath)).c_str(), modeWord(request.mode()),
                 request.keySearch ? ", with held keys" : "");
     if (units.dayCount() > 0)
         std::printf("days      %s (%s to %s)\n", formatCount(units.dayCount()).c_str(),
-                    formatDate(walkDays(request).front()).c_str(), formatDate(walkDays(request).back()).c_str());
+                    formatDate(tarn_engine::walkDays(request).front()).c_str(),
+                    formatDate(tarn_engine::walkDays(request).back()).c_str());
     std::printf("seconds   %s a day\n", formatCount(static_cast<uint64_t>(s.secondsPerDay)).c_str());
     std::printf("keys      %s a second\n", countOf(static_cast<uint64_t>(s.keyCombinations), "key combination").c_str());
     std::printf("Timer0    %s\n", countOf(static_cast<uint64_t>(s.timer0Values), "value").c_str());
@@ -116,15 +120,17 @@ void printEstimate(const std::string& requestPath, const tarn::SearchRequest& re
 
 }  // namespace
 
-int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits, SieveChoice sieve) {
+int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits,
+                 tarn_engine::SieveChoice sieve) {
     tarn_tools::TimecalcArgs args;
     if (!loadRequest(requestPath, args)) return kRefused;
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
-    const WorkUnits units(request);
-    const UnitRange range{0, units.count()};
-    const Estimate e = estimateSearch(units, range, threads > 0 ? threads : availableCpus(), kCheckSample, sieve);
+    const tarn_engine::WorkUnits units(request);
+    const tarn_engine::UnitRange range{0, units.count()};
+    const tarn_engine::Estimate e = tarn_engine::estimateSearch(
+        units, range, threads > 0 ? threads : tarn_engine::availableCpus(), kCheckSample, sieve);
     printEstimate(requestPath, request, units, e);
-    if (const std::string problem = limitProblem(e, limits); !problem.empty()) {
+    if (const std::string problem = tarn_engine::limitProblem(e, limits); !problem.empty()) {
         std::printf("limits    over: %s\n", shown(problem).c_str());
         return kRefused;
     }
@@ -140,19 +146,19 @@ namespace {
 
 // Prints around the job: warnings, the estimate line, "resuming after",
 // the live progress; clears the status line before the summary.
-class SearchPrinter final : public SearchJobObserver {
+class SearchPrinter final : public tarn_engine::SearchJobObserver {
 public:
     explicit SearchPrinter(const SearchOptions& options) : o_(options) {}
 
-    void planned(const JobPlan& plan) override {
+    void planned(const tarn_engine::JobPlan& plan) override {
         if (o_.quiet) return;
         for (const auto& w : plan.warnings) std::fprintf(stderr, "tarn: warning: %s\n", shown(w).c_str());
         if (plan.overLimit.empty() && !o_.job.dryRun) printEstimateLine(plan.estimate);
     }
-    void started(const JobPlan& plan) override {
+    void started(const tarn_engine::JobPlan& plan) override {
         // What a second Ctrl-C leaves: whole units up to the last
         // checkpoint, perhaps part of the unit after it.
-        setStopAtOnceMessage(o_.job.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
+        tarn_engine::setStopAtOnceMessage(o_.job.outputPath + " holds the whole work units of its last checkpoint, perhaps followed by "
                              "part of one; --resume cuts that off and goes on");
         if (plan.resuming && !o_.quiet) {
             const std::string where = plan.start.nextUnit > plan.range.first
@@ -167,7 +173,7 @@ public:
     void sieveProgress(double fraction) override {
         if (progress_) progress_->preparing("building the seed sieve", fraction);
     }
-    void tick(const PipelineSnapshot& snapshot) override {
+    void tick(const tarn_engine::PipelineSnapshot& snapshot) override {
         if (progress_) progress_->tick(snapshot);
     }
     void unitsEnded() override {
@@ -181,10 +187,10 @@ private:
 
 // The summary line of a finished or stopped search. Seeds and lines are
 // those of the whole file (a resume's earlier runs included).
-void printEnd(const SearchOptions& o, const SearchJobResult& r) {
+void printEnd(const SearchOptions& o, const tarn_engine::SearchJobResult& r) {
     const int threads = r.plan ? r.plan->threads : 1;
     const std::string csv = r.csvPath.empty() ? "" : ", " + r.csvPath;
-    if (r.end == JobEnd::Complete) {
+    if (r.end == tarn_engine::JobEnd::Complete) {
         if (o.quiet) return;
         const std::string run = "in " + formatDuration(r.seconds) + " on " + countOf(threads, "thread");
         const std::string how =
@@ -194,7 +200,7 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
                      formatBytes(static_cast<double>(r.fileBytes)).c_str(), shown(csv).c_str());
         return;
     }
-    const std::string by = r.stopSignal != 0 ? std::string("by ") + stopName(r.stopSignal) : "on request";
+    const std::string by = r.stopSignal != 0 ? std::string("by ") + tarn_engine::stopName(r.stopSignal) : "on request";
     if (!r.outputTouched) {
         std::fprintf(stderr, "tarn: stopped %s before the search began; nothing written\n", by.c_str());
         return;
@@ -208,13 +214,13 @@ void printEnd(const SearchOptions& o, const SearchJobResult& r) {
 }  // namespace
 
 int searchCommand(const SearchOptions& o) {
-    installStopHandlers();
+    tarn_engine::installStopHandlers();
     tarn_tools::TimecalcArgs args;
     if (!loadRequest(o.job.requestPath, args)) return kRefused;
 
-    SearchJobOptions options = o.job;
+    tarn_engine::SearchJobOptions options = o.job;
     // Standard input is no file the output could be written over.
-    if (options.requestPath == tarn_tools::kStandardInput) options.requestPath.clear();
+    if (options.requestPath == tarn_request::kStandardInput) options.requestPath.clear();
     options.watchSignals = true;
     options.sampleBudget = o.job.dryRun ? kCheckSample : kSearchSample;
     options.showsEstimate = !o.quiet;
@@ -225,26 +231,26 @@ int searchCommand(const SearchOptions& o) {
     // Test hook: the free bytes of the output's file system.
     if (const char* hook = std::getenv("TARN_TEST_FREE_BYTES")) options.freeBytes = std::strtoull(hook, nullptr, 10);
 
-    SearchJob job(args, options);
+    tarn_engine::SearchJob job(args, options);
     SearchPrinter printer(o);
-    setStopAtOnceMessage("nothing written yet; " + o.job.outputPath + " is as it was");
-    const SearchJobResult r = job.run(printer);
+    tarn_engine::setStopAtOnceMessage("nothing written yet; " + o.job.outputPath + " is as it was");
+    const tarn_engine::SearchJobResult r = job.run(printer);
     for (const auto& m : r.messages) std::fprintf(stderr, "tarn: %s\n", tarn_tools::terminalText(m, true).c_str());
     switch (r.end) {
-        case JobEnd::Estimated:
+        case tarn_engine::JobEnd::Estimated:
             printEstimate(o.job.requestPath, job.request(), job.units(), r.plan->estimate);
             if (!r.plan->overLimit.empty()) std::printf("limits    over: %s\n", shown(r.plan->overLimit).c_str());
             break;
-        case JobEnd::AlreadyFinished:
+        case tarn_engine::JobEnd::AlreadyFinished:
             if (!o.quiet)
                 std::fprintf(stderr, "tarn: %s is already finished (%s)%s\n", shown(o.job.outputPath).c_str(),
                              countOf(r.last.lines, "line").c_str(),
                              r.csvPath.empty() ? "" : ("; wrote its CSV " + shown(r.csvPath)).c_str());
             break;
-        case JobEnd::Complete:
-        case JobEnd::Stopped: printEnd(o, r); break;
-        case JobEnd::Refused:
-        case JobEnd::Failed: break;
+        case tarn_engine::JobEnd::Complete:
+        case tarn_engine::JobEnd::Stopped: printEnd(o, r); break;
+        case tarn_engine::JobEnd::Refused:
+        case tarn_engine::JobEnd::Failed: break;
     }
     return r.exitStatus;
 }

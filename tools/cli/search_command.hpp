@@ -11,13 +11,14 @@
 namespace tarn_cli {
 
 struct SearchOptions {
-    SearchJobOptions job;  // what to run and where (requestPath: the request file)
+    tarn_engine::SearchJobOptions job;  // what to run and where (requestPath: the request file)
     bool quiet = false;    // errors only, a stop's line among them
 };
 
 // Exit statuses: 0 done, 1 I/O or internal error, 2 bad request or usage,
 // 128 + signal when stopped (130 SIGINT, 143 SIGTERM).
 int searchCommand(const SearchOptions& options);
-int checkCommand(const std::string& requestPath, int threads, const SizeLimits& limits, SieveChoice sieve);
+int checkCommand(const std::string& requestPath, int threads, const tarn_engine::SizeLimits& limits,
+                 tarn_engine::SieveChoice sieve);
 
 }  // namespace tarn_cli

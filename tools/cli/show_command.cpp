@@ -22,12 +22,13 @@ void noteCutLine(const std::string& path) {
 
 int showCommand(const ShowOptions& o) {
     if (o.csv) {
-        const bool cut = writeCsv(o.path, std::cout, CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
+        const bool cut =
+            tarn_engine::writeCsv(o.path, std::cout, tarn_engine::CsvOptions{o.rows, tarn_tools::isTerminal(stdout)});
         std::cout.flush();
         if (cut) noteCutLine(o.path);
         return std::cout ? 0 : 1;
     }
-    ResultTable table(o.path, o.rows);
+    tarn_engine::ResultTable table(o.path, o.rows);
     const auto terminal = terminalSize(stdout);
     std::size_t lines = 0;
     // The last row of the screen is the shell's prompt.

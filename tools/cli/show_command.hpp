@@ -11,7 +11,7 @@ namespace tarn_cli {
 struct ShowOptions {
     std::string path;
     bool csv = false;
-    RowSelection rows;
+    tarn_engine::RowSelection rows;
 };
 
 // Exit status 0 when shown (also when a pager was quit early), 1 when the

@@ -29,14 +29,14 @@ std::string statusLine(const StatusFields& f, std::size_t width) {
     std::snprintf(percent, sizeof percent, "%5.1f%%", 100.0 * f.fraction);
     char time[32] = "";
     if (f.hour >= 0) std::snprintf(time, sizeof time, " %02d:%02d", f.hour, f.minute);
-    const std::string date = f.day ? formatDate(*f.day) + time : std::string();
-    const std::string shortDate = f.day ? formatDate(*f.day).substr(5) + time : std::string();
-    const std::string lines = countOf(f.lines, "line");
+    const std::string date = f.day ? tarn_engine::formatDate(*f.day) + time : std::string();
+    const std::string shortDate = f.day ? tarn_engine::formatDate(*f.day).substr(5) + time : std::string();
+    const std::string lines = tarn_engine::countOf(f.lines, "line");
     const bool known = f.seedsPerSecond > 0;
-    const std::string rate = known ? formatRate(f.seedsPerSecond) + " seeds/s" : "";
-    const std::string shortRate = known ? formatRate(f.seedsPerSecond) + "/s" : "";
-    const std::string left = known ? formatDuration(f.secondsLeft) + " left" : "...";
-    const std::string shortLeft = known ? coarse(formatDuration(f.secondsLeft)) + " left" : "...";
+    const std::string rate = known ? tarn_engine::formatRate(f.seedsPerSecond) + " seeds/s" : "";
+    const std::string shortRate = known ? tarn_engine::formatRate(f.seedsPerSecond) + "/s" : "";
+    const std::string left = known ? tarn_engine::formatDuration(f.secondsLeft) + " left" : "...";
+    const std::string shortLeft = known ? coarse(tarn_engine::formatDuration(f.secondsLeft)) + " left" : "...";
 
     const std::vector<std::vector<std::string>> forms = {
         {percent, date, lines, rate, left},

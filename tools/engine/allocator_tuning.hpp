@@ -1,7 +1,7 @@
 // How the front end asks the allocator to treat the memory of its units.
 #pragma once
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Every work unit is a search of its own that allocates its buffers (a few
 // hundred KB) and frees them at its end, thousands of times a second. With
@@ -12,4 +12,4 @@ namespace tarn_cli {
 // unit reuses the last one's. Process-wide; the first call does it.
 void keepFreedMemory();
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

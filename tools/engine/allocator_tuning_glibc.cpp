@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 void keepFreedMemory() {
     static std::once_flag once;
@@ -14,4 +14,4 @@ void keepFreedMemory() {
     });
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 #include "common/native_file.hpp"
 #include "engine/human_units.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
@@ -104,4 +104,4 @@ std::string describeRange(const ByteRange& range, const std::string& path) {
     return "bytes " + formatCount(range.from) + " to " + formatCount(range.to == 0 ? 0 : range.to - 1) + " of " + path;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -13,7 +13,7 @@
 #include "engine/journal.hpp"
 #include "engine/running_checksum.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Bytes [from, to) of a file.
 struct ByteRange {
@@ -54,4 +54,4 @@ TrustedPrefix trustedPrefix(const std::string& path, const std::vector<Checkpoin
 // "bytes 1,000 to 1,439 of r.txt".
 std::string describeRange(const ByteRange& range, const std::string& path);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

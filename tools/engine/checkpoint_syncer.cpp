@@ -1,6 +1,6 @@
 #include "engine/checkpoint_syncer.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 constexpr auto kSyncEvery = std::chrono::milliseconds(50);
@@ -67,4 +67,4 @@ void CheckpointSyncer::run() {
     }
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

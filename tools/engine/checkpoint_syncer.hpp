@@ -17,7 +17,7 @@
 #include "engine/journal.hpp"
 #include "engine/output_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 class CheckpointSyncer {
 public:
@@ -52,4 +52,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -5,7 +5,7 @@
 
 #include "common/game_names.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using Names = std::pair<std::string_view, std::string_view>;
@@ -91,4 +91,4 @@ std::string englishCell(CellKind kind, std::string_view cell) {
     return std::string(cell);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

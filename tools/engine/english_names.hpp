@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // The English name of a column (the name itself when it is already English
 // or has no other name, as Timer0 and H to S).
@@ -20,4 +20,4 @@ CellKind cellKindOf(std::string_view column);
 // inherited pick "H-先" as "H-first"; anything else unchanged.
 std::string englishCell(CellKind kind, std::string_view cell);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -13,7 +13,7 @@
 #include "modes/iv_seed_sieve.hpp"
 #include "search/result_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -242,4 +242,4 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     return e;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

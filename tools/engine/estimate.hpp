@@ -8,7 +8,7 @@
 
 #include "engine/work_units.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct SearchSize {
     uint64_t days = 0, units = 0;
@@ -61,4 +61,4 @@ struct Estimate {
 Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, std::chrono::milliseconds budget,
                         SieveChoice sieve = SieveChoice::Auto);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -4,7 +4,7 @@
 
 #include "common/utf8_path.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 std::optional<uint64_t> roomFor(const std::string& outputPath, uint64_t keptBytes, std::optional<uint64_t> freeBytes) {
     namespace fs = std::filesystem;
@@ -27,4 +27,4 @@ std::optional<uint64_t> roomFor(const std::string& outputPath, uint64_t keptByte
     return *freeBytes + (size > keptBytes ? size - keptBytes : 0);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

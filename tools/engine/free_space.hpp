@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Bytes an unprivileged process may still write on the file system that
 // holds `outputPath` (its folder, when the file does not exist yet), plus
@@ -16,4 +16,4 @@ namespace tarn_cli {
 std::optional<uint64_t> roomFor(const std::string& outputPath, uint64_t keptBytes,
                                 std::optional<uint64_t> freeBytes = std::nullopt);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 std::string printf1(const char* fmt, double v) {
@@ -117,4 +117,4 @@ std::optional<double> parseBytes(std::string_view text) {
     return v * std::pow(1000.0, static_cast<double>(p + 1));
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

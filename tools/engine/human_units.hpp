@@ -9,7 +9,7 @@
 
 #include "search/calendar.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 std::string formatDuration(double seconds);  // "0.4 s", "12 min 5 s", "3 h 20 min", "2 days 4 h"
 std::string formatBytes(double bytes);       // "812 B", "9.6 KB", "22.1 GB" (powers of 1000)
@@ -24,4 +24,4 @@ std::optional<double> parseDuration(std::string_view text);
 // "5000", "500K", "10G", "1T" (powers of 1000; "KB"/"GB" accepted too): bytes.
 std::optional<double> parseBytes(std::string_view text);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

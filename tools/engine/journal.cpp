@@ -13,7 +13,7 @@
 #include "common/utf8_path.hpp"
 #include "engine/output_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 constexpr const char* kMagic = "tarn journal 2";
@@ -226,4 +226,4 @@ void JournalWriter::write(const std::string& text) {
         throw OutputError("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

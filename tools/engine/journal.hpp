@@ -35,7 +35,7 @@
 
 #include "common/native_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct JournalIdentity {
     std::string digest;
@@ -133,4 +133,4 @@ private:
     bool created_ = false;
 };
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

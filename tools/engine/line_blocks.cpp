@@ -1,6 +1,6 @@
 #include "engine/line_blocks.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 LineBlock* LineBlockPool::acquire() {
     LineBlock* block = nullptr;
@@ -20,4 +20,4 @@ void LineBlockPool::release(LineBlock* block) {
     if (--block->holders == 0) free_.push_back(block);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

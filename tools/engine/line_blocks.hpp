@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Writes of at least this much reach the file, so the block size too.
 inline constexpr std::size_t kLineBlockBytes = std::size_t{1} << 20;
@@ -50,4 +50,4 @@ private:
     std::vector<LineBlock*> free_;
 };
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 
 #include "common/utf8_path.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using tarn_tools::NativeFile;
@@ -254,4 +254,4 @@ uint64_t OutputFile::sizeOnDisk() const {
     return file_.size().value_or(0);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

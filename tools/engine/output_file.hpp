@@ -15,7 +15,7 @@
 #include "common/native_file.hpp"
 #include "engine/running_checksum.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // A failed open, write, flush or truncation, with the path and the reason.
 class OutputError : public std::runtime_error {
@@ -104,4 +104,4 @@ std::optional<std::string> danglingLink(const std::string& path);
 // not exist", "it is a directory"), for the message of a failed open.
 std::string describeOpenFailure(const std::string& path, int error);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -7,7 +7,7 @@
 #include "common/utf8_path.hpp"
 #include "engine/output_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using tarn_tools::NativeFile;
@@ -108,4 +108,4 @@ void ReplacingFile::commit() {
     if (!tarn_tools::syncFolder(folderOf(path_))) fail("cannot sync the folder of", errno);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

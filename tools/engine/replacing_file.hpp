@@ -12,7 +12,7 @@
 
 #include "common/native_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 class ReplacingFile {
 public:
@@ -57,4 +57,4 @@ private:
 // The name pattern of the temporary files of `path`, without its XXXXXX.
 std::string replacingPrefix(const std::string& path);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 #define TARN_VERSION "unknown"
 #endif
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 // FNV-1a, 64 bits: enough to tell requests apart, not meant as a defence.
@@ -70,4 +70,4 @@ std::string requestDigest(const tarn_tools::TimecalcArgs& a) {
     return text;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -11,7 +11,7 @@
 #include "search/request.hpp"
 #include "search/result_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 // No header is longer; a first line without a line end within this many
@@ -139,7 +139,7 @@ ResultReader::ResultReader(const std::string& path) : path_(path), in_(tarn_tool
         if (known) break;
     }
     // (Qualified: std::quoted, seen through <filesystem>, would win by ADL.)
-    if (!known) refuse("its first line " + tarn_cli::quoted(line) + " is not the header of a result file");
+    if (!known) refuse("its first line " + tarn_engine::quoted(line) + " is not the header of a result file");
     if (!crlf)
         refuse("its lines end in LF, not CR LF: not a file as tarn search writes it");
 }
@@ -158,4 +158,4 @@ bool ResultReader::next(std::vector<std::string>& fields) {
     return true;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

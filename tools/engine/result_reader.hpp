@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // A file that is readable but holds no result: the message says what it is.
 class NotAResultFile : public std::runtime_error {
@@ -52,4 +52,4 @@ std::vector<std::string> decodedFields(const std::string& shiftJisLine);
 // The fields of one CSV record (RFC 4180 quoting) without its line end.
 std::vector<std::string> csvFields(const std::string& line);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

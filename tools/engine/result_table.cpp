@@ -12,7 +12,7 @@
 #include "engine/output_file.hpp"
 #include "engine/replacing_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 // The code point at `i` of UTF-8 text; moves `i` past it.
@@ -221,4 +221,4 @@ bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& opti
     return reader.lastLineCut();
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -12,7 +12,7 @@
 
 #include "engine/result_reader.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct RowSelection {
     bool english = false;  // English column, nature, type and parent names
@@ -87,4 +87,4 @@ std::string csvPathFor(const std::string& outputPath);
 // `file` names the output in the message ("result file").
 std::optional<std::string> csvNameClash(const std::string& outputPath, const std::string& file);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

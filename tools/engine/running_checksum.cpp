@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct RunningChecksum::State {
     XXH3_state_t* xxh = XXH3_createState();
@@ -34,4 +34,4 @@ void RunningChecksum::reset() { XXH3_64bits_reset(state_->xxh); }
 
 uint64_t checksumOf(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 class RunningChecksum {
 public:
@@ -28,4 +28,4 @@ private:
 // The checksum of `bytes` alone.
 uint64_t checksumOf(std::string_view bytes);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

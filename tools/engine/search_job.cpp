@@ -26,7 +26,7 @@
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 constexpr int kDone = 0, kFailed = 1, kRefused = 2;
@@ -569,4 +569,4 @@ SearchJobResult SearchJob::endState(const JobPlan& plan, const PipelineResult& r
     return r;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -25,7 +25,7 @@
 #include "engine/work_units.hpp"
 #include "search/request.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct SearchJobOptions {
     std::string outputPath = "result.txt";
@@ -160,4 +160,4 @@ private:
 // The CPUs this process may run on.
 int availableCpus();
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -20,7 +20,7 @@
 #include "engine/result_table.hpp"
 #include "engine/stop_signals.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -427,4 +427,4 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     return withCsv(summary, outputPath, csvPath, options);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Temporaries an earlier merge into the same output left when it was
 // killed, removed before the merge starts.
@@ -57,4 +57,4 @@ private:
 MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::string>& shardPaths,
                          const MergeOptions& options = {});
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

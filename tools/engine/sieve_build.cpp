@@ -12,7 +12,7 @@
 
 #include "modes/iv_seed_sieve.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -140,4 +140,4 @@ void setSummaryLikeSlice(tarn::SeedSieve& sieve, const SieveSlice& slice, int th
     runPieces(threads, tarn::SeedSieve::kSummaryWords, std::size_t{1} << 14, work, nullptr);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -10,7 +10,7 @@
 #include "search/request.hpp"
 #include "search/seed_sieve.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct SieveBuildHooks {
     // Polled about ten times a second on the calling thread: true stops the
@@ -49,4 +49,4 @@ SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& s
 // through to the sieve, where theirs are clear: the lines stay the same).
 void setSummaryLikeSlice(tarn::SeedSieve& sieve, const SieveSlice& slice, int threads);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 class SieveMemory {
 public:
@@ -30,4 +30,4 @@ private:
 // when it cannot tell.
 uint64_t availableMemoryBytes();
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

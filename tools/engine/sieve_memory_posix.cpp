@@ -7,7 +7,7 @@
 #include "engine/sieve_memory.hpp"
 #include "search/seed_sieve.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 constexpr std::size_t kBytes = tarn::SeedSieve::kStorageWords * sizeof(uint64_t);
@@ -45,4 +45,4 @@ uint64_t availableMemoryBytes() {
     return 0;
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

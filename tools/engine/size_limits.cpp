@@ -2,7 +2,7 @@
 
 #include "engine/human_units.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 std::string limitProblem(const Estimate& e, const SizeLimits& limits) {
     if (limits.force) return {};
@@ -32,4 +32,4 @@ std::string spaceProblem(const Estimate& e, const std::string& outputPath, std::
            "--force";
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -7,7 +7,7 @@
 
 #include "engine/estimate.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 struct SizeLimits {
     double maxSeconds = 86400;  // a day of estimated work
@@ -26,4 +26,4 @@ std::string limitProblem(const Estimate& estimate, const SizeLimits& limits);
 std::string spaceProblem(const Estimate& estimate, const std::string& outputPath, std::optional<uint64_t> room,
                          uint64_t keptBytes, const SizeLimits& limits);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

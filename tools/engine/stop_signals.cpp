@@ -6,7 +6,7 @@
 
 #include "common/terminal_text.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 std::atomic<int> received{0};
@@ -57,4 +57,4 @@ void sayStoppedAtOnce(const char* name, void (*write)(const char* text, std::siz
 }
 
 }  // namespace stop_detail
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Installs the handlers. A second stop signal (of either kind) prints the
 // stop-at-once message and ends the process as that signal does. SIGXFSZ
@@ -43,4 +43,4 @@ void sayStoppedAtOnce(const char* name, void (*write)(const char* text, std::siz
 
 }  // namespace stop_detail
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

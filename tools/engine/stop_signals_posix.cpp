@@ -4,7 +4,7 @@
 
 #include "engine/stop_signals.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 void writeToStderr(const char* text, std::size_t length) {
@@ -45,4 +45,4 @@ void installStopHandlers() {
 
 const char* stopName(int signal) { return signal == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -4,7 +4,7 @@
 
 #include "engine/stop_signals.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 void writeToStderr(const char* text, std::size_t length) {
@@ -56,4 +56,4 @@ const char* stopName(int signal) {
     }
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -20,7 +20,7 @@
 #include "search/line_store.hpp"
 #include "engine/stop_signals.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -426,4 +426,4 @@ PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoin
     return runUnits(WorkUnitSource(units), range, start, out, journal, observer, options);
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

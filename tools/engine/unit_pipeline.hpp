@@ -15,7 +15,7 @@
 #include "engine/work_units.hpp"
 #include "search/seed_sieve.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // What the progress display sees, taken on the writing thread.
 struct PipelineSnapshot {
@@ -79,4 +79,4 @@ PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoin
 PipelineResult runUnits(const UnitSource& units, UnitRange range, const Checkpoint& start, OutputFile& out,
                         JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -4,7 +4,7 @@
 
 #include "search/key_walk.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 namespace {
 
 // Years 0 to 99 of every day: no request that the checks let through comes
@@ -69,4 +69,4 @@ UnitRange shardRange(std::size_t count, int shard, int shards) {
     return UnitRange{bound(shard - 1), bound(shard)};
 }
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

@@ -10,7 +10,7 @@
 #include "search/calendar.hpp"
 #include "search/request.hpp"
 
-namespace tarn_cli {
+namespace tarn_engine {
 
 // Where a unit lies in the walk.
 struct UnitPoint {
@@ -68,4 +68,4 @@ struct UnitRange {
 };
 UnitRange shardRange(std::size_t count, int shard, int shards);
 
-}  // namespace tarn_cli
+}  // namespace tarn_engine

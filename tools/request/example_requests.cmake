@@ -15,7 +15,7 @@ file(WRITE "${OUTPUT}.tmp"
 "// Generated from examples/*.toml by tools/common/example_requests.cmake; do not edit.
 #include \"request/request_file.hpp\"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 std::span<const ExampleRequest> exampleRequests() {
     static const ExampleRequest examples[] = {
@@ -23,7 +23,7 @@ ${body}    };
     return examples;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request
 ")
 configure_file("${OUTPUT}.tmp" "${OUTPUT}" COPYONLY)
 file(REMOVE "${OUTPUT}.tmp")

@@ -5,7 +5,7 @@
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // A flag slot is on only when its lowest byte is 1, as timecalc reads it.
@@ -39,7 +39,7 @@ const char* monthName(int32_t month) {
 
 class Checker {
 public:
-    Checker(const TimecalcArgs& args, const RequestNaming& naming) : a_(args), naming_(naming) {}
+    Checker(const tarn_tools::TimecalcArgs& args, const RequestNaming& naming) : a_(args), naming_(naming) {}
 
     std::optional<std::string> run() {
         if (auto e = modes()) return e;
@@ -158,7 +158,7 @@ private:
         return std::nullopt;
     }
 
-    const TimecalcArgs& a_;
+    const tarn_tools::TimecalcArgs& a_;
     const RequestNaming& naming_;
 };
 
@@ -170,7 +170,7 @@ std::string list(const int32_t* values, std::size_t n) {
 
 class TimecalcNaming final : public RequestNaming {
 public:
-    std::string describe(CheckSubject subject, const TimecalcArgs& a) const override {
+    std::string describe(CheckSubject subject, const tarn_tools::TimecalcArgs& a) const override {
         using S = CheckSubject;
         switch (subject) {
             case S::Modes: {
@@ -211,7 +211,7 @@ public:
 
 }  // namespace
 
-RequestMode requestModeOf(const TimecalcArgs& a) {
+RequestMode requestModeOf(const tarn_tools::TimecalcArgs& a) {
     if (flagOn(a.windowMode)) return Mode::Window;
     if (flagOn(a.shuffleMode)) return Mode::Shuffle;
     if (flagOn(a.patternMode)) return Mode::Pattern;
@@ -226,7 +226,7 @@ const RequestNaming& timecalcNaming() {
     return naming;
 }
 
-bool checkRequest(const TimecalcArgs& args, const RequestNaming& naming, std::string& error) {
+bool checkRequest(const tarn_tools::TimecalcArgs& args, const RequestNaming& naming, std::string& error) {
     if (auto e = Checker(args, naming).run()) {
         error = *e;
         return false;
@@ -234,6 +234,8 @@ bool checkRequest(const TimecalcArgs& args, const RequestNaming& naming, std::st
     return true;
 }
 
-bool checkRequest(const TimecalcArgs& args, std::string& error) { return checkRequest(args, timecalcNaming(), error); }
+bool checkRequest(const tarn_tools::TimecalcArgs& args, std::string& error) {
+    return checkRequest(args, timecalcNaming(), error);
+}
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

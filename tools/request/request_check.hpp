@@ -12,7 +12,7 @@
 #include "common/timecalc_args.hpp"
 #include "request/request_fields.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // Limits shared by the checks and the TOML fields.
 inline constexpr int kLastPosition = 2800;       // the modes examine no position after it
@@ -48,7 +48,7 @@ class RequestNaming {
 public:
     virtual ~RequestNaming() = default;
     // "field = value as the user wrote it", e.g. "time.hours = [0, 25]".
-    virtual std::string describe(CheckSubject subject, const TimecalcArgs& args) const = 0;
+    virtual std::string describe(CheckSubject subject, const tarn_tools::TimecalcArgs& args) const = 0;
     // A year as the format writes it (2013 in TOML, 13 in JSON).
     virtual std::string year(int32_t twoDigitYear) const = 0;
     virtual std::string yearRange() const = 0;  // "2000 to 2099"
@@ -56,13 +56,13 @@ public:
 
 // The mode that runs, in timecalc's own order of the flags; meaningful once
 // the mode check of checkRequest has passed.
-RequestMode requestModeOf(const TimecalcArgs& args);
+RequestMode requestModeOf(const tarn_tools::TimecalcArgs& args);
 
 // timecalc's own parameter names, as the JSON files use them.
 const RequestNaming& timecalcNaming();
 
 // True when the request may run; otherwise `error` holds one message naming
 // the field, its value and what is allowed.
-bool checkRequest(const TimecalcArgs& args, const RequestNaming& naming, std::string& error);
+bool checkRequest(const tarn_tools::TimecalcArgs& args, const RequestNaming& naming, std::string& error);
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -7,7 +7,7 @@
 #include "common/nearest_name.hpp"
 #include "request/request_check.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 using M = RequestMode;
@@ -205,7 +205,7 @@ std::string_view requestModeName(RequestMode mode) { return kRequestModes[static
 
 std::optional<RequestMode> requestModeByName(std::string_view name) {
     for (std::size_t i = 0; i < kRequestModes.size(); ++i)
-        if (equalIgnoringCase(kRequestModes[i], name)) return static_cast<RequestMode>(i);
+        if (tarn_tools::equalIgnoringCase(kRequestModes[i], name)) return static_cast<RequestMode>(i);
     return std::nullopt;
 }
 
@@ -286,4 +286,4 @@ const RequestField* findRequestField(std::string_view section, std::string_view 
     return nullptr;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // The modes in the order of docs/requests.md (and of `mode = "..."`).
 enum class RequestMode : uint8_t { Iv, IvPid, Window, Pattern, Shuffle, LcgIv, Inheritance };
@@ -128,4 +128,4 @@ std::string requestFieldsMarkdown(std::string_view section);
 // "type" is fieldTypeName(); dates are "YYYY-MM-DD" strings.
 std::string requestFieldsJson();
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

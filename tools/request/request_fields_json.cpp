@@ -9,7 +9,7 @@
 #include "request/request_fields.hpp"
 #include "request/request_file.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 using nlohmann::json;
@@ -50,7 +50,7 @@ json defaultValue(const RequestField& f) {
 }
 
 template <std::size_t N>
-json names(const std::array<GameName, N>& table) {
+json names(const std::array<tarn_tools::GameName, N>& table) {
     json list = json::array();
     for (std::size_t i = 0; i < N; ++i)
         list.push_back({{"number", i}, {"japanese", table[i].japanese}, {"english", table[i].english}});
@@ -79,8 +79,8 @@ json field(const RequestField& f) {
         j["hex"] = f.hex();
     }
     if (f.count > 0) j["count"] = f.count;
-    if (f.type == FieldType::NatureName) j["names"] = names(kNatureNames);
-    if (f.type == FieldType::TypeName) j["names"] = names(kTypeNames);
+    if (f.type == FieldType::NatureName) j["names"] = names(tarn_tools::kNatureNames);
+    if (f.type == FieldType::TypeName) j["names"] = names(tarn_tools::kTypeNames);
     if (f.type == FieldType::KeyList) {
         const auto keys = requestKeyNames();
         j["keys"] = std::vector<std::string_view>(keys.begin(), keys.end());
@@ -120,4 +120,4 @@ std::string requestFieldsJson() {
     return text;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -6,7 +6,7 @@
 
 #include "request/request_fields.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 bool readBy(const RequestField& f, std::optional<RequestMode> mode) { return !mode || readsIn(f.modes(), *mode); }
@@ -133,4 +133,4 @@ std::string requestFieldsMarkdown(std::string_view section) {
     return text;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -14,7 +14,7 @@
 #include "request/request_json_checked.hpp"
 #include "request/request_text.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 std::string lowerExtension(const std::string& path) {
@@ -44,7 +44,7 @@ bool readAll(std::istream& in, std::string& text) {
 
 }  // namespace
 
-bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& error) {
+bool loadRequestFile(const std::string& path, tarn_tools::TimecalcArgs& args, std::string& error) {
     const bool standardInput = path == kStandardInput;
     const std::string name = requestDisplayName(path);
     std::string text;
@@ -64,11 +64,11 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
         }
         json = ext == ".json";
         std::error_code ec;
-        if (std::filesystem::is_directory(utf8Path(path), ec)) {
+        if (std::filesystem::is_directory(tarn_tools::utf8Path(path), ec)) {
             error = path + ": is a directory, not a request file";
             return false;
         }
-        std::ifstream in(utf8Path(path), std::ios::binary);
+        std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
         if (!in || !readAll(in, text)) {
             error = path + ": cannot read: " + std::strerror(errno);
             return false;
@@ -76,21 +76,21 @@ bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& e
     }
     // A file in UTF-16 (Windows PowerShell's ">", Notepad's UTF-16) is
     // read as the text it holds; the parsers take UTF-8 only.
-    if (!utf8FromUtf16File(text, error)) {
+    if (!tarn_tools::utf8FromUtf16File(text, error)) {
         error = name + ": " + error;
         return false;
     }
     if (standardInput) json = looksLikeJson(text);
-    TimecalcArgs read;
+    tarn_tools::TimecalcArgs read;
     const bool ok = json ? readRequestJsonChecked(text, read, error) : readRequestToml(text, read, error);
     if (!ok) {
         error = name + ": " + error;
         return false;
     }
     // The cells belong to the run, not to the request.
-    read.cells = TimecalcArgs::Cells{};
+    read.cells = tarn_tools::TimecalcArgs::Cells{};
     args = read;
     return true;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

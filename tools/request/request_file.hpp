@@ -8,7 +8,7 @@
 
 #include "common/timecalc_args.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // The request path that reads standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -26,10 +26,10 @@ inline std::string requestDisplayName(const std::string& path) {
 // message that names the file, the field (as the user wrote it), the value and
 // what is allowed, e.g.
 //   "typical.toml: time.hours = [0, 25]: an hour is 0 to 23"
-bool loadRequestFile(const std::string& path, TimecalcArgs& args, std::string& error);
-bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& error);  // parse + check
+bool loadRequestFile(const std::string& path, tarn_tools::TimecalcArgs& args, std::string& error);
+bool readRequestToml(std::string_view text, tarn_tools::TimecalcArgs& args, std::string& error);  // parse + check
 // The checks shared by both formats (the JSON path calls it after parsing).
-bool checkRequest(const TimecalcArgs& args, std::string& error);
+bool checkRequest(const tarn_tools::TimecalcArgs& args, std::string& error);
 
 struct ExampleRequest {
     std::string_view mode;  // as in `mode = "..."`, or the name of an extra shape
@@ -40,4 +40,4 @@ struct ExampleRequest {
 // and "typical": the same text as examples/<mode>.toml.
 std::span<const ExampleRequest> exampleRequests();
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

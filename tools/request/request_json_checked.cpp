@@ -12,7 +12,7 @@
 #include "request/request_file.hpp"
 #include "request/request_text.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 struct Parameter {
@@ -88,7 +88,7 @@ std::string unknownName(const std::string& name) {
     std::vector<std::string_view> known;
     for (const Parameter& p : kParameters) known.push_back(p.name);
     std::string message = "unknown parameter \"" + name + "\"";
-    if (const auto near = nearestName(name, known)) message += "; did you mean \"" + *near + "\"?";
+    if (const auto near = tarn_tools::nearestName(name, known)) message += "; did you mean \"" + *near + "\"?";
     return message;
 }
 
@@ -124,7 +124,7 @@ int32_t wholeNumber(const nlohmann::json& v, const std::string& where, int64_t l
                              " is needed");
 }
 
-void readParameter(const Parameter& p, const nlohmann::json& value, TimecalcArgs& args) {
+void readParameter(const Parameter& p, const nlohmann::json& value, tarn_tools::TimecalcArgs& args) {
     const std::string name(p.name);
     const bool bytes = p.name == "keyRules";
     const int64_t lowest = bytes ? 0 : std::numeric_limits<int32_t>::min();
@@ -209,7 +209,7 @@ std::string missingRequired(const nlohmann::json& request) {
 
 }  // namespace
 
-bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error) {
+bool readRequestJsonChecked(const std::string& text, tarn_tools::TimecalcArgs& args, std::string& error) {
     if (auto problem = requestTextProblem(text)) {
         error = *problem;
         return false;
@@ -235,7 +235,7 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
         error = "a request is a JSON object of timecalc's parameter names";
         return false;
     }
-    TimecalcArgs read;
+    tarn_tools::TimecalcArgs read;
     try {
         for (const auto& [name, value] : j.items()) {
             if (const Parameter* p = findParameter(name)) {
@@ -259,4 +259,4 @@ bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::st
     return true;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

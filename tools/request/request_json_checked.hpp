@@ -8,11 +8,11 @@
 
 #include "common/timecalc_args.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // Parses and checks (checkRequest); false with one message naming the
 // parameter on failure. dateRange, timer0Min and timer0Max must be given. The six cells may be given, as the conformance
 // vectors do, and are ignored: the front end owns them.
-bool readRequestJsonChecked(const std::string& text, TimecalcArgs& args, std::string& error);
+bool readRequestJsonChecked(const std::string& text, tarn_tools::TimecalcArgs& args, std::string& error);
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // The length of the UTF-8 sequence at `at`, or 0 when it is not one
@@ -68,4 +68,4 @@ std::optional<std::string> requestTextProblem(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

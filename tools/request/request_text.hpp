@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // The text without a leading UTF-8 byte order mark (editors on Windows add one).
 std::string_view withoutUtf8Bom(std::string_view text);
@@ -17,4 +17,4 @@ std::string_view withoutUtf8Bom(std::string_view text);
 // quotes no byte of the text, only their values.
 std::optional<std::string> requestTextProblem(std::string_view text);
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

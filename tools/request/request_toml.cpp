@@ -23,7 +23,7 @@
 #include "request/toml_section.hpp"
 #include "request/toml_source_text.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 std::string hex(int64_t v) {
@@ -48,7 +48,7 @@ using Mode = RequestMode;
 
 class TomlRequest {
 public:
-    TomlRequest(const toml::table& root, const SourceText& source, TimecalcArgs& args)
+    TomlRequest(const toml::table& root, const SourceText& source, tarn_tools::TimecalcArgs& args)
         : root_(root), source_(source), a_(args) {}
 
     void read() {
@@ -131,7 +131,7 @@ private:
                 if (f.name == key && !f.section.empty())
                     throw RequestError(std::string(key) + ": unknown field at the top level; " + std::string(key) +
                                        " belongs in [" + std::string(f.section) + "], below that header");
-            const auto near = nearestName(key, topFields);
+            const auto near = tarn_tools::nearestName(key, topFields);
             throw RequestError(std::string(key) + ": unknown field" +
                                (near ? "; did you mean " + *near + "?" : "; the top level holds only mode"));
         }
@@ -147,13 +147,13 @@ private:
     // knows the most of the table's fields.
     static std::optional<std::string> nearestSection(std::string_view key, const toml::table& given,
                                                      const std::vector<std::string_view>& sections) {
-        const auto near = nearestName(key, sections);
+        const auto near = tarn_tools::nearestName(key, sections);
         if (!near) return near;
-        const std::size_t distance = editDistance(key, *near);
+        const std::size_t distance = tarn_tools::editDistance(key, *near);
         std::optional<std::string> best;
         std::size_t bestKnown = 0;
         for (std::string_view s : sections) {
-            if (editDistance(key, s) != distance) continue;
+            if (tarn_tools::editDistance(key, s) != distance) continue;
             std::size_t known = 0;
             for (const auto& [k, v] : given) known += findRequestField(s, k.str()) ? 1 : 0;
             if (!best || known > bestKnown) {
@@ -357,7 +357,7 @@ private:
 
     const toml::table& root_;
     const SourceText& source_;
-    TimecalcArgs& a_;
+    tarn_tools::TimecalcArgs& a_;
     Mode mode_ = Mode::Iv;
     bool rareTest_ = false;
 };
@@ -365,7 +365,7 @@ private:
 // The TOML fields of the checks that span several fields.
 class TomlNaming final : public RequestNaming {
 public:
-    std::string describe(CheckSubject subject, const TimecalcArgs& a) const override {
+    std::string describe(CheckSubject subject, const tarn_tools::TimecalcArgs& a) const override {
         using S = CheckSubject;
         const auto& d = a.dateRange;
         const auto& t = a.timeRange;
@@ -400,9 +400,9 @@ public:
 
 }  // namespace
 
-std::string_view requestModeName(const TimecalcArgs& a) { return requestModeName(requestModeOf(a)); }
+std::string_view requestModeName(const tarn_tools::TimecalcArgs& a) { return requestModeName(requestModeOf(a)); }
 
-bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& error) {
+bool readRequestToml(std::string_view text, tarn_tools::TimecalcArgs& args, std::string& error) {
     if (auto problem = requestTextProblem(text)) {
         error = *problem;
         return false;
@@ -416,7 +416,7 @@ bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& err
         error = explainTomlParseError(source, e.source().begin.line, e.description());
         return false;
     }
-    TimecalcArgs read;
+    tarn_tools::TimecalcArgs read;
     try {
         TomlRequest(root, source, read).read();
     } catch (const RequestError& e) {
@@ -429,4 +429,4 @@ bool readRequestToml(std::string_view text, TimecalcArgs& args, std::string& err
     return true;
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -8,10 +8,10 @@
 #include "common/timecalc_args.hpp"
 #include "request/request_fields.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 // The mode name of a request that passed checkRequest, as `mode = "..."`
 // writes it.
-std::string_view requestModeName(const TimecalcArgs& args);
+std::string_view requestModeName(const tarn_tools::TimecalcArgs& args);
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

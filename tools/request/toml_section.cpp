@@ -7,7 +7,7 @@
 #include "common/nearest_name.hpp"
 #include "request/request_file.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // Every default of the table as one TOML document, parsed once.
@@ -29,18 +29,18 @@ const toml::table& defaults() {
 
 std::optional<std::size_t> wordIndex(std::span<const std::string_view> words, std::string_view text) {
     for (std::size_t i = 0; i < words.size(); ++i)
-        if (equalIgnoringCase(words[i], text)) return i;
+        if (tarn_tools::equalIgnoringCase(words[i], text)) return i;
     return std::nullopt;
 }
 
 std::string didYouMean(std::string_view text, std::span<const std::string_view> known) {
-    const auto near = nearestName(text, known);
+    const auto near = tarn_tools::nearestName(text, known);
     return near ? "; did you mean \"" + *near + "\"?" : "";
 }
 
 // The names of a nature or type table, Japanese with English, for messages.
 template <std::size_t N>
-std::string nameList(const std::array<GameName, N>& names) {
+std::string nameList(const std::array<tarn_tools::GameName, N>& names) {
     std::string s;
     for (std::size_t i = 0; i < N; ++i)
         s.append(i ? ", " : "").append(std::to_string(i)).append(" ").append(names[i].japanese).append(" (").append(
@@ -49,16 +49,16 @@ std::string nameList(const std::array<GameName, N>& names) {
 }
 
 template <std::size_t N>
-std::optional<std::size_t> gameNameIndex(const std::array<GameName, N>& names, std::string_view text) {
+std::optional<std::size_t> gameNameIndex(const std::array<tarn_tools::GameName, N>& names, std::string_view text) {
     for (std::size_t i = 0; i < N; ++i)
-        if (names[i].japanese == text || equalIgnoringCase(names[i].english, text)) return i;
+        if (names[i].japanese == text || tarn_tools::equalIgnoringCase(names[i].english, text)) return i;
     return std::nullopt;
 }
 
 template <std::size_t N>
-std::vector<std::string_view> englishNames(const std::array<GameName, N>& names) {
+std::vector<std::string_view> englishNames(const std::array<tarn_tools::GameName, N>& names) {
     std::vector<std::string_view> list;
-    for (const GameName& n : names) list.push_back(n.english);
+    for (const tarn_tools::GameName& n : names) list.push_back(n.english);
     return list;
 }
 
@@ -195,8 +195,8 @@ int64_t TomlSection::named(std::string_view name) {
     if (!n) return -1;
     if (n->is_integer() || n->is_floating_point()) return whole(f, *n, nullptr);
     std::string need = "needs " + f.rangeText();
-    if (f.type == FieldType::NatureName) need += ": " + nameList(kNatureNames);
-    if (f.type == FieldType::TypeName) need += ": " + nameList(kTypeNames);
+    if (f.type == FieldType::NatureName) need += ": " + nameList(tarn_tools::kNatureNames);
+    if (f.type == FieldType::TypeName) need += ": " + nameList(tarn_tools::kTypeNames);
     if (!n->is_string()) fail(f.name, *n, need + "; not " + tomlKindOf(*n));
     // A name copied from a result line may keep its ideographic spaces.
     std::string text = n->as_string()->get();
@@ -204,13 +204,13 @@ int64_t TomlSection::named(std::string_view name) {
     if (const auto w = wordIndex(f.words, text)) return -1 - static_cast<int64_t>(*w);
     std::vector<std::string_view> known(f.words.begin(), f.words.end());
     if (f.type == FieldType::NatureName) {
-        if (const auto i = gameNameIndex(kNatureNames, text)) return static_cast<int64_t>(*i);
-        const auto english = englishNames(kNatureNames);
+        if (const auto i = gameNameIndex(tarn_tools::kNatureNames, text)) return static_cast<int64_t>(*i);
+        const auto english = englishNames(tarn_tools::kNatureNames);
         known.insert(known.end(), english.begin(), english.end());
     }
     if (f.type == FieldType::TypeName) {
-        if (const auto i = gameNameIndex(kTypeNames, text)) return static_cast<int64_t>(*i);
-        const auto english = englishNames(kTypeNames);
+        if (const auto i = gameNameIndex(tarn_tools::kTypeNames, text)) return static_cast<int64_t>(*i);
+        const auto english = englishNames(tarn_tools::kTypeNames);
         known.insert(known.end(), english.begin(), english.end());
     }
     fail(f.name, *n, need + didYouMean(text, known));
@@ -255,7 +255,7 @@ std::set<int> TomlSection::keys(std::string_view name) {
         const auto* text = e.as_string();
         const auto bit = text ? wordIndex(keyNames, text->get()) : std::nullopt;
         if (!bit) {
-            const auto near = text ? nearestName(text->get(), keyNames) : std::nullopt;
+            const auto near = text ? tarn_tools::nearestName(text->get(), keyNames) : std::nullopt;
             unknown.push_back(source_.quote(e) + (near ? " (did you mean \"" + *near + "\"?)" : ""));
         } else if (!bits.insert(static_cast<int>(*bit)).second && !twice) {
             twice = &e;
@@ -293,7 +293,7 @@ void TomlSection::finish() const {
         const std::string path = name_ + "." + std::string(key);
         if (key == "mode")
             throw RequestError(path + ": mode belongs at the top of the file, before the first [section]");
-        if (const auto near = nearestName(key, known))
+        if (const auto near = tarn_tools::nearestName(key, known))
             throw RequestError(path + ": unknown field; did you mean " + name_ + "." + *near + "?");
         for (const RequestField& f : requestFields())
             if (f.name == key && !f.section.empty())
@@ -305,4 +305,4 @@ void TomlSection::finish() const {
     }
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

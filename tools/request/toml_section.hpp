@@ -17,7 +17,7 @@
 #include "request/request_fields.hpp"
 #include "request/toml_source_text.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 
 struct RequestError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -62,4 +62,4 @@ private:
     RequestMode mode_;
 };
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

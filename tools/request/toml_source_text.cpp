@@ -5,7 +5,7 @@
 
 #include "request/request_fields.hpp"
 
-namespace tarn_tools {
+namespace tarn_request {
 namespace {
 
 // Columns count code points from 1.
@@ -197,4 +197,4 @@ std::string explainTomlParseError(const SourceText& source, std::size_t line, st
     return where + path + " = " + std::string(value) + ": " + remedy(description, field, path, value, text);
 }
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

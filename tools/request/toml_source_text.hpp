@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarn_tools {
+namespace tarn_request {
 
 class SourceText {
 public:
@@ -30,4 +30,4 @@ private:
 // do instead.
 std::string explainTomlParseError(const SourceText& source, std::size_t line, std::string_view description);
 
-}  // namespace tarn_tools
+}  // namespace tarn_request

@@ -130,7 +130,7 @@ uint64_t wholeBytes(const JobInfo& job, const JobPaths& p) {
     const uint64_t size = fs::exists(p.result, ec) ? fs::file_size(p.result, ec) : 0;
     if (job.state != JobState::Running && job.state != JobState::Stopping) return size;
     try {
-        const auto journal = tarn_cli::readJournal(tarn_tools::utf8String(p.journal));
+        const auto journal = tarn_engine::readJournal(tarn_tools::utf8String(p.journal));
         return journal ? std::min(size, journal->last().fileLength) : 0;
     } catch (const std::exception&) {
         return 0;
@@ -313,7 +313,7 @@ void addPage(HttpRouter& router) {
 
 void addRequestRoutes(HttpRouter& router, ApiContext& c) {
     router.get("/api/fields", [](const HttpRequest&, HttpResponse& res) {
-        static const std::string fields = tarn_tools::requestFieldsJson();
+        static const std::string fields = tarn_request::requestFieldsJson();
         res.setHeader("Cache-Control", "no-store");
         res.setContent(fields, "application/json; charset=utf-8");
     });
@@ -415,10 +415,10 @@ void addJobRoutes(HttpRouter& router, ApiContext& c) {
         std::lock_guard lock(*made);
         std::error_code ec;
         if (!fs::exists(p.csv) || fs::last_write_time(p.csv, ec) < fs::last_write_time(p.result, ec)) {
-            tarn_cli::CsvOptions options;
+            tarn_engine::CsvOptions options;
             options.bom = true;
             // Whole or not at all: written beside it, synced and renamed.
-            tarn_cli::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(p.csv), options);
+            tarn_engine::writeCsvFile(tarn_tools::utf8String(p.result), tarn_tools::utf8String(p.csv), options);
         }
         // Opened while the lock is held: a CSV made later replaces the
         // name, not the file being sent.
@@ -444,7 +444,7 @@ void addResultRoutes(HttpRouter& router, ApiContext& c) {
             const ResultPage page = runQuery(*index, q);
             json rows = json::array();
             for (const uint64_t r : page.rowIds) {
-                std::vector<std::string> fields = tarn_cli::decodedFields(index->line(r));
+                std::vector<std::string> fields = tarn_engine::decodedFields(index->line(r));
                 if (english.get<bool>())
                     for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
                         fields[i] = columns[i].englishCell(fields[i]);

@@ -32,7 +32,7 @@ struct ApiContext {
     const AccessGuard* guard = nullptr;  // set once the port is bound
     AccessTickets tickets;
     int threads = 0;
-    tarn_cli::SizeLimits limits;
+    tarn_engine::SizeLimits limits;
 
     // The results index of a job, built on first use.
     std::shared_ptr<ResultIndex> index(const JobInfo& job);

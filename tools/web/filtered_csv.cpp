@@ -10,7 +10,7 @@ void writeFilteredCsv(const ResultIndex& index, const std::vector<KeyFilter>& fi
     const std::vector<ResultColumn> columns = index.columns();
     std::vector<std::string> head;
     for (const auto& column : columns) head.push_back(english ? column.english : column.japanese);
-    if (!write("\xEF\xBB\xBF" + tarn_cli::csvRecord(head))) return;
+    if (!write("\xEF\xBB\xBF" + tarn_engine::csvRecord(head))) return;
     std::vector<std::string> lines;
     scanMatches(index, filters, rows, [&](uint64_t first, uint64_t count, const std::vector<uint64_t>& passing) {
         if (passing.empty()) return true;
@@ -18,11 +18,11 @@ void writeFilteredCsv(const ResultIndex& index, const std::vector<KeyFilter>& fi
         index.lines(first, count, lines);
         std::string block;
         for (const uint64_t r : passing) {
-            std::vector<std::string> fields = tarn_cli::decodedFields(lines[r - first]);
+            std::vector<std::string> fields = tarn_engine::decodedFields(lines[r - first]);
             if (english)
                 for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
                     fields[i] = columns[i].englishCell(fields[i]);
-            block += tarn_cli::csvRecord(fields);
+            block += tarn_engine::csvRecord(fields);
         }
         return write(block);
     });

@@ -273,7 +273,7 @@ JobPaths JobStore::paths(const JobInfo& info) const {
     if (!isJobId(info.id)) throw std::invalid_argument("not a job id");
     const fs::path folder = dataDir_ / "jobs" / info.id;
     const fs::path result = folder / "result.txt";
-    return {folder, folder / "request.toml", result, tarn_tools::utf8Path(tarn_cli::journalPath(tarn_tools::utf8String(result))),
+    return {folder, folder / "request.toml", result, tarn_tools::utf8Path(tarn_engine::journalPath(tarn_tools::utf8String(result))),
             folder / "result.csv", folder / "index"};
 }
 

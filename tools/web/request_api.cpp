@@ -15,12 +15,12 @@
 
 namespace tarn_web {
 using nlohmann::json;
-using tarn_tools::findRequestField;
-using tarn_tools::findRequestSection;
+using tarn_request::findRequestField;
+using tarn_request::findRequestSection;
 
 json examplesJson() {
     json list = json::array();
-    for (const auto& e : tarn_tools::exampleRequests())
+    for (const auto& e : tarn_request::exampleRequests())
         list.push_back({{"mode", std::string(e.mode)}, {"toml", std::string(e.toml)}});
     return list;
 }
@@ -95,19 +95,19 @@ json refusalJson(const std::string& error) {
     return out;
 }
 
-json checkRequestText(const std::string& toml, int threads, const tarn_cli::SizeLimits& limits, int sampleMs) {
+json checkRequestText(const std::string& toml, int threads, const tarn_engine::SizeLimits& limits, int sampleMs) {
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::readRequestToml(toml, args, error))
+    if (!tarn_request::readRequestToml(toml, args, error))
         return refusalJson(error);
     const tarn::SearchRequest request = tarn::decodeRequest(tarn_tools::rawArguments(args));
-    const tarn_cli::WorkUnits units(request);
+    const tarn_engine::WorkUnits units(request);
     // One estimate at a time: each runs on every thread, and pages that
     // check as the user types must not pile them up (nor slow a running job
     // by more than one).
     static std::mutex oneAtATime;
     std::unique_lock lock(oneAtATime);
-    const tarn_cli::Estimate e = tarn_cli::estimateSearch(units, tarn_cli::UnitRange{0, units.count()}, threads,
+    const tarn_engine::Estimate e = tarn_engine::estimateSearch(units, tarn_engine::UnitRange{0, units.count()}, threads,
                                                           std::chrono::milliseconds(sampleMs));
     lock.unlock();
     std::string mode = "iv";
@@ -117,11 +117,11 @@ json checkRequestText(const std::string& toml, int threads, const tarn_cli::Size
     }
     json over = json::array();
     if (e.seconds > limits.maxSeconds)
-        over.push_back("takes about " + tarn_cli::formatDuration(e.seconds) + ", over the limit of " +
-                       tarn_cli::formatDuration(limits.maxSeconds));
+        over.push_back("takes about " + tarn_engine::formatDuration(e.seconds) + ", over the limit of " +
+                       tarn_engine::formatDuration(limits.maxSeconds));
     if (e.outputBytes > limits.maxBytes)
-        over.push_back("writes about " + tarn_cli::formatBytes(e.outputBytes) + ", over the limit of " +
-                       tarn_cli::formatBytes(limits.maxBytes));
+        over.push_back("writes about " + tarn_engine::formatBytes(e.outputBytes) + ", over the limit of " +
+                       tarn_engine::formatBytes(limits.maxBytes));
     const auto& s = e.size;
     return {{"ok", true},
             {"mode", mode},
@@ -140,24 +140,24 @@ json checkRequestText(const std::string& toml, int threads, const tarn_cli::Size
               {"bytes", e.outputBytes},
               {"seedsPerSecond", e.seedsPerSecond},
               {"text",
-               std::string(e.exact ? "" : "about ") + tarn_cli::formatCount(static_cast<uint64_t>(e.lines + 0.5)) +
-                   " lines, " + tarn_cli::formatBytes(e.outputBytes) + ", " + tarn_cli::formatDuration(e.seconds) +
+               std::string(e.exact ? "" : "about ") + tarn_engine::formatCount(static_cast<uint64_t>(e.lines + 0.5)) +
+                   " lines, " + tarn_engine::formatBytes(e.outputBytes) + ", " + tarn_engine::formatDuration(e.seconds) +
                    " on " + std::to_string(e.threads) + (e.threads == 1 ? " thread" : " threads")}}},
             {"over", over},
             {"limits",
              {{"seconds", limits.maxSeconds},
               {"bytes", limits.maxBytes},
-              {"text", tarn_cli::formatDuration(limits.maxSeconds) + " of work, " +
-                           tarn_cli::formatBytes(limits.maxBytes) + " of output"}}}};
+              {"text", tarn_engine::formatDuration(limits.maxSeconds) + " of work, " +
+                           tarn_engine::formatBytes(limits.maxBytes) + " of output"}}}};
 }
 
 json importRequestText(const std::string& toml) {
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::readRequestToml(toml, args, error)) return refusalJson(error);
+    if (!tarn_request::readRequestToml(toml, args, error)) return refusalJson(error);
     // Checked: every table and value in it is one the form has a field for.
     json values = tomlValues(toml);
-    return {{"ok", true}, {"mode", std::string(tarn_tools::requestModeName(args))}, {"values", values}};
+    return {{"ok", true}, {"mode", std::string(tarn_request::requestModeName(args))}, {"values", values}};
 }
 
 json tomlValues(const std::string& toml) {

@@ -18,7 +18,7 @@ nlohmann::json examplesJson();
 // work, 10 GB of output; Start goes over them only when the user says so):
 // {"ok": true, "mode": ..., "size": {...}, "estimate": {...}, "over": [...]}
 // or the refusal of refusalJson.
-nlohmann::json checkRequestText(const std::string& toml, int threads, const tarn_cli::SizeLimits& limits, int sampleMs);
+nlohmann::json checkRequestText(const std::string& toml, int threads, const tarn_engine::SizeLimits& limits, int sampleMs);
 
 // A refusal of the request reader split for the form: the field it is
 // about, the message without the "line N: " of a parse error (the form's

@@ -51,13 +51,13 @@ constexpr std::array<KnownColumn, 27> kKnown = {{
 std::vector<ResultColumn> resultColumns(const std::vector<std::string>& header) {
     std::vector<ResultColumn> columns;
     for (const auto& name : header) {
-        ResultColumn c{name, std::string(tarn_cli::englishColumn(name)), ColumnKind::Number, false};
+        ResultColumn c{name, std::string(tarn_engine::englishColumn(name)), ColumnKind::Number, false};
         for (const auto& k : kKnown)
             if (k.japanese == name) {
                 c.kind = k.kind;
                 c.distribution = k.distribution;
             }
-        if (tarn_cli::cellKindOf(name) == tarn_cli::CellKind::Inherited) {  // 遺伝1 to 遺伝3
+        if (tarn_engine::cellKindOf(name) == tarn_engine::CellKind::Inherited) {  // 遺伝1 to 遺伝3
             c.kind = ColumnKind::Text;
             c.distribution = true;
         }
@@ -67,7 +67,7 @@ std::vector<ResultColumn> resultColumns(const std::vector<std::string>& header) 
 }
 
 std::string ResultColumn::englishCell(const std::string& cell) const {
-    return tarn_cli::englishCell(tarn_cli::cellKindOf(japanese), cell);
+    return tarn_engine::englishCell(tarn_engine::cellKindOf(japanese), cell);
 }
 
 std::optional<uint64_t> numericKey(ColumnKind kind, std::string_view field) {

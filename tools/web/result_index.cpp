@@ -110,7 +110,7 @@ bool ResultIndex::loadState() {
         std::ifstream in(paths_.index / "state.json");
         if (!in) return false;
         const nlohmann::json state = nlohmann::json::parse(in);
-        const auto journal = tarn_cli::readJournal(tarn_tools::utf8String(paths_.journal));
+        const auto journal = tarn_engine::readJournal(tarn_tools::utf8String(paths_.journal));
         const uint64_t indexed = state.at("indexedBytes").get<uint64_t>(), rows = state.at("rows").get<uint64_t>();
         // The same run's file, still holding every indexed byte.
         if (!journal || journal->identity.digest != state.at("digest").get<std::string>() ||
@@ -121,7 +121,7 @@ bool ResultIndex::loadState() {
         if (!std::getline(result, header) || header.empty() || header.back() != '\r') return false;
         header.pop_back();
         std::lock_guard lock(mutex_);
-        columns_ = resultColumns(tarn_cli::decodedFields(header));
+        columns_ = resultColumns(tarn_engine::decodedFields(header));
         for (std::size_t k = 0; k < columns_.size() + 3; ++k) {
             // Keys written after the state was saved are written again.
             if (fs::file_size(keyFile(k)) < rows * sizeof(uint64_t)) return false;
@@ -172,9 +172,9 @@ void ResultIndex::saveState() {
 fs::path ResultIndex::keyFile(std::size_t key) const { return paths_.index / ("key-" + std::to_string(key) + ".u64"); }
 
 bool ResultIndex::step() {
-    std::optional<tarn_cli::JournalState> journal;
+    std::optional<tarn_engine::JournalState> journal;
     try {
-        journal = tarn_cli::readJournal(tarn_tools::utf8String(paths_.journal));
+        journal = tarn_engine::readJournal(tarn_tools::utf8String(paths_.journal));
     } catch (const std::exception&) {
         return false;
     }
@@ -231,7 +231,7 @@ bool ResultIndex::step() {
 
 void ResultIndex::indexLine(const std::string& line, uint64_t offset) {
     if (offset == 0) {  // the header
-        columns_ = resultColumns(tarn_cli::decodedFields(line));
+        columns_ = resultColumns(tarn_engine::decodedFields(line));
         openWriters(std::ios::trunc);
         return;
     }

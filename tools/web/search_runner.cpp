@@ -18,13 +18,13 @@ constexpr std::chrono::milliseconds kProgressEvery{200};
 
 // Turns the engine's ticks into progress a few times a second, and passes
 // a stop from the queue to the job.
-class RunObserver : public tarn_cli::SearchJobObserver {
+class RunObserver : public tarn_engine::SearchJobObserver {
 public:
-    RunObserver(tarn_cli::SearchJob& job, const std::atomic<bool>& stop,
+    RunObserver(tarn_engine::SearchJob& job, const std::atomic<bool>& stop,
                 const std::function<void(const RunProgress&)>& progress, std::string resultPath)
         : job_(job), stop_(stop), progress_(progress), resultPath_(std::move(resultPath)) {}
 
-    void started(const tarn_cli::JobPlan& plan) override {
+    void started(const tarn_engine::JobPlan& plan) override {
         total_ = plan.range.size();
         before_ = plan.start.nextUnit - plan.range.first;
         seedsPerUnit_ = static_cast<double>(plan.units->seedsPerUnit());
@@ -47,7 +47,7 @@ public:
         progress_(p);
     }
 
-    void tick(const tarn_cli::PipelineSnapshot& s) override {
+    void tick(const tarn_engine::PipelineSnapshot& s) override {
         if (stop_.load()) job_.requestStop();
         const auto now = Clock::now();
         if (now - lastReport_ < kProgressEvery) return;
@@ -57,7 +57,7 @@ public:
         p.lines = s.linesWritten + s.linesInFlight;
         std::error_code ec;
         p.bytes = std::filesystem::file_size(resultPath_, ec);
-        if (s.day) p.day = tarn_cli::formatDate(*s.day);
+        if (s.day) p.day = tarn_engine::formatDate(*s.day);
         const double elapsed = std::chrono::duration<double>(now - began_).count();
         const double doneHere = static_cast<double>(s.unitsFinished - std::min(s.unitsFinished, before_));
         p.seedsPerSecond = elapsed > 0 ? doneHere * seedsPerUnit_ / elapsed : 0;
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    tarn_cli::SearchJob& job_;
+    tarn_engine::SearchJob& job_;
     const std::atomic<bool>& stop_;
     const std::function<void(const RunProgress&)>& progress_;
     std::string resultPath_;
@@ -89,8 +89,8 @@ RunResult runSearch(const RunRequest& r, const std::atomic<bool>& stop,
                     const std::function<void(const RunProgress&)>& progress) {
     tarn_tools::TimecalcArgs args;
     std::string error;
-    if (!tarn_tools::loadRequestFile(tarn_tools::utf8String(r.paths.request), args, error)) return {RunEnd::Failed, error};
-    tarn_cli::SearchJobOptions options;
+    if (!tarn_request::loadRequestFile(tarn_tools::utf8String(r.paths.request), args, error)) return {RunEnd::Failed, error};
+    tarn_engine::SearchJobOptions options;
     options.outputPath = tarn_tools::utf8String(r.paths.result);
     options.requestPath = tarn_tools::utf8String(r.paths.request);
     options.threads = r.threads;
@@ -98,7 +98,7 @@ RunResult runSearch(const RunRequest& r, const std::atomic<bool>& stop,
     options.csv = true;
     // The page checked the limits before Start (and the user may go over them).
     options.limits.force = true;
-    tarn_cli::SearchJob job(args, options);
+    tarn_engine::SearchJob job(args, options);
     RunObserver observer(job, stop, progress, options.outputPath);
     // A stop asked for before the units begin (during the estimate).
     std::atomic<bool> done{false};
@@ -108,7 +108,7 @@ RunResult runSearch(const RunRequest& r, const std::atomic<bool>& stop,
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    const tarn_cli::SearchJobResult result = job.run(observer);
+    const tarn_engine::SearchJobResult result = job.run(observer);
     done = true;
     early.join();
 
@@ -118,9 +118,9 @@ RunResult runSearch(const RunRequest& r, const std::atomic<bool>& stop,
     last.bytes = result.fileBytes;
     progress(last);
     switch (result.end) {
-        case tarn_cli::JobEnd::Complete:
-        case tarn_cli::JobEnd::AlreadyFinished: return {RunEnd::Finished, ""};
-        case tarn_cli::JobEnd::Stopped: return {RunEnd::Stopped, "stopped; resume continues it"};
+        case tarn_engine::JobEnd::Complete:
+        case tarn_engine::JobEnd::AlreadyFinished: return {RunEnd::Finished, ""};
+        case tarn_engine::JobEnd::Stopped: return {RunEnd::Stopped, "stopped; resume continues it"};
         default: return {RunEnd::Failed, joined(result.messages)};
     }
 }

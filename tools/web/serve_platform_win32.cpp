@@ -18,10 +18,10 @@ namespace tarn_web {
 
 // The console handlers of tarn search: the first Ctrl-C, Ctrl-Break or
 // closing of the console is recorded (a second ends the process at once).
-void prepareServeStop() { tarn_cli::installStopHandlers(); }
+void prepareServeStop() { tarn_engine::installStopHandlers(); }
 
 void waitForServeStop() {
-    while (tarn_cli::stopSignal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (tarn_engine::stopSignal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 void openInBrowser(const std::string& url) {
