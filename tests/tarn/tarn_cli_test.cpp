@@ -964,8 +964,10 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
 }
 
 // Durable checkpoints, seen in the system calls of a search (strace): every
-// journal record is written once the output's bytes written before it are
-// synced, and is synced itself before the next record and before the end.
+// journal record vouches only for output bytes that a sync call had already
+// covered when it began, and is synced itself before the next record and
+// before the end. The writer goes on appending while the syncer works, so
+// what counts is the length a record names, not the order of the calls.
 TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     Scratch dir;
@@ -973,7 +975,7 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     // LeakSanitizer cannot run under ptrace: off for the traced search of a
     // sanitizer build.
     const std::string command = "cd '" + dir.path().string() +
-                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o trace.txt "
+                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -s 512 -o trace.txt "
                                 "-e trace=openat,close,write,writev,fsync,fdatasync '" +
                                 TARN_PROGRAM + "' search long.json -j 1 -o r.txt -q --force";
     const int status = std::system(command.c_str());
@@ -981,10 +983,14 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     if (status != 0 && trace.empty()) GTEST_SKIP() << "strace could not trace (ptrace not permitted)";
     ASSERT_EQ(status, 0);
     std::map<int, std::string> files;  // open descriptors and their paths
-    bool outputUnsynced = false, recordUnsynced = false;
+    uint64_t written = 0, synced = 0;  // bytes of r.txt written, and covered by a sync call begun
+    bool recordUnsynced = false;
     std::size_t records = 0;
     const std::regex call(
         R"re(^\d+ +(openat|close|write|writev|fsync|fdatasync)\((?:AT_FDCWD, "([^"]*)"|(\d+))(.*?)(?:= (-?\d+)|<unfinished \.\.\.>)?$)re");
+    const std::regex size(R"re(, (\d+)\)? *$)re");
+    const std::regex checkpoint(R"re((?:done|finished) \d+ (\d+) )re");
+    const std::regex iovLength(R"re(iov_len=(\d+))re");
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
@@ -996,18 +1002,25 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
         }
         const int fd = std::stoi(m[3]);
         const std::string file = files.count(fd) ? files[fd] : "";
+        const std::string args = m[4];
         if (name == "close") {
             files.erase(fd);
         } else if (file == "r.txt" && (name == "write" || name == "writev")) {
-            outputUnsynced = true;
+            // The bytes asked for: write's count, or writev's buffer lengths.
+            std::smatch n;
+            if (name == "write" && std::regex_search(args, n, size)) written += std::stoull(n[1]);
+            for (std::sregex_iterator k(args.begin(), args.end(), iovLength), end; k != end; ++k)
+                written += std::stoull((*k)[1]);
         } else if (file == "r.txt" && (name == "fsync" || name == "fdatasync")) {
-            outputUnsynced = false;
+            synced = written;
         } else if (file == "r.txt.journal" && name == "write") {
-            const std::string data = m[4];
-            if (!startsWith(data, ", \"done ") && !startsWith(data, ", \"finished ") && !startsWith(data, ", \"tarn journal"))
-                continue;
+            bool isRecord = false;
+            for (std::sregex_iterator k(args.begin(), args.end(), checkpoint), end; k != end; ++k) {
+                isRecord = true;
+                EXPECT_LE(std::stoull((*k)[1]), synced) << "a record names bytes no sync had covered: " << line;
+            }
+            if (!isRecord) continue;
             ++records;
-            EXPECT_FALSE(outputUnsynced) << "a record before the bytes it vouches for are synced: " << line;
             EXPECT_FALSE(recordUnsynced) << "a record after one not synced: " << line;
             recordUnsynced = true;
         } else if (file == "r.txt.journal" && (name == "fsync" || name == "fdatasync")) {
