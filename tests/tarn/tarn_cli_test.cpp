@@ -553,6 +553,21 @@ TEST(Merge, IntoFirstMovesShardOneToTheOutputAndRecoversFromAStop) {
     const Outcome again = runTarn(dir, {"search", iv, "-o", "merged.txt", "--resume"});
     EXPECT_NE(again.err.find("already finished"), std::string::npos) << again.err;
 
+    // What a kill after shard 1 became the output leaves, with and without
+    // shard 1's old journal: the same merge again reports the merge done.
+    for (const bool oldJournalLeft : {true, false}) {
+        if (oldJournalLeft) {
+            makeShards();
+            fs::copy_file(dir / "s1.txt.journal", dir / "kept.journal", fs::copy_options::overwrite_existing);
+            ASSERT_EQ(runTarn(dir, merge).status, 0);
+            fs::rename(dir / "kept.journal", dir / "s1.txt.journal");
+        }
+        const Outcome redone = runTarn(dir, merge);
+        ASSERT_EQ(redone.status, 0) << redone.err;
+        EXPECT_TRUE(sameBytes(readFile(dir / "merged.txt"), readFile(dir / "whole.txt")));
+        EXPECT_FALSE(fs::exists(dir / "s1.txt.journal")) << "shard 1's old journal is removed";
+    }
+
     // Another file system: shard 1 cannot be renamed there.
     struct stat here {}, shm {};
     if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {

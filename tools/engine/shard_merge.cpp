@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "common/native_file.hpp"
 #include "common/utf8_path.hpp"
@@ -331,6 +332,52 @@ uint64_t mergeIntoFirst(const std::string& target, const std::string& outputPath
     return length;
 }
 
+// An --into-first merge killed after shard 1 was renamed to the output has
+// done its work: the output holds the whole merge with its finished journal,
+// and only shard 1's old journal may be left. The same merge run again
+// finds that state (one given path gone, the output's journal finished, of
+// the request of every shard still there, which are 2 to N, and the output
+// of the length it records), removes the leftover journal and reports the
+// merge instead of refusing a shard that is gone. nullopt for any other state.
+std::optional<MergeSummary> finishedIntoFirst(const std::string& outputPath, const std::vector<std::string>& shardPaths) {
+    std::error_code ec;
+    std::vector<std::string> gone;
+    for (const auto& path : shardPaths)
+        if (!fs::exists(tarn_tools::utf8Path(path), ec)) gone.push_back(path);
+    if (gone.size() != 1 || !fs::is_regular_file(tarn_tools::utf8Path(outputPath), ec)) return std::nullopt;
+    std::optional<JournalState> merged;
+    try {
+        merged = readJournal(journalPath(outputPath));
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    if (!merged || !merged->finished || merged->identity.shards != 1 ||
+        fs::file_size(tarn_tools::utf8Path(outputPath), ec) != merged->last().fileLength)
+        return std::nullopt;
+    std::set<int> present;
+    int shards = 0;
+    for (const auto& path : shardPaths) {
+        if (path == gone.front()) continue;
+        const Shard s = readShard(path);
+        if (s.journal.identity.digest != merged->identity.digest || s.journal.identity.shard == 1) return std::nullopt;
+        present.insert(s.journal.identity.shard);
+        shards = s.journal.identity.shards;
+    }
+    if (static_cast<int>(present.size()) + 1 != shards && !(shards == 0 && present.empty())) return std::nullopt;
+    const std::string leftover = journalPath(gone.front());
+    if (fs::exists(tarn_tools::utf8Path(leftover), ec)) {
+        const auto own = readJournal(leftover);
+        if (!own || own->identity.digest != merged->identity.digest || own->identity.shard != 1) return std::nullopt;
+        if (!tarn_tools::removeFile(leftover))
+            throw OutputError("cannot remove " + leftover + ": " + std::strerror(errno));
+    }
+    MergeSummary summary;
+    summary.shards = std::max(shards, 1);
+    summary.lines = merged->last().lines;
+    summary.bytes = merged->last().fileLength;
+    return summary;
+}
+
 MergeSummary withCsv(MergeSummary summary, const std::string& outputPath, const std::string& csvPath,
                      const MergeOptions& options) {
     if (options.csv) {
@@ -350,6 +397,8 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
     const std::string csvPath = options.csv ? csvPathFor(outputPath) : std::string();
     if (const auto clash = csvNameClash(outputPath, "merged file"); options.csv && clash)
         throw std::runtime_error(*clash);
+    if (options.intoFirst)
+        if (const auto done = finishedIntoFirst(outputPath, shardPaths)) return withCsv(*done, outputPath, csvPath, options);
     const std::map<int, Shard> byNumber = checkedShards(outputPath, shardPaths, options.intoFirst);
 
     std::error_code ec;
@@ -385,6 +434,12 @@ MergeSummary mergeShards(const std::string& outputPath, const std::vector<std::s
         StaleTemporaries stale = removeStaleTemporaries(target);
         if (target != outputPath) {
             const StaleTemporaries beside = removeStaleTemporaries(outputPath);
+            stale.files += beside.files;
+            stale.bytes += beside.bytes;
+        }
+        // --into-first also makes its probe beside shard 1.
+        if (const std::string& first = byNumber.begin()->second.path; options.intoFirst && !sameFile(first, target)) {
+            const StaleTemporaries beside = removeStaleTemporaries(first);
             stale.files += beside.files;
             stale.bytes += beside.bytes;
         }
