@@ -26,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 # A window search of two hours: 120 work units, 170 KB, some milliseconds.
 SHORT = """mode = "window"
@@ -85,35 +86,39 @@ SHARDS = ["s1.txt", "s2.txt", "s3.txt"]
 class Command:
     """A command, the state of the folder it starts from (made by `before`,
     a list of argument lists; "kill-mid" before one kills it at its last
-    checkpoint record) and what a user runs after a kill."""
+    checkpoint record) and the resume a user runs after a kill where a
+    journal is there (`resume`; None for a merge, which is run again)."""
 
-    def __init__(self, args, before=(), resumable=True):
+    def __init__(self, args, before=(), resume=None):
         self.args = args
         self.before = before
-        self.resumable = resumable  # a search: --resume goes on where a journal is
+        self.resume = resume
 
     def next_step(self, folder):
-        if not self.resumable:
-            return self.args  # a merge: the same merge again
-        if "--resume" in self.args or not os.path.exists(os.path.join(folder, "o.txt.journal")):
-            return self.args
-        return self.args + ["--resume"]
+        if self.resume and os.path.exists(os.path.join(folder, "o.txt.journal")):
+            return self.resume
+        return self.args
 
 
+def shards(more=()):
+    return [["search", "short.toml", "-o", s, "--shard", f"{k}/3", "-j", "2"] + QUIET + list(more)
+            for k, s in enumerate(SHARDS, 1)]
+
+
+# A resume after a search with --format csv leaves the option out: a run that
+# wrote a CSV finishes it on resume all the same.
 COMMANDS = {
-    "search": Command(SEARCH_SHORT),
-    "search --format csv": Command(SEARCH_SHORT + ["--format", "csv"]),
-    "search, checkpoints": Command(SEARCH_LONG),
-    "resume": Command(SEARCH_LONG + ["--resume"], before=[["kill-mid"] + SEARCH_LONG]),
-    "resume --format csv": Command(SEARCH_LONG + ["--format", "csv", "--resume"],
-                                   before=[["kill-mid"] + SEARCH_LONG + ["--format", "csv"]]),
-    "csv of a finished search": Command(SEARCH_SHORT + ["--resume", "--format", "csv"], before=[SEARCH_SHORT]),
-    "merge": Command(["merge", "o.txt"] + SHARDS, resumable=False,
-                     before=[["search", "short.toml", "-o", s, "--shard", f"{k}/3", "-j", "2"] + QUIET
-                             for k, s in enumerate(SHARDS, 1)]),
-    "merge --format csv": Command(["merge", "o.txt"] + SHARDS + ["--format", "csv"], resumable=False,
-                                  before=[["search", "short.toml", "-o", s, "--shard", f"{k}/3", "-j", "2"] + QUIET
-                                          for k, s in enumerate(SHARDS, 1)]),
+    "search": Command(SEARCH_SHORT, resume=SEARCH_SHORT + ["--resume"]),
+    "search --format csv": Command(SEARCH_SHORT + ["--format", "csv"], resume=SEARCH_SHORT + ["--resume"]),
+    "search, checkpoints": Command(SEARCH_LONG, resume=SEARCH_LONG + ["--resume"]),
+    "resume": Command(SEARCH_LONG + ["--resume"], before=[["kill-mid"] + SEARCH_LONG],
+                      resume=SEARCH_LONG + ["--resume"]),
+    "resume --format csv": Command(SEARCH_LONG + ["--resume"], before=[["kill-mid"] + SEARCH_LONG + ["--format", "csv"]],
+                                   resume=SEARCH_LONG + ["--resume"]),
+    "csv of a finished search": Command(SEARCH_SHORT + ["--resume", "--format", "csv"], before=[SEARCH_SHORT],
+                                        resume=SEARCH_SHORT + ["--resume", "--format", "csv"]),
+    "merge": Command(["merge", "o.txt"] + SHARDS, before=shards()),
+    "merge --format csv": Command(["merge", "o.txt"] + SHARDS + ["--format", "csv"], before=shards()),
 }
 
 EVERY, SPREAD = "every", "spread"
@@ -278,13 +283,28 @@ def differences(got, want):
     return out
 
 
+BASES = {}
+BASES_LOCK = threading.Lock()
+
+
 def prepare(folder, command):
-    """The folder as the command starts from: the requests, then `before`."""
+    """The folder as the command starts from: the requests, then `before`,
+    made once per state and copied."""
+    key = repr(command.before)
+    with BASES_LOCK:
+        if key not in BASES:
+            base = os.path.join(os.path.dirname(folder), f"base-{len(BASES)}")
+            make_base(base, command.before)
+            BASES[key] = base
+    shutil.copytree(BASES[key], folder)
+
+
+def make_base(folder, before):
     os.makedirs(folder)
     for name, text in (("short.toml", SHORT), ("long.toml", LONG)):
         with open(os.path.join(folder, name), "w") as f:
             f.write(text)
-    for args in command.before:
+    for args in before:
         if args[0] == "kill-mid":
             kill_at_last_checkpoint(folder, args[1:])
         else:
@@ -342,9 +362,8 @@ def check_after(folder, command, reference, what):
     if status != 0:
         problems.append(f"exit {status}: {err}")
     problems += differences(snapshot(folder), reference)
-    if not problems and command.resumable:
-        again = [a for a in command.args if a != "--resume"] + ["--resume"]
-        status, err = run_tarn(folder, again)
+    if not problems and command.resume:
+        status, err = run_tarn(folder, command.resume)
         if status != 0:
             problems.append(f"one more --resume: exit {status}: {err}")
         problems += [f"after one more --resume: {d}" for d in differences(snapshot(folder), reference)]
@@ -374,8 +393,7 @@ def torn_case(work, reference, name, state, cut, whole):
     size = os.path.getsize(journal)
     os.truncate(journal, size - cut)
     what = [f"{state} journal's last record ({whole} bytes) cut by {cut}"]
-    resume = Command([a for a in command.args if a != "--resume"] + ["--resume"])
-    problems = check_after(folder, resume, reference[name], what)
+    problems = check_after(folder, Command(command.resume, resume=command.resume), reference[name], what)
     shutil.rmtree(folder)
     return f"{name} | journal cut by {cut} of {whole}", what, problems
 
@@ -445,7 +463,7 @@ def main():
         reference = references(work)
         print("kill points:", flush=True)
         cases = plan(work, options.only)
-        failures = 0
+        failures, by_row = 0, {}
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             futures = [pool.submit(f, work, reference, *args) for f, args in cases]
             for future in futures:
@@ -455,9 +473,13 @@ def main():
                     label, what, problems = "setting up", [], [str(e)]
                 if problems:
                     failures += 1
+                    row, _, point = label.rpartition(" #") if " #" in label else (label, "", "")
+                    by_row.setdefault(row, []).append("#" + point if point else "")
                     print(f"FAIL {label}: {'; '.join(what)}", flush=True)
                     for p in problems:
-                        print(f"     {p}", flush=True)
+                        print("     " + p.replace("\n", "\n       "), flush=True)
+        for row, points in by_row.items():
+            print(f"failed: {row} {' '.join(points)}".rstrip())
         print(f"crash points: {len(cases)} cases, {failures} failed")
         return 1 if failures else 0
     finally:
