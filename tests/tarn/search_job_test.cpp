@@ -160,6 +160,7 @@ TEST(SearchJob, ASieveBuiltFirstGivesTheSameBytesAndAStopDuringItsBuildResumes) 
 
     // Long enough a build that the first report comes before its end.
     options.sieveWordsBuilt = std::size_t{1} << 22;
+    options.overwrite = true;  // over the finished r.txt of the same request
     SearchJob job(longRequest(), options);
     SieveWatch stopper(job, true);
     const SearchJobResult stopped = job.run(stopper);

@@ -115,7 +115,9 @@ TEST_P(EveryMode, ThreadsShardsAndResumeGiveTheSingleRunsBytes) {
     ASSERT_GT(lineCount(reference), 10u) << "the request should find lines";
 
     for (const char* threads : {"1", "3", "16"}) {
-        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt"});
+        // --overwrite: the same request over its own finished result would
+        // only say that it is finished.
+        const Outcome o = runTarn(dir, {"search", request, "--threads", threads, "--output", "t.txt", "--overwrite"});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "t.txt"), reference)) << threads << " threads";
         // The estimate first, the true count last.
@@ -213,6 +215,14 @@ TEST(Refusals, ClearMessageExitStatusAndTheOldFileUntouched) {
         {"output that is a directory", {"search", iv, "-o", "sub"}, 1, "sub: it is a directory",
          [](const Scratch& d) { fs::create_directory(d / "sub"); }},
         {"a full disk", {"search", iv, "-o", "/dev/full"}, 1, "No space left on device"},
+        {"an output that is a link to nothing", {"search", iv, "-o", "link.txt"}, 1,
+         "tarn: link.txt points to other/real.txt, which does not exist\n",
+         [](const Scratch& d) {
+             fs::create_directory(d / "other");
+             fs::create_symlink("other/real.txt", d / "link.txt");
+         }},
+        {"a folder where no file can be made", {"search", iv, "-o", "/proc/x.txt"}, 1,
+         "cannot create /proc/x.txt: no file can be made in /proc ("},
         {"output onto the request", {"search", "req.json", "-o", "req.json"}, 2, "is the request file itself",
          [&](const Scratch& d) { fs::copy_file(iv, d / "req.json"); }},
         {"a bad TOML request on standard input", {"search", "-"}, 2, "tarn: standard input: time.hours = 25: an hour",
@@ -482,63 +492,258 @@ TEST(Merge, StopMidwayLeavesTheOldOutputOrNoneAndSaysSo) {
 }
 
 // ---------------------------------------------------------------------------
-// Bytes changed after the search wrote them, at the same length: a resume
-// and a merge read the file once against the checksums of its journal and
-// refuse it, naming the range of bytes between the checkpoints around the
-// change. The file is left as it was.
+// Bytes changed after the search wrote them (an edit, or a power cut that
+// lost what the disk had not yet written): a resume reads the file once
+// against the checksums of its journal, cuts it back to the last checkpoint
+// that verifies, says which bytes failed and how much is redone, and
+// finishes the same file. A merge refuses such a shard, naming the range.
+// Only a file that holds not even its first checkpoint is refused.
 
-TEST(EditedFiles, ResumeAndMergeRefuseChangedBytesNamingTheRange) {
+TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
     Scratch dir;
     const std::string iv = (kRequests / "iv.json").string();
     const std::string reference = singleRun(iv);
     ASSERT_GT(reference.size(), 1500u);
+    const auto interrupted = [&] {
+        ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130);
+    };
+    const auto finished = [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); };
+    const auto changed = [&] { changeByte(dir / "r.txt", 1000); };
+    const auto cut = [&] { fs::resize_file(dir / "r.txt", 1000); };
+    const std::vector<std::string> resume = {"search", iv, "-o", "r.txt", "--resume"};
     struct Case {
         const char* name;
-        std::function<void()> make;  // leaves r.txt (and its journal) to be changed
+        std::function<void()> make, damage;
         std::vector<std::string> command;
-        const char* message;
+        int status;
+        std::string message;
+        bool namesRange;  // the message goes on with the range around byte 1,000
     };
     const std::vector<Case> cases = {
-        {"an interrupted run",
-         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status, 130); },
-         {"search", iv, "-o", "r.txt", "--resume"},
-         "cannot resume: "},
-        {"a finished run",
-         [&] { ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "r.txt", "-q"}).status, 0); },
-         {"search", iv, "-o", "r.txt", "--resume"},
-         "cannot resume: "},
-        {"a finished shard",
+        {"an interrupted run, a byte changed", interrupted, changed, resume, 0, "tarn: warning: ", true},
+        {"a finished run, a byte changed", finished, changed, resume, 0, "tarn: warning: ", true},
+        {"an interrupted run cut short", interrupted, cut, resume, 0,
+         "tarn: warning: the file ends at byte 1,000, before its journal's checkpoint at", false},
+        {"a finished shard, a byte changed",
          [&] {
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "2/2", "-o", "s2.txt", "-q"}).status, 0);
          },
-         {"merge", "merged.txt", "r.txt", "s2.txt"},
-         "merge refused: shard r.txt: "},
+         changed, {"merge", "merged.txt", "r.txt", "s2.txt"}, 2, "merge refused: shard r.txt: ", true},
     };
     for (const auto& c : cases) {
         for (const char* f : {"r.txt", "r.txt.journal", "merged.txt"}) fs::remove(dir / f);
         c.make();
         const std::vector<uint64_t> lengths = checkpointLengths(readFile(dir / "r.txt.journal"));
         ASSERT_GT(lengths.back(), 1000u) << c.name;
-        changeByte(dir / "r.txt", 1000);
-        const std::string edited = readFile(dir / "r.txt");
+        c.damage();
+        const std::string damaged = readFile(dir / "r.txt");
         const Outcome o = runTarn(dir, c.command);
-        EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
-        EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"), std::string::npos)
-            << c.name << ": " << o.err;
-        EXPECT_EQ(readFile(dir / "r.txt"), edited) << c.name;
-        EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.err;
+        if (c.status == 0) {
+            if (c.namesRange)
+                EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) +
+                                     " of the file no longer hold what the search wrote: cut back to the last "
+                                     "checkpoint that verifies, redoing "),
+                          std::string::npos)
+                    << c.name << ": " << o.err;
+            else
+                EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
+            EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << c.name;
+        } else {
+            EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) + " of r.txt no longer hold what"),
+                      std::string::npos)
+                << c.name << ": " << o.err;
+            EXPECT_EQ(readFile(dir / "r.txt"), damaged) << c.name;
+            EXPECT_FALSE(fs::exists(dir / "merged.txt")) << c.name;
+        }
     }
 
-    // A file cut shorter than its journal's last record: refused with the way out.
+    // A file that holds not even its first checkpoint (the header): refused
+    // with the way out, and left as it is.
     for (const char* f : {"r.txt", "r.txt.journal"}) fs::remove(dir / f);
-    cases.front().make();
-    fs::resize_file(dir / "r.txt", 1000);
-    const Outcome cut = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
-    EXPECT_EQ(cut.status, 2) << cut.err;
-    EXPECT_NE(cut.err.find("cannot resume: r.txt holds 1,000 bytes, fewer than the "), std::string::npos) << cut.err;
-    EXPECT_NE(cut.err.find("start afresh: delete r.txt.journal"), std::string::npos) << cut.err;
-    EXPECT_EQ(fs::file_size(dir / "r.txt"), 1000u);
+    interrupted();
+    fs::resize_file(dir / "r.txt", 10);
+    const Outcome refused = runTarn(dir, resume);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("cannot resume: r.txt holds 10 bytes, and not even the "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("start afresh: delete r.txt.journal"), std::string::npos) << refused.err;
+    EXPECT_EQ(fs::file_size(dir / "r.txt"), 10u);
+}
+
+// ---------------------------------------------------------------------------
+// A journal is trusted as far as it verifies: what a kill, a full disk or a
+// power cut leaves of its last record is cut off before anything is
+// appended, and one that vouches for nothing is started again.
+
+// The last record of a journal: from the line end before its last line.
+std::size_t lastRecordSize(const std::string& journal) {
+    return journal.size() - journal.rfind('\n', journal.size() - 2) - 1;
+}
+
+TEST(TornJournal, EveryCutOfTheLastRecordResumesToTheSameBytes) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "base.txt", "-q", "--force"}, {{"TARN_INTERRUPT_AFTER_UNITS", "5"}}).status,
+              130);
+    const std::string part = readFile(dir / "base.txt"), journal = readFile(dir / "base.txt.journal");
+    const std::size_t record = lastRecordSize(journal);
+    ASSERT_GT(record, 20u) << journal;
+    for (std::size_t cut = 1; cut <= record; ++cut) {
+        writeFile(dir / "r.txt", part);
+        writeFile(dir / "r.txt.journal", journal.substr(0, journal.size() - cut));
+        // Resumed, stopped after a unit (records appended), resumed again.
+        const Outcome first = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "--force"},
+                                      {{"TARN_INTERRUPT_AFTER_UNITS", "1"}});
+        EXPECT_EQ(first.status, 130) << "cut " << cut << "\n" << first.err;
+        const bool partial = cut < record;
+        EXPECT_EQ(first.err.find("r.txt.journal ended in a record cut short or unreadable (" +
+                                 std::to_string(record - cut) + " bytes") != std::string::npos,
+                  partial)
+            << "cut " << cut << "\n" << first.err;
+        const Outcome second = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "-q", "--force"});
+        ASSERT_EQ(second.status, 0) << "cut " << cut << "\n" << second.err;
+        EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "cut " << cut;
+    }
+}
+
+TEST(TornJournal, AJournalThatVouchesForNothingStartsAgainWithOneLine) {
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string reference = singleRun(iv);
+    struct Case {
+        const char* name;
+        std::string journal;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "r.txt.journal is empty"},
+        {"magic words cut short", "tarn jour", "r.txt.journal is cut short before its first checkpoint"},
+        {"no first checkpoint", "tarn journal 2\nrequest 0123\nshard 1/1\nunits 0 9\ndone 0 7",
+         "r.txt.journal is cut short before its first checkpoint"},
+    };
+    for (const auto& c : cases) {
+        for (const bool resume : {false, true}) {
+            Scratch dir;
+            writeFile(dir / "r.txt", reference.substr(0, 20));
+            writeFile(dir / "r.txt.journal", c.journal);
+            std::vector<std::string> args = {"search", iv, "-o", "r.txt", "--force"};
+            if (resume) args.push_back("--resume");
+            const Outcome o = runTarn(dir, args);
+            EXPECT_EQ(o.status, 0) << c.name << (resume ? " --resume\n" : "\n") << o.err;
+            EXPECT_NE(o.err.find(std::string("tarn: warning: ") + c.says +
+                                 " (a search stopped as it began) and vouches for nothing in r.txt: the search starts "
+                                 "afresh\n"),
+                      std::string::npos)
+                << c.name << ": " << o.err;
+            EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << c.name;
+        }
+    }
+    // Some other file under the journal's name is not taken for one.
+    Scratch dir;
+    writeFile(dir / "r.txt.journal", "my notes\n");
+    const Outcome foreign = runTarn(dir, {"search", iv, "-o", "r.txt", "--force"});
+    EXPECT_EQ(foreign.status, 2) << foreign.err;
+    EXPECT_EQ(readFile(dir / "r.txt.journal"), "my notes\n");
+}
+
+// ---------------------------------------------------------------------------
+// The CSV is part of a finished search: written whole or not at all, and a
+// resume makes one that is missing or cut short before it says finished.
+
+TEST(FinishedCsv, AResumeMakesAMissingOrCutCsvAndAFullDiskSaysWhy) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", iv, "-o", "base.txt", "-q", "--force", "--format", "csv"}).status, 0);
+    const std::string result = readFile(dir / "base.txt"), csv = readFile(dir / "base.csv");
+    const std::string journal = readFile(dir / "base.txt.journal");
+    ASSERT_TRUE(journal.find("\nfinished ") != std::string::npos);
+    const std::string unfinished = journal.substr(0, journal.size() - lastRecordSize(journal));
+    struct Case {
+        const char* name;
+        std::string journal;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases = {
+        {"the CSV missing", journal, [&] { fs::remove(dir / "r.csv"); }},
+        {"the CSV cut short by a tarn that said finished first", journal,
+         [&] { fs::resize_file(dir / "r.csv", csv.size() / 2); }},
+        {"killed while the CSV was written", unfinished,
+         [&] {
+             fs::remove(dir / "r.csv");
+             writeFile(dir / ".r.csv.writing-AbC123", csv.substr(0, 100));  // the temporary it left
+         }},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "r.txt", result);
+        writeFile(dir / "r.csv", csv);
+        writeFile(dir / "r.txt.journal", c.journal);
+        c.damage();
+        const Outcome o = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume", "--force"});
+        EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+        EXPECT_EQ(readFile(dir / "r.csv"), csv) << c.name;
+        EXPECT_EQ(readFile(dir / "r.txt"), result) << c.name;
+        EXPECT_FALSE(fs::exists(dir / ".r.csv.writing-AbC123")) << c.name;
+        const Outcome again = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
+        EXPECT_NE(again.err.find("r.txt is already finished"), std::string::npos) << c.name << ": " << again.err;
+    }
+
+    // No room for the CSV (a file size limit stands in for a full disk):
+    // the reason, no CSV cut short, no temporary left.
+    fs::remove(dir / "r.csv");
+    const Outcome full =
+        TarnProcess(dir, {"search", iv, "-o", "r.txt", "--resume", "--format", "csv", "-q"}, {}, 100).wait();
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("cannot write r.csv: File too large"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(dir / "r.csv"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".r.csv.writing-"), std::string::npos) << entry.path();
+}
+
+// ---------------------------------------------------------------------------
+// A finished result is kept: another search into it is refused before it
+// touches anything, the same search says it is finished, and --overwrite
+// replaces it and the CSV beside it.
+
+TEST(FinishedResults, AnotherSearchIsRefusedTheSameOneIsFinishedOverwriteReplaces) {
+    Scratch dir;
+    const std::string iv = (kRequests / "iv.json").string();
+    const std::string window = (kRequests / "window.json").string();
+    ASSERT_EQ(runTarn(dir, {"search", window, "-q", "--force", "--format", "csv"}).status, 0);
+    const std::string result = readFile(dir / "result.txt"), csv = readFile(dir / "result.csv");
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const std::vector<Step> kept = {
+        {{"search", iv}, 2,
+         "tarn: result.txt holds the finished result of another search (the request with digest "},
+        {{"search", iv, "--format", "csv"}, 2, "choose another --output, or give --overwrite to replace it\n"},
+        {{"search", iv, "--resume"}, 2, "give --overwrite without --resume to replace it"},
+        {{"search", window}, 0, "tarn: result.txt is already finished ("},
+        {{"search", window, "--format", "csv"}, 0, "; wrote its CSV result.csv\n"},
+    };
+    for (const auto& step : kept) {
+        const Outcome o = runTarn(dir, step.args);
+        EXPECT_EQ(o.status, step.status) << o.err;
+        EXPECT_NE(o.err.find(step.says), std::string::npos) << o.err;
+        EXPECT_EQ(readFile(dir / "result.txt"), result);
+        EXPECT_EQ(readFile(dir / "result.csv"), csv);
+    }
+    const Outcome replaced = runTarn(dir, {"search", iv, "-q", "--force", "--overwrite"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_TRUE(sameBytes(readFile(dir / "result.txt"), singleRun(iv)));
+    EXPECT_FALSE(fs::exists(dir / "result.csv")) << "the old search's CSV beside the new result";
+
+    // A CSV that no journal of this search vouches for.
+    writeFile(dir / "other.csv", "a,b\r\n");
+    const Outcome beside = runTarn(dir, {"search", iv, "-o", "other.txt", "-q", "--force"});
+    EXPECT_EQ(beside.status, 2) << beside.err;
+    EXPECT_NE(beside.err.find("other.csv is the CSV of another search"), std::string::npos) << beside.err;
+    EXPECT_FALSE(fs::exists(dir / "other.txt"));
+    EXPECT_EQ(runTarn(dir, {"search", iv, "-o", "other.txt", "-q", "--force", "--overwrite"}).status, 0);
+    EXPECT_FALSE(fs::exists(dir / "other.csv"));
 }
 
 // ---------------------------------------------------------------------------
@@ -641,7 +846,7 @@ TEST(Summaries, QuietPrintsOnlyTheStopResumeCountsTheWholeFileAndFinishesTheCsv)
          {"tarn: warning: 12 shards of 9 work units: 3 shards will be empty, this one among them\n",
           "tarn: done: 0 seeds, 0 lines in"},
          3},
-        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q"}, {}, 0, {}, 0},
+        {{"search", iv, "-o", "s.txt", "--shard", "2/12", "-q", "--overwrite"}, {}, 0, {}, 0},
     };
     for (const auto& step : steps) {
         const Outcome o = runTarn(dir, step.args, step.env);

@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 4096));
     searchCmd->add_option("--shard", shardText, "run only slice K of N of the work units, e.g. 2/8")->type_name("K/N");
     searchCmd->add_flag("--resume", search.job.resume, "continue an interrupted search of the same request and output");
+    searchCmd->add_flag("--overwrite", search.job.overwrite,
+                        "replace what the output holds (a finished result or an interrupted run of another search) "
+                        "and remove a CSV of another search beside it");
     searchCmd->add_flag("--dry-run", search.job.dryRun, "validate and estimate only, as tarn check; write nothing");
     searchCmd->add_flag("-q,--quiet", search.quiet, "no progress and no summary on stderr");
     searchCmd

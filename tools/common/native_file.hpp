@@ -65,6 +65,9 @@ public:
     long long writeGathered(const std::string_view* pieces, std::size_t count);
     // Everything written is on the disk.
     bool sync();
+    // The bytes written (and the length) are on the disk, without waiting
+    // for times and other metadata a read does not need (fdatasync).
+    bool syncData();
 
 private:
     static constexpr intptr_t kNone = -1;

@@ -100,6 +100,14 @@ long long NativeFile::writeGathered(const std::string_view* pieces, std::size_t 
 
 bool NativeFile::sync() { return ::fsync(descriptor(handle_)) == 0; }
 
+bool NativeFile::syncData() {
+#if defined(__APPLE__)
+    return ::fsync(descriptor(handle_)) == 0;  // no fdatasync there
+#else
+    return ::fdatasync(descriptor(handle_)) == 0;
+#endif
+}
+
 bool mayWrite(const std::string& utf8Path, bool isFolder) {
     return ::access(utf8Path.c_str(), isFolder ? W_OK | X_OK : W_OK) == 0;
 }

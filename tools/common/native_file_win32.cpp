@@ -137,6 +137,9 @@ long long NativeFile::writeGathered(const std::string_view* pieces, std::size_t 
 
 bool NativeFile::sync() { return ::FlushFileBuffers(handleOf(handle_)) ? true : failed(); }
 
+// Windows has no data-only flush: FlushFileBuffers writes data and metadata.
+bool NativeFile::syncData() { return sync(); }
+
 bool mayWrite(const std::string& utf8Path, bool isFolder) {
     const DWORD attributes = ::GetFileAttributesW(wideFromUtf8(utf8Path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return failed();

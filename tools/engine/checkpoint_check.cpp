@@ -67,6 +67,39 @@ CheckpointCheck checkCheckpoints(const std::string& path, const std::vector<Chec
     return result;
 }
 
+TrustedPrefix trustedPrefix(const std::string& path, const std::vector<Checkpoint>& checkpoints, uint64_t fileSize) {
+    TrustedPrefix result;
+    ReadFile file(path);
+    std::string block(kBlock, '\0');
+    RunningChecksum running;
+    uint64_t at = 0;
+    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+        const Checkpoint& point = checkpoints[i];
+        const uint64_t matched = result.last ? checkpoints[*result.last].fileLength : 0;
+        // Out of order: not a point a forward read can check.
+        bool fails = point.fileLength < at;
+        result.beyondEnd = !fails && point.fileLength > fileSize;
+        fails = fails || result.beyondEnd;
+        while (!fails && at < point.fileLength) {
+            const auto want = static_cast<std::size_t>(std::min<uint64_t>(kBlock, point.fileLength - at));
+            const std::size_t n = file.read(block.data(), want);
+            if (n == 0) {
+                result.beyondEnd = fails = true;
+                break;
+            }
+            running.add(std::string_view(block.data(), n));
+            at += n;
+        }
+        if (fails || running.value() != point.checksum) {
+            result.doubtful = ByteRange{matched, point.fileLength};
+            return result;
+        }
+        result.last = i;
+        result.prefix = running;
+    }
+    return result;
+}
+
 std::string describeRange(const ByteRange& range, const std::string& path) {
     return "bytes " + formatCount(range.from) + " to " + formatCount(range.to == 0 ? 0 : range.to - 1) + " of " + path;
 }

@@ -34,6 +34,23 @@ struct CheckpointCheck {
 CheckpointCheck checkCheckpoints(const std::string& path, const std::vector<Checkpoint>& checkpoints,
                                  const std::function<void(std::string_view block, uint64_t offset)>& each = {});
 
+// How far a file still holds what its journal vouches for.
+struct TrustedPrefix {
+    // The index of the last checkpoint whose bytes the file holds and match;
+    // none when not even the first does.
+    std::optional<std::size_t> last;
+    RunningChecksum prefix;  // of the bytes [0, that checkpoint's length)
+    // Where trust ends, when a later checkpoint fails: the span from the
+    // last one that matches to the first that does not.
+    std::optional<ByteRange> doubtful;
+    bool beyondEnd = false;  // the first that fails lies past the file's end
+};
+
+// Reads the file (of `fileSize` bytes) once, in order, and finds the last
+// checkpoint that still holds. Throws std::runtime_error naming the file
+// when it cannot be read.
+TrustedPrefix trustedPrefix(const std::string& path, const std::vector<Checkpoint>& checkpoints, uint64_t fileSize);
+
 // "bytes 1,000 to 1,439 of r.txt".
 std::string describeRange(const ByteRange& range, const std::string& path);
 

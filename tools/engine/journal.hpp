@@ -12,9 +12,15 @@
 //                                    bytes [0, length), after each checkpoint
 //   finished 720 162001 1950 41d7... the last record of a finished file
 //
-// Records are appended, each with one write; a record torn by a kill has no
-// line end and is ignored, so the last whole record is always a point where
-// the file held exactly that many bytes of whole units, with that checksum.
+// Records are appended, each with one write; a record torn by a kill (or
+// cut short by a full disk or a power cut) has no line end, or does not
+// parse, and is ignored: a writer cuts it off before it appends. So the last
+// whole record is always a point where the file held exactly that many bytes
+// of whole units, with that checksum. Each checkpoint record is written only
+// once the file's bytes up to it are on the disk, and synced itself, so that
+// after a power cut too the journal vouches only for bytes the disk holds.
+// "finished" is written once every file the search promised (the CSV with
+// it) is whole.
 //
 // A journal of version 1 (written before checksums) is read, without
 // checksums (hasChecksums false): a resume or a merge refuses such a file,
@@ -47,6 +53,10 @@ struct Checkpoint {
 struct JournalState {
     JournalIdentity identity;
     std::vector<Checkpoint> checkpoints;  // in the order recorded; never empty
+    // Where each checkpoint's record ends in the journal: cutting the
+    // journal there makes that checkpoint its last.
+    std::vector<uint64_t> recordEnds;
+    uint64_t csvRecordEnd = 0;  // where its csv record ends; 0 when it has none
     const Checkpoint& last() const { return checkpoints.back(); }
     bool finished = false;
     bool hasChecksums = true;  // false for a journal of version 1
@@ -55,9 +65,38 @@ struct JournalState {
 
 std::string journalPath(const std::string& outputPath);
 
+// A journal file as it was found.
+struct JournalFile {
+    enum class Kind {
+        Missing,     // no file
+        Vouchless,   // empty, or its header or first checkpoint cut short: it vouches for no byte
+        Whole,       // state holds what it records
+    };
+    Kind kind = Kind::Missing;
+    std::optional<JournalState> state;  // Whole
+    uint64_t size = 0;                  // bytes in the file
+    uint64_t trusted = 0;               // bytes of its whole records that parse
+    // The last record, cut short or unreadable, that is not trusted (the
+    // bytes [trusted, size)); empty when none.
+    std::string cutRecord;
+    std::string what;  // Vouchless: "empty" or "incomplete"
+};
+
+// Reads the journal at `path`, trusting its records as far as they parse:
+// a last record that does not is left out (cutRecord). Throws
+// std::runtime_error, naming the file, when it cannot be read, when its
+// first line is whole but no journal's, or when a record before the last
+// does not parse.
+JournalFile loadJournal(const std::string& path);
+
 // The journal's state; nullopt when there is no journal file. Throws
-// std::runtime_error, naming the file, when it exists but cannot be read.
+// std::runtime_error, naming the file, when it exists but cannot be read
+// or vouches for nothing.
 std::optional<JournalState> readJournal(const std::string& path);
+
+// "r.txt.journal ended in a record cut short (17 bytes); it is cut off" for
+// a journal whose last record is not trusted; empty otherwise.
+std::string cutRecordNote(const std::string& path, const JournalFile& journal);
 
 struct CsvChoice {
     bool bom = true;
@@ -69,8 +108,9 @@ public:
     // Opens (or creates) the journal without changing it, so that a failure
     // leaves an old journal as it was; begin() then starts it afresh.
     static JournalWriter create(const std::string& path);
-    // Continues an existing one.
-    static JournalWriter append(const std::string& path);
+    // Continues an existing one, cut first to its first `keep` bytes (the
+    // records that are trusted).
+    static JournalWriter append(const std::string& path, uint64_t keep);
     JournalWriter(JournalWriter&& other) noexcept = default;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -81,7 +121,7 @@ public:
     void noteCsv(CsvChoice csv);  // a resume that adds a CSV
     void record(const Checkpoint& point);
     void finish(const Checkpoint& point);
-    void sync();  // fsync
+    void sync();  // the records written are on the disk
     bool created() const { return created_; }  // the file did not exist before create()
     const std::string& path() const { return path_; }
 

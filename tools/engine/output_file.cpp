@@ -18,8 +18,20 @@ constexpr std::size_t kPiecesPerWrite = 1024;  // IOV_MAX on Linux
 
 }  // namespace
 
+std::optional<std::string> danglingLink(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path p = tarn_tools::utf8Path(path);
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || fs::exists(p, ec)) return std::nullopt;
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    return path + " points to " + tarn_tools::utf8String(target) + ", which does not exist";
+}
+
 std::string describeOpenFailure(const std::string& path, int error) {
     namespace fs = std::filesystem;
+    if (error == ENOENT || error == EEXIST)
+        if (auto link = danglingLink(path)) return *link;
     const fs::path p = tarn_tools::utf8Path(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string folderName = tarn_tools::utf8String(folder);
@@ -167,6 +179,11 @@ void OutputFile::writeAll(std::string_view bytes) {
 void OutputFile::sync() {
     flush();
     if (regular_ && !file_.sync()) fail("cannot sync");
+}
+
+void OutputFile::syncData() {
+    flush();
+    if (regular_ && !file_.syncData()) fail("cannot sync");
 }
 
 void OutputFile::truncate(uint64_t length) {

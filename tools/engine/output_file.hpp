@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ public:
     std::size_t queuedBytes() const { return queuedBytes_; }
     void flush();                       // everything written reaches the file
     void sync();                        // flushes, then fsync: on the disk
+    void syncData();                    // flushes, then fdatasync: the bytes on the disk
     void truncate(uint64_t length);     // flushes, then cuts the file there
     // Cuts the file back to `length`, whose bytes were read and checked by
     // the caller into `prefix`, so a resume reads the file once.
@@ -89,6 +91,11 @@ private:
 // True when another process holds the lock of the file at `path` (a
 // search writing it).
 bool inUseByAnother(const std::string& path);
+
+// "link.txt points to other/real.txt, which does not exist" when `path` is
+// a symbolic link to nothing (no file is made through one); nullopt
+// otherwise.
+std::optional<std::string> danglingLink(const std::string& path);
 
 // Why a file cannot be created at `path`, in words ("the folder out does
 // not exist", "it is a directory"), for the message of a failed open.

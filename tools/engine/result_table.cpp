@@ -10,6 +10,7 @@
 #include "common/utf8_path.hpp"
 #include "engine/english_names.hpp"
 #include "engine/output_file.hpp"
+#include "engine/replacing_file.hpp"
 
 namespace tarn_cli {
 namespace {
@@ -160,11 +161,9 @@ void ResultTable::write(std::ostream& out) {
 }
 
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options) {
-    std::ofstream out(tarn_tools::utf8Path(csvPath), std::ios::binary | std::ios::trunc);
-    if (!out) throw OutputError("cannot create " + csvPath + ": " + describeOpenFailure(csvPath, errno));
-    writeCsv(resultPath, out, options);
-    out.flush();
-    if (!out) throw OutputError("cannot write " + csvPath);
+    ReplacingFile csv(csvPath);
+    writeCsv(resultPath, csv.stream(), options);
+    csv.commit();
 }
 
 namespace {

@@ -70,8 +70,9 @@ struct CsvOptions {
 // the file ended in a line cut off, which is left out (ResultReader::next).
 bool writeCsv(const std::string& path, std::ostream& out, const CsvOptions& options = {});
 
-// The CSV of the result file at `resultPath` written to `csvPath`. Throws
-// OutputError when it cannot be written.
+// The CSV of the result file at `resultPath` written to `csvPath`, whole or
+// not at all (a temporary file synced and renamed over it). Throws
+// OutputError, with the reason, when it cannot be written.
 void writeCsvFile(const std::string& resultPath, const std::string& csvPath, const CsvOptions& options);
 
 // "result.csv" beside "result.txt" or "RESULT.TXT" (the extension in any

@@ -39,12 +39,28 @@ SearchJobResult ended(JobEnd end, int status, std::vector<std::string> messages 
     return r;
 }
 
+// A file system of no size at all (/proc, /sys) takes no new file, though
+// its folders look writable to root: tried with a file made and removed at
+// once. Empty when files can be made there.
+std::string noFilesIn(const std::string& folder) {
+    std::error_code ec;
+    const auto space = std::filesystem::space(tarn_tools::utf8Path(folder), ec);
+    if (ec || space.capacity != 0) return {};
+    std::string probe = tarn_tools::utf8String(tarn_tools::utf8Path(folder) / ".tarn-probe-XXXXXX");
+    if (tarn_tools::createUniqueFile(probe, probe)) {
+        tarn_tools::removeFile(probe);
+        return {};
+    }
+    return std::string("no file can be made in ") + folder + " (" + std::strerror(errno) + ")";
+}
+
 // Why the output cannot be written, without creating or changing anything;
 // empty when it looks writable.
 std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p = tarn_tools::utf8Path(path);
+    if (auto link = danglingLink(path)) return *link;
     if (fs::is_directory(p, ec)) return "cannot create " + path + ": it is a directory";
     if (fs::exists(p, ec)) {
         if (!tarn_tools::mayWrite(path, false)) return "cannot write " + path + ": " + std::strerror(errno);
@@ -56,6 +72,7 @@ std::string outputProblem(const std::string& path) {
     if (!fs::is_directory(folder, ec)) return "cannot create " + path + ": " + folderName + " is not a folder";
     if (!tarn_tools::mayWrite(folderName, true))
         return "cannot create " + path + ": " + std::strerror(errno) + " (folder " + folderName + ")";
+    if (const std::string why = noFilesIn(folderName); !why.empty()) return "cannot create " + path + ": " + why;
     return {};
 }
 
@@ -98,6 +115,49 @@ std::string emptyShardsWarning(int shards, std::size_t units, bool thisOne) {
            " will be empty" + (thisOne ? ", this one among them" : "");
 }
 
+// One line for a journal that vouches for no byte (killed between creating
+// or emptying it and writing its first checkpoint).
+std::string vouchlessNote(const std::string& journal, const std::string& what, const std::string& output) {
+    return journal + " is " + (what == "empty" ? "empty" : "cut short before its first checkpoint") +
+           " (a search stopped as it began) and vouches for nothing in " + output + ": the search starts afresh";
+}
+
+// Another search as its journal names it.
+std::string searchNamed(const JournalState& j) {
+    std::string text = "the request with digest " + j.identity.digest.substr(0, 16);
+    if (j.identity.shards > 1) text += ", shard " + std::to_string(j.identity.shard) + "/" + std::to_string(j.identity.shards);
+    return text;
+}
+
+// What a resume cuts off: the bytes from the last checkpoint that verifies,
+// redone, and why they are not trusted.
+std::string cutBackNote(const ByteRange& doubtful, bool beyondEnd, uint64_t size, const Checkpoint& kept,
+                        const Checkpoint& last) {
+    const std::string why = beyondEnd ? "the file ends at byte " + formatCount(size) + ", before its journal's checkpoint at " +
+                                            formatCount(doubtful.to) + " (cut short, or lost in a power cut)"
+                                      : describeRange(doubtful, "the file") + " no longer hold what the search wrote";
+    return why + ": cut back to the last checkpoint that verifies, redoing " +
+           countOf(last.nextUnit - kept.nextUnit, "work unit") + " (" +
+           formatBytes(static_cast<double>(last.fileLength - kept.fileLength)) + ")";
+}
+
+// A CSV beside a result of `lines` lines is whole when it holds their rows
+// and its header row, the last one ended (a CSV cut short by a kill or a
+// full disk ends mid-row or has too few). A result line holds no line end,
+// so each row is one.
+bool csvIsWhole(const std::string& path, uint64_t lines) {
+    tarn_tools::NativeFile file;
+    if (!file.open(path, tarn_tools::NativeFile::Open::Read)) return false;
+    std::string block(1 << 20, '\0');
+    uint64_t ends = 0;
+    char lastByte = 0;
+    for (long long n; (n = file.readSome(block.data(), block.size())) > 0;) {
+        ends += static_cast<uint64_t>(std::count(block.data(), block.data() + n, '\n'));
+        lastByte = block[static_cast<std::size_t>(n - 1)];
+    }
+    return lastByte == '\n' && ends == lines + 1;
+}
+
 // Where a resumed search starts, after the journal has been matched against
 // this request and slice. Empty message when it may go on.
 std::string matchJournal(const JournalState& j, const std::string& digest, const SearchJobOptions& o,
@@ -108,7 +168,7 @@ std::string matchJournal(const JournalState& j, const std::string& digest, const
         // named here is the one that works.
         return journal + " belongs to another request (or another version of tarn): resuming would mix two "
                          "searches in one file (" +
-               (j.finished ? std::string("start afresh without --resume")
+               (j.finished ? std::string("give --overwrite without --resume to replace it, or choose another --output")
                            : "resume it with the request it was started with, or delete " + journal +
                                  " to start afresh") +
                ")";
@@ -170,82 +230,141 @@ std::optional<std::string> SearchJob::refusal() {
     if ((o.sharded || o.resume) && !isRegularOrAbsent(o.outputPath))
         return o.outputPath + " is not a regular file: " + (o.sharded ? "--shard" : "--resume") +
                " needs one for its journal";
-    // Starting afresh over an interrupted run would throw its work away;
-    // that takes a deliberate step, whichever request it was.
-    if (!o.resume) {
-        const std::string journalFile = journalPath(o.outputPath);
-        const auto journal = readJournal(journalFile);
-        if (journal && !journal->finished && fs::exists(tarn_tools::utf8Path(o.outputPath))) {
-            if (journal->identity.digest == digest_)
-                return o.outputPath + " holds an interrupted run of this request: continue it with --resume, or " +
-                       "delete " + journalFile + " to start afresh";
-            return o.outputPath + " holds an interrupted run of another request (" + journalFile + "): delete " +
-                   journalFile + " to start afresh over it, or choose another --output";
+    if (!o.resume) return freshStartProblem();
+    return std::nullopt;
+}
+
+// A search started without --resume over what another run left. An
+// interrupted run's work, or a finished result of another search, is
+// replaced only with --overwrite; its own finished result is checked as a
+// resume checks it and kept. A CSV beside the output that no journal of
+// this search vouches for is of another search: a new result is not left
+// beside it.
+std::optional<std::string> SearchJob::freshStartProblem() {
+    SearchJobOptions& o = options_;
+    namespace fs = std::filesystem;
+    const std::string journalFile = journalPath(o.outputPath);
+    const JournalFile found = loadJournal(journalFile);
+    if (found.kind == JournalFile::Kind::Vouchless) notes_.push_back(vouchlessNote(journalFile, found.what, o.outputPath));
+    const JournalState* j = found.state ? &*found.state : nullptr;
+    const bool ours = j != nullptr && j->identity.digest == digest_ && j->identity.shard == o.shard &&
+                      j->identity.shards == o.shards;
+    std::error_code ec;
+    if (j != nullptr && fs::exists(tarn_tools::utf8Path(o.outputPath), ec)) {
+        if (j->finished && ours && !o.overwrite) {
+            o.resume = true;  // checked, and its CSV finished, as a resume does
+            return std::nullopt;
         }
+        if (!o.overwrite) {
+            if (j->finished)
+                return o.outputPath + " holds the finished result of another search (" + searchNamed(*j) + ", in " +
+                       journalFile + "): choose another --output, or give --overwrite to replace it";
+            // Starting afresh over an interrupted run would throw its work
+            // away; that takes a deliberate step, whichever request it was.
+            if (ours)
+                return o.outputPath + " holds an interrupted run of this request: continue it with --resume, or " +
+                       "delete " + journalFile + " (or give --overwrite) to start afresh";
+            return o.outputPath + " holds an interrupted run of another request (" + journalFile + "): delete " +
+                   journalFile + " to start afresh over it (or give --overwrite), or choose another --output";
+        }
+    }
+    if (!o.overwrite && !o.csv && !ours && !o.standardOutput) {
+        const std::string csv = csvPathFor(o.outputPath);
+        if (fs::exists(tarn_tools::utf8Path(csv), ec))
+            return csv + " is the CSV of another search: a new " + o.outputPath +
+                   " beside it would pass for its result; choose another --output, or give --overwrite to remove it";
     }
     return std::nullopt;
 }
 
-// How a resumed search starts: the journal's last checkpoint, after the
-// journal has been matched against this request and slice and the file's
-// bytes against its checksums (one read of the file). A result when it
-// must not go on (AlreadyFinished included).
+// How a resumed search starts: the last checkpoint of its journal that the
+// file still holds, after the journal has been matched against this
+// request and slice and the file's bytes against its checksums (one read of
+// the file). What does not verify is cut off and redone, and said so. A
+// result when it must not go on (AlreadyFinished included).
 std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     const SearchJobOptions& o = options_;
     const std::string journalFile = journalPath(o.outputPath);
-    const auto journal = readJournal(journalFile);
-    if (!journal) return ended(JobEnd::Refused, kRefused, {"nothing to resume: " + journalFile + " does not exist"});
-    if (const std::string problem = matchJournal(*journal, digest_, o, range_); !problem.empty())
+    const JournalFile found = loadJournal(journalFile);
+    if (found.kind == JournalFile::Kind::Missing)
+        return ended(JobEnd::Refused, kRefused, {"nothing to resume: " + journalFile + " does not exist"});
+    if (found.kind == JournalFile::Kind::Vouchless) {
+        notes_.push_back(vouchlessNote(journalFile, found.what, o.outputPath));
+        startAfresh(plan);
+        return std::nullopt;
+    }
+    const JournalState& journal = *found.state;
+    if (const std::string problem = matchJournal(journal, digest_, o, range_); !problem.empty())
         return ended(JobEnd::Refused, kRefused, {problem});
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(tarn_tools::utf8Path(o.outputPath), ec);
     if (ec)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " is missing (start afresh without --resume)"});
-    const Checkpoint& last = journal->last();
-    if (journal->finished && size != last.fileLength)
+    if (const std::string cut = cutRecordNote(journalFile, found); !cut.empty()) notes_.push_back(cut);
+    const Checkpoint& last = journal.last();
+    // Bytes after a finished result are no search's: someone's, kept.
+    if (journal.finished && size > last.fileLength)
         return ended(JobEnd::Refused, kRefused,
                      {"cannot resume: " + o.outputPath + " was changed after its search finished (" +
-                      formatCount(size) + " bytes, its journal says " + formatCount(last.fileLength) + ")"});
-    if (size < last.fileLength)
+                      formatCount(size) + " bytes, its journal says " + formatCount(last.fileLength) + ")",
+                      "choose another --output, or give --overwrite to search afresh into it"});
+    TrustedPrefix trusted = trustedPrefix(o.outputPath, journal.checkpoints, size);
+    if (!trusted.last)
         return ended(JobEnd::Refused, kRefused,
-                     {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, fewer than the " +
-                          formatCount(last.fileLength) + " its journal recorded (the file was cut after it was written)",
+                     {"cannot resume: " + o.outputPath + " holds " + formatCount(size) + " bytes, and not even the " +
+                          formatCount(journal.checkpoints.front().fileLength) +
+                          " of its first checkpoint are what the search wrote",
                       "start afresh: delete " + journalFile + " and run the search again"});
-    CheckpointCheck check = checkCheckpoints(o.outputPath, journal->checkpoints);
-    if (check.changed)
-        return ended(JobEnd::Refused, kRefused,
-                     {"cannot resume: " + describeRange(*check.changed, o.outputPath) +
-                          " no longer hold what the search wrote (the file was edited after it was written)",
-                      "start afresh: delete " + journalFile + " and run the search again"});
-    if (journal->finished) {
-        SearchJobResult r = ended(JobEnd::AlreadyFinished, kDone);
-        r.last = last;
-        r.fileBytes = size;
-        r.outputPath = o.outputPath;
-        // --format csv asked for now: the CSV of the whole file, whose bytes
-        // were just checked, rather than nothing.
-        if (o.csv) {
-            const std::string csvPath = csvPathFor(o.outputPath);
-            try {
-                writeCsvFile(o.outputPath, csvPath, CsvOptions{RowSelection{o.csvEnglish}, false, o.csvBom});
-            } catch (const OutputError& error) {
-                return ended(JobEnd::Failed, kFailed, {error.what()});
-            }
-            r.csvPath = csvPath;
-        }
-        return r;
-    }
-    plan.start = last;
-    resumePrefix_ = check.prefix;
+    const std::size_t keep = *trusted.last;
+    const Checkpoint& point = journal.checkpoints[keep];
+    if (keep + 1 < journal.checkpoints.size())
+        notes_.push_back(cutBackNote(*trusted.doubtful, trusted.beyondEnd, size, point, last));
+    else if (journal.finished)
+        return finishedResult(journal, size);
+    plan.start = point;
+    resumePrefix_ = trusted.prefix;
+    journalKept_ = keep + 1 < journal.checkpoints.size() ? journal.recordEnds[keep] : found.trusted;
     // A run that wrote a CSV finishes it, as it was asked for then.
-    journalHasCsv_ = journal->csv;
-    if (!o.csv && journal->csv) {
+    journalHasCsv_ = journal.csv && journal.csvRecordEnd <= journalKept_;
+    if (!o.csv && journal.csv) {
         plan.csvPath = csvPathFor(o.outputPath);
-        plan.csvBom = journal->csvBom;
-        plan.csvEnglish = journal->csvEnglish;
+        plan.csvBom = journal.csvBom;
+        plan.csvEnglish = journal.csvEnglish;
     }
     return std::nullopt;
+}
+
+// A journal that vouches for nothing: the search starts as if it had none.
+void SearchJob::startAfresh(JobPlan& plan) {
+    options_.resume = false;
+    plan.resuming = false;
+    plan.start = Checkpoint{range_.first, 0, 0};
+}
+
+// A resume of a finished result whose bytes all verify: nothing to run.
+// Its CSV is made when it is asked for now (--format csv), or when the run
+// had one and it is missing or cut short (a kill during it, by a tarn that
+// recorded "finished" before it).
+std::optional<SearchJobResult> SearchJob::finishedResult(const JournalState& journal, uint64_t size) {
+    const SearchJobOptions& o = options_;
+    SearchJobResult r = ended(JobEnd::AlreadyFinished, kDone);
+    r.last = journal.last();
+    r.fileBytes = size;
+    r.outputPath = o.outputPath;
+    r.messages = notes_;
+    const std::string csvPath = csvPathFor(o.outputPath);
+    const bool remake = o.csv || (journal.csv && !csvIsWhole(csvPath, journal.last().lines));
+    if (!remake) return r;
+    const bool english = o.csv ? o.csvEnglish : journal.csvEnglish;
+    const bool bom = o.csv ? o.csvBom : journal.csvBom;
+    try {
+        writeCsvFile(o.outputPath, csvPath, CsvOptions{RowSelection{english}, false, bom});
+    } catch (const OutputError& error) {
+        return ended(JobEnd::Failed, kFailed, {error.what()});
+    }
+    r.csvPath = csvPath;
+    return r;
 }
 
 SearchJobResult SearchJob::run(SearchJobObserver& observer) {
@@ -267,6 +386,7 @@ SearchJobResult SearchJob::run(SearchJobObserver& observer) {
         plan.csvEnglish = o.csvEnglish;
         if (o.resume)
             if (auto stop = resumePoint(plan)) return *stop;
+        plan.warnings = notes_;
         if (o.shards > 1 && static_cast<std::size_t>(o.shards) > units_.count())
             plan.warnings.push_back(emptyShardsWarning(o.shards, units_.count(), range_.size() == 0));
         if (!o.dryRun)
@@ -314,7 +434,7 @@ std::optional<JournalWriter> SearchJob::openBeside(const JobPlan& plan, const Ou
     if (out.created()) created.add(o.outputPath);
     std::optional<JournalWriter> journal;
     if (out.isRegularFile() && !o.standardOutput) {
-        journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath))
+        journal.emplace(o.resume ? JournalWriter::append(journalPath(o.outputPath), journalKept_)
                                  : JournalWriter::create(journalPath(o.outputPath)));
         if (journal->created()) created.add(journal->path());
     }
@@ -337,12 +457,17 @@ void SearchJob::startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal
         return;
     }
     out.truncate(0);
+    // A CSV beside it is of the old result (or was let go by --overwrite):
+    // the new search's is written when it ends.
+    if (journal) tarn_tools::removeFile(csvPathFor(o.outputPath));
     out.write(tarn::headerText(request_));
     out.write("\r\n");
-    out.flush();
+    out.syncData();  // the header is on the disk before the journal vouches for it
     plan.start.fileLength = out.length();
     plan.start.checksum = out.mark();
-    if (journal) journal->begin(JournalIdentity{digest_, o.shard, o.shards, range_.first, range_.end}, csv, plan.start);
+    if (!journal) return;
+    journal->begin(JournalIdentity{digest_, o.shard, o.shards, range_.first, range_.end}, csv, plan.start);
+    journal->sync();
 }
 
 SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observer) {
@@ -351,9 +476,10 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
     PipelineResult result;
     uint64_t fileLength = 0;
     bool started = false;
+    std::optional<JournalWriter> journal;
     try {
         OutputFile out(o.outputPath, o.resume ? OutputFile::Mode::Keep : OutputFile::Mode::Claim);
-        std::optional<JournalWriter> journal = openBeside(plan, out);
+        if (auto opened = openBeside(plan, out)) journal.emplace(std::move(*opened));
         JournalWriter* journalWriter = journal ? &*journal : nullptr;
         startFile(plan, out, journalWriter);
         started = true;
@@ -389,7 +515,6 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
         }
         observer.unitsEnded();
         out.flush();
-        if (result.complete && journal) journal->finish(result.last);
         fileLength = out.length();
     } catch (const OutputError& error) {
         std::vector<std::string> messages{error.what()};
@@ -401,13 +526,22 @@ SearchJobResult SearchJob::runUnitsInto(JobPlan& plan, SearchJobObserver& observ
     }
     SearchJobResult r = endState(plan, result, fileLength);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    if (!plan.csvPath.empty()) {
-        try {
+    try {
+        if (!plan.csvPath.empty()) {
             writeCsvFile(o.outputPath, plan.csvPath, CsvOptions{RowSelection{plan.csvEnglish}, false, plan.csvBom});
-        } catch (const OutputError& error) {
-            return ended(JobEnd::Failed, kFailed, {error.what()});
+            r.csvPath = plan.csvPath;
         }
-        r.csvPath = plan.csvPath;
+        // Finished once every file the search promised is whole.
+        if (result.complete && journal) {
+            journal->finish(result.last);
+            journal->sync();
+        }
+    } catch (const OutputError& error) {
+        std::vector<std::string> messages{error.what()};
+        if (result.complete)
+            messages.push_back(o.outputPath + " is whole; --resume " +
+                               (plan.csvPath.empty() ? std::string("finishes it") : "writes its CSV " + plan.csvPath));
+        return ended(JobEnd::Failed, kFailed, std::move(messages));
     }
     return r;
 }

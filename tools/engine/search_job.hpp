@@ -37,6 +37,9 @@ struct SearchJobOptions {
     // whatever /dev/stdout leads to (a redirect makes it a regular file).
     bool standardOutput = false;
     bool resume = false;
+    // Replace a finished result (or an interrupted run) of another search
+    // in the output, and remove a CSV of another search beside it.
+    bool overwrite = false;
     bool csv = false;      // also write the UTF-8 CSV beside the output (csvPathFor)
     bool csvBom = true;    // the CSV starts with a UTF-8 byte order mark
     bool csvEnglish = false;  // the CSV with English column, nature and type names
@@ -132,7 +135,10 @@ public:
 
 private:
     std::optional<std::string> refusal();
+    std::optional<std::string> freshStartProblem();
     std::optional<SearchJobResult> resumePoint(JobPlan& plan);
+    std::optional<SearchJobResult> finishedResult(const JournalState& journal, uint64_t size);
+    void startAfresh(JobPlan& plan);
     std::optional<JournalWriter> openBeside(const JobPlan& plan, const OutputFile& out);
     void startFile(JobPlan& plan, OutputFile& out, JournalWriter* journal);
     SearchJobResult runUnitsInto(JobPlan& plan, SearchJobObserver& observer);
@@ -146,7 +152,9 @@ private:
     UnitRange range_;
     std::atomic<bool> stop_{false};
     RunningChecksum resumePrefix_;  // of the bytes a resume keeps, read once when checked
+    uint64_t journalKept_ = 0;      // the bytes of the journal a resume keeps (its trusted records)
     bool journalHasCsv_ = false;
+    std::vector<std::string> notes_;  // what was repaired or started again, for the plan's warnings
 };
 
 // The CPUs this process may run on.

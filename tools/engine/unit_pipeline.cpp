@@ -121,7 +121,7 @@ public:
                 writeQueued(lock);
                 out_.truncate(committed_.fileLength);
                 durable_ = committed_;
-                if (journal_ != nullptr) journal_->record(committed_);
+                vouchFor(committed_);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -344,8 +344,19 @@ private:
         writeQueued(lock);
         lock.unlock();
         durable_ = point;
-        if (journal_ != nullptr) journal_->record(point);
+        vouchFor(point);
         lock.lock();
+    }
+
+    // The journal records a checkpoint only once the file's bytes up to it
+    // are on the disk, and the record is synced in turn: after a power cut
+    // the journal names no byte the disk lost. (The syncs come with the
+    // checkpoints, twice a second: the disk writes those bytes anyway.)
+    void vouchFor(const Checkpoint& point) {
+        if (journal_ == nullptr) return;
+        out_.syncData();
+        journal_->record(point);
+        journal_->sync();
     }
 
     PipelineSnapshot snapshot() {

@@ -71,9 +71,9 @@ public:
 // Runs units [start.nextUnit, range.end) of `units`. Units stopped midway
 // are discarded whole and the file is cut back to the last whole unit, so
 // after a stop or a failed write it holds a prefix of the whole search.
-// Checkpoints go to `journal` (when given) about twice a second, each after
-// the file has been flushed to that length. Throws OutputError when a write
-// fails, after stopping every unit.
+// Checkpoints go to `journal` (when given) about twice a second, each once
+// the file's bytes up to it are on the disk (fdatasync), and each synced in
+// turn. Throws OutputError when a write fails, after stopping every unit.
 PipelineResult runUnits(const WorkUnits& units, UnitRange range, const Checkpoint& start, OutputFile& out,
                         JournalWriter* journal, PipelineObserver& observer, const PipelineOptions& options);
 PipelineResult runUnits(const UnitSource& units, UnitRange range, const Checkpoint& start, OutputFile& out,
