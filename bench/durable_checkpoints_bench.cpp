@@ -1,5 +1,5 @@
 // What durable checkpoints cost a line-heavy search: a window search that
-// writes some 670 MB, run into a regular file through the pool and the
+// writes some 1.3 GB, run into a regular file through the pool and the
 // ordered writer with its journal (each checkpoint's bytes fdatasynced
 // before its record, the record synced after) and without one (no record,
 // no sync), in turn, several times each. Prints the best time of each and
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/journal.hpp"
@@ -26,9 +27,9 @@
 
 namespace {
 
-// A whole day, 128 Timer0 values, the widest window: some 670 MB of lines
-// in a few seconds.
-constexpr const char* kRequest = R"({"dateRange": [13, 1, 30, 13, 1, 30], "timeRange": [0, 0, 0, 23, 59, 59],
+// Two whole days, 128 Timer0 values, the widest window: some 1.3 GB of
+// lines in a second or two.
+constexpr const char* kRequest = R"({"dateRange": [13, 1, 30, 13, 1, 31], "timeRange": [0, 0, 0, 23, 59, 59],
   "prefixKind": 0, "word5High": 96, "timer0Min": 3000, "timer0Max": 3127, "minTimer0Hits": 1,
   "messageWord7": 1450744508, "messageWord6": 4660, "windowMode": 1, "advanceMin": 0, "advanceMax": 2800,
   "percentBand": 3, "thresholdClass": 0, "groupMask": 15})";
@@ -83,18 +84,24 @@ int main(int argc, char** argv) {
     const tarn_cli::WorkUnits units(tarn::decodeRequest(tarn_tools::rawArguments(args)));
     const std::string output = (folder / "durable-bench.txt").string();
     double best[2] = {1e30, 1e30};
+    std::vector<double> times[2];
     uint64_t bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const bool durable : {false, true}) {
             const Run run = runOnce(units, output, durable);
             best[durable] = std::min(best[durable], run.seconds);
+            times[durable].push_back(run.seconds);
             bytes = run.bytes;
             std::printf("round %d %-22s %.3f s\n", round + 1, durable ? "synced checkpoints" : "no journal, no sync",
                         run.seconds);
         }
     }
-    std::printf("%.0f MB a run; best of %d: %.3f s without, %.3f s with durable checkpoints: ratio %.4f\n",
-                static_cast<double>(bytes) / 1e6, rounds, best[0], best[1], best[1] / best[0]);
+    for (auto& t : times) std::sort(t.begin(), t.end());
+    const double median[2] = {times[0][times[0].size() / 2], times[1][times[1].size() / 2]};
+    std::printf("%.0f MB a run; of %d: best %.3f s without, %.3f s with durable checkpoints (ratio %.4f); "
+                "median %.3f s and %.3f s (ratio %.4f)\n",
+                static_cast<double>(bytes) / 1e6, rounds, best[0], best[1], best[1] / best[0], median[0], median[1],
+                median[1] / median[0]);
     fs::remove(output);
     fs::remove(tarn_cli::journalPath(output));
     fs::remove(requestPath);

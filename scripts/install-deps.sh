@@ -3,7 +3,7 @@
 # Does nothing when they are all present. Extra package names may be given.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 "$@")
+packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libtomlplusplus-dev libsimde-dev libcli11-dev libxxhash-dev pkg-config zsh libboost1.74-dev libjs-chart.js python3 strace "$@")
 
 missing=()
 for p in "${packages[@]}"; do

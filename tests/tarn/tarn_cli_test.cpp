@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -791,6 +792,58 @@ TEST(Signals, StopLeavesAPrefixOfWholeLinesThatResumesToTheSameFile) {
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_TRUE(sameBytes(readFile(dir / "r.txt"), reference)) << "resumed after signal " << signal;
     }
+}
+
+// Durable checkpoints, seen in the system calls of a search (strace): every
+// journal record is written once the output's bytes written before it are
+// synced, and is synced itself before the next record and before the end.
+TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
+    if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    Scratch dir;
+    writeLongRequest(dir);
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && strace -f -qq -o trace.txt -e trace=openat,close,write,writev,fsync,fdatasync '" +
+                                TARN_PROGRAM + "' search long.json -j 1 -o r.txt -q --force";
+    const int status = std::system(command.c_str());
+    const std::string trace = readFile(dir / "trace.txt");
+    if (status != 0 && trace.empty()) GTEST_SKIP() << "strace could not trace (ptrace not permitted)";
+    ASSERT_EQ(status, 0);
+    std::map<int, std::string> files;  // open descriptors and their paths
+    bool outputUnsynced = false, recordUnsynced = false;
+    std::size_t records = 0;
+    const std::regex call(
+        R"re(^\d+ +(openat|close|write|writev|fsync|fdatasync)\((?:AT_FDCWD, "([^"]*)"|(\d+))(.*?)(?:= (-?\d+)|<unfinished \.\.\.>)?$)re");
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call)) continue;
+        const std::string name = m[1];
+        if (name == "openat") {
+            if (m[5].matched && std::stoi(m[5]) >= 0) files[std::stoi(m[5])] = m[2];
+            continue;
+        }
+        const int fd = std::stoi(m[3]);
+        const std::string file = files.count(fd) ? files[fd] : "";
+        if (name == "close") {
+            files.erase(fd);
+        } else if (file == "r.txt" && (name == "write" || name == "writev")) {
+            outputUnsynced = true;
+        } else if (file == "r.txt" && (name == "fsync" || name == "fdatasync")) {
+            outputUnsynced = false;
+        } else if (file == "r.txt.journal" && name == "write") {
+            const std::string data = m[4];
+            if (!startsWith(data, ", \"done ") && !startsWith(data, ", \"finished ") && !startsWith(data, ", \"tarn journal"))
+                continue;
+            ++records;
+            EXPECT_FALSE(outputUnsynced) << "a record before the bytes it vouches for are synced: " << line;
+            EXPECT_FALSE(recordUnsynced) << "a record after one not synced: " << line;
+            recordUnsynced = true;
+        } else if (file == "r.txt.journal" && (name == "fsync" || name == "fdatasync")) {
+            recordUnsynced = false;
+        }
+    }
+    EXPECT_GE(records, 4u) << "the journal's start, checkpoints, the end and finished";
+    EXPECT_FALSE(recordUnsynced) << "the last record was not synced";
 }
 
 // A second stop signal ends the process at once, after one line saying what

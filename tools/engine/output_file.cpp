@@ -183,6 +183,10 @@ void OutputFile::sync() {
 
 void OutputFile::syncData() {
     flush();
+    syncWritten();
+}
+
+void OutputFile::syncWritten() {
     if (regular_ && !file_.syncData()) fail("cannot sync");
 }
 

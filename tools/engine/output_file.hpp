@@ -49,6 +49,9 @@ public:
     void flush();                       // everything written reaches the file
     void sync();                        // flushes, then fsync: on the disk
     void syncData();                    // flushes, then fdatasync: the bytes on the disk
+    // fdatasync of what has been written to the file so far, without a
+    // flush: the one call another thread may make beside the writer's.
+    void syncWritten();
     void truncate(uint64_t length);     // flushes, then cuts the file there
     // Cuts the file back to `length`, whose bytes were read and checked by
     // the caller into `prefix`, so a resume reads the file once.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/allocator_tuning.hpp"
+#include "engine/checkpoint_syncer.hpp"
 #include "engine/line_blocks.hpp"
 #include "modes/mode_search.hpp"
 #include "search/caller_cells.hpp"
@@ -102,6 +103,7 @@ public:
           lastRecorded_(start.nextUnit) {}
 
     PipelineResult run() {
+        if (journal_ != nullptr) syncer_.emplace(out_, *journal_, committed_, kCheckpointEvery);
         std::vector<std::thread> workers;
         for (int i = 0; i < std::max(options_.threads, 1); ++i) workers.emplace_back([this] { work(); });
         std::exception_ptr failure;
@@ -113,6 +115,15 @@ public:
             stopAll();
         }
         for (auto& w : workers) w.join();
+        if (syncer_) {
+            durable_ = syncer_->stop();
+            try {
+                syncer_->rethrowFailure();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+            syncer_.reset();
+        }
         PipelineResult result;
         if (!failure) {
             try {
@@ -299,8 +310,10 @@ private:
     // Writes the queue, with the lock let go meanwhile, and frees the
     // blocks of its segments. Writing thread only.
     void writeQueued(std::unique_lock<std::mutex>& lock) {
+        const Checkpoint point = committed_;  // its bytes are all in the queue or the buffer
         lock.unlock();
         out_.flush();
+        if (syncer_) syncer_->written(point);
         lock.lock();
         for (const LineSegment& s : queued_) pool_.release(s.block);
         queued_.clear();
@@ -340,18 +353,14 @@ private:
         lastRecorded_ = point.nextUnit;
         // Only the writing thread writes the file, so the flush covers the
         // committed length (and perhaps part of the next unit, which a
-        // resume cuts off).
+        // resume cuts off); the syncer makes it durable and records it.
         writeQueued(lock);
-        lock.unlock();
-        durable_ = point;
-        vouchFor(point);
-        lock.lock();
     }
 
-    // The journal records a checkpoint only once the file's bytes up to it
-    // are on the disk, and the record is synced in turn: after a power cut
-    // the journal names no byte the disk lost. (The syncs come with the
-    // checkpoints, twice a second: the disk writes those bytes anyway.)
+    // The last record, once the units have ended: as the syncer records,
+    // only once the file's bytes up to it are on the disk, and synced in
+    // turn, so that after a power cut the journal names no byte the disk
+    // lost.
     void vouchFor(const Checkpoint& point) {
         if (journal_ == nullptr) return;
         out_.syncData();
@@ -394,8 +403,9 @@ private:
     // output's queue, in file order.
     std::vector<LineSegment> taking_, queued_;
     Checkpoint committed_;
-    Checkpoint durable_;  // the last checkpoint flushed to the file; writing thread only
-    std::size_t lastRecorded_;  // the journal's last record; writing thread only
+    Checkpoint durable_;  // the journal's last record: the syncer's while it runs
+    std::optional<CheckpointSyncer> syncer_;  // while the units run, when there is a journal
+    std::size_t lastRecorded_;  // the last checkpoint handed to the syncer; writing thread only
     bool stopping_ = false;
     bool interruptedByHook_ = false;  // stops at exactly that many units
     int signal_ = 0;
