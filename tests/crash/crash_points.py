@@ -222,7 +222,8 @@ def run_tarn(folder, args, inject=None, timeout=120):
 def trace_calls(folder, args):
     """The calls of every traced system call on the folder's files, as
     {syscall: [(name, number of the call among its thread's calls of that name), ...]}
-    in order: strace counts when=N per thread and per system call."""
+    in order: strace counts when=N per thread and per system call, and
+    kills at the first thread to reach N."""
     log = os.path.join(folder, "..", "trace.txt")
     command = ["strace", "-f", "-qq", "-y", "-o", log, "--seccomp-bpf", "-e", "trace=" + ",".join(TRACED),
                TARN] + args
@@ -238,9 +239,10 @@ def trace_calls(folder, args):
             thread, name, rest = m.groups()
             key = (thread, name)
             counts[key] = counts.get(key, 0) + 1
-            if on_folder(name, rest, folder):
-                group = "rename" if name in RENAMES else name
-                calls.setdefault(group, []).append((name, counts[key]))
+            group = calls.setdefault("rename" if name in RENAMES else name, [])
+            # The same number in two threads is one kill point: the first to reach it is killed.
+            if on_folder(name, rest, folder) and (name, counts[key]) not in group:
+                group.append((name, counts[key]))
     os.remove(log)
     return calls
 
