@@ -292,8 +292,10 @@ step "Slurm array stopped by scancel, then submitted again"
 # The whole of 2013, H, A and B of 31: 525,600 work units, seconds a shard.
 year=$work/year.json
 write_request "$year" "13, 1, 1, 13, 12, 31" "0, 0, 0, 23, 59, 59" "31, 31, 31, 31, 31, 31, 31, 31, 31, 0, 0, 0"
-# On every core this time, so that threads and shards are compared too.
-"$tarn" search "$year" --output "$work/single.txt" --quiet
+# On every core this time, so that threads and shards are compared too;
+# over the single run of the first request (--overwrite: a finished result
+# of another search is otherwise kept).
+"$tarn" search "$year" --output "$work/single.txt" --quiet --overwrite
 echo "cluster: single run of the year: $(($(wc -l <"$work/single.txt") - 1)) lines, $(wc -c <"$work/single.txt") bytes"
 mkdir -p "$work/stopped"
 job=$(TARN=$tarn sbatch --parsable --array=0-3 --cpus-per-task=1 --chdir="$work" \

@@ -524,7 +524,7 @@ TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
         {"an interrupted run, a byte changed", interrupted, changed, resume, 0, "tarn: warning: ", true},
         {"a finished run, a byte changed", finished, changed, resume, 0, "tarn: warning: ", true},
         {"an interrupted run cut short", interrupted, cut, resume, 0,
-         "tarn: warning: the file ends at byte 1,000, before its journal's checkpoint at", false},
+         "tarn: warning: r.txt ends at byte 1,000, before its journal's checkpoint at", false},
         {"a finished shard, a byte changed",
          [&] {
              ASSERT_EQ(runTarn(dir, {"search", iv, "--shard", "1/2", "-o", "r.txt", "-q"}).status, 0);
@@ -544,8 +544,8 @@ TEST(EditedFiles, ResumeRedoesWhatNoLongerVerifiesAndMergeRefusesIt) {
         if (c.status == 0) {
             if (c.namesRange)
                 EXPECT_NE(o.err.find(c.message + rangeAround(lengths, 1000) +
-                                     " of the file no longer hold what the search wrote: cut back to the last "
-                                     "checkpoint that verifies, redoing "),
+                                     " of r.txt no longer hold what the search wrote (edited, or lost in a power "
+                                     "cut): cut back to the last checkpoint that verifies, redoing "),
                           std::string::npos)
                     << c.name << ": " << o.err;
             else
@@ -687,6 +687,7 @@ TEST(FinishedCsv, AResumeMakesAMissingOrCutCsvAndAFullDiskSaysWhy) {
         EXPECT_FALSE(fs::exists(dir / ".r.csv.writing-AbC123")) << c.name;
         const Outcome again = runTarn(dir, {"search", iv, "-o", "r.txt", "--resume"});
         EXPECT_NE(again.err.find("r.txt is already finished"), std::string::npos) << c.name << ": " << again.err;
+        EXPECT_EQ(again.err.find("wrote its CSV"), std::string::npos) << c.name << ": a whole CSV is kept as it is";
     }
 
     // No room for the CSV (a file size limit stands in for a full disk):
@@ -801,8 +802,11 @@ TEST(DurableCheckpoints, EachRecordFollowsTheSyncOfItsBytesAndIsSyncedItself) {
     if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     Scratch dir;
     writeLongRequest(dir);
+    // LeakSanitizer cannot run under ptrace: off for the traced search of a
+    // sanitizer build.
     const std::string command = "cd '" + dir.path().string() +
-                                "' && strace -f -qq -o trace.txt -e trace=openat,close,write,writev,fsync,fdatasync '" +
+                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o trace.txt "
+                                "-e trace=openat,close,write,writev,fsync,fdatasync '" +
                                 TARN_PROGRAM + "' search long.json -j 1 -o r.txt -q --force";
     const int status = std::system(command.c_str());
     const std::string trace = readFile(dir / "trace.txt");

@@ -131,11 +131,12 @@ std::string searchNamed(const JournalState& j) {
 
 // What a resume cuts off: the bytes from the last checkpoint that verifies,
 // redone, and why they are not trusted.
-std::string cutBackNote(const ByteRange& doubtful, bool beyondEnd, uint64_t size, const Checkpoint& kept,
-                        const Checkpoint& last) {
-    const std::string why = beyondEnd ? "the file ends at byte " + formatCount(size) + ", before its journal's checkpoint at " +
+std::string cutBackNote(const std::string& output, const ByteRange& doubtful, bool beyondEnd, uint64_t size,
+                        const Checkpoint& kept, const Checkpoint& last) {
+    const std::string why = beyondEnd ? output + " ends at byte " + formatCount(size) + ", before its journal's checkpoint at " +
                                             formatCount(doubtful.to) + " (cut short, or lost in a power cut)"
-                                      : describeRange(doubtful, "the file") + " no longer hold what the search wrote";
+                                      : describeRange(doubtful, output) +
+                                            " no longer hold what the search wrote (edited, or lost in a power cut)";
     return why + ": cut back to the last checkpoint that verifies, redoing " +
            countOf(last.nextUnit - kept.nextUnit, "work unit") + " (" +
            formatBytes(static_cast<double>(last.fileLength - kept.fileLength)) + ")";
@@ -319,7 +320,7 @@ std::optional<SearchJobResult> SearchJob::resumePoint(JobPlan& plan) {
     const std::size_t keep = *trusted.last;
     const Checkpoint& point = journal.checkpoints[keep];
     if (keep + 1 < journal.checkpoints.size())
-        notes_.push_back(cutBackNote(*trusted.doubtful, trusted.beyondEnd, size, point, last));
+        notes_.push_back(cutBackNote(o.outputPath, *trusted.doubtful, trusted.beyondEnd, size, point, last));
     else if (journal.finished)
         return finishedResult(journal, size);
     plan.start = point;
