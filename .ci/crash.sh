@@ -4,7 +4,7 @@
 # every file system call it makes (strace's fault injection), then resumed
 # or run again and compared byte for byte with an uninterrupted run; and the
 # journal's last record cut by every length (tests/crash/crash_points.py).
-# About a minute on two cores.
+# About 80 s on two cores (taskset -c 0,1), a minute on more.
 #
 #   bash .ci/crash.sh
 #
