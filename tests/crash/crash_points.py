@@ -230,6 +230,8 @@ def trace_calls(folder, args):
     subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=120)
     counts, calls = {}, {}
+    if not os.path.exists(log):
+        return calls
     line_re = re.compile(r"^(\d+)\s+(\w+)\((.*)$")
     with open(log, errors="replace") as f:
         for line in f:
@@ -440,7 +442,10 @@ def plan(work, only):
         folder = os.path.join(work, "count-" + re.sub(r"[^a-z]+", "-", name) + "-" + syscall)
         command = COMMANDS[name]
         prepare(folder, command)
-        calls = trace_calls(folder, command.args).get(syscall, [])
+        traced = trace_calls(folder, command.args)
+        if not any(traced.values()):
+            raise Failure(f"strace saw no call of tarn {' '.join(command.args)} on its files: can it trace here?")
+        calls = traced.get(syscall, [])
         shutil.rmtree(folder)
         picked = chosen(calls, which)
         print(f"  {name:26} {syscall:10} {len(calls):3} calls on its files, {len(picked)} killed", flush=True)
@@ -469,33 +474,49 @@ def main():
         sys.exit("crash points: strace is needed (apt-get install strace)")
     work = tempfile.mkdtemp(prefix="tarn-crash.")
     try:
-        reference = references(work)
-        print("kill points:", flush=True)
-        cases = plan(work, options.only)
-        failures, by_row = 0, {}
-        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            futures = [pool.submit(f, work, reference, *args) for f, args in cases]
-            for future in futures:
-                try:
-                    label, what, problems = future.result()
-                except Failure as e:
-                    label, what, problems = "setting up", [], [str(e)]
-                if problems:
-                    failures += 1
-                    row, _, point = label.rpartition(" #") if " #" in label else (label, "", "")
-                    by_row.setdefault(row, []).append("#" + point if point else "")
-                    print(f"FAIL {label}: {'; '.join(what)}", flush=True)
-                    for p in problems:
-                        print("     " + p.replace("\n", "\n       "), flush=True)
-        for row, points in by_row.items():
-            print(f"failed: {row} {' '.join(points)}".rstrip())
-        print(f"crash points: {len(cases)} cases, {failures} failed")
-        return 1 if failures else 0
+        return run_all(work, options.only, jobs)
+    except Failure as e:
+        print(f"crash points: FAILED: {e}")
+        return 1
     finally:
         if options.keep:
             print("scratch folder kept:", work)
         else:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def run_all(work, only, jobs):
+    reference = references(work)
+    print("kill points:", flush=True)
+    cases = plan(work, only)
+    failures, by_row, kills, not_reached = 0, {}, 0, 0
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        futures = [pool.submit(f, work, reference, *args) for f, args in cases]
+        for future in futures:
+            try:
+                label, what, problems = future.result()
+            except Failure as e:
+                label, what, problems = "setting up", [], [str(e)]
+            if what and what[0].startswith("killed at "):
+                kills += 1
+            elif what and " not reached " in what[0]:
+                not_reached += 1
+            if problems:
+                failures += 1
+                row, _, point = label.rpartition(" #") if " #" in label else (label, "", "")
+                by_row.setdefault(row, []).append("#" + point if point else "")
+                print(f"FAIL {label}: {'; '.join(what)}", flush=True)
+                for p in problems:
+                    print("     " + p.replace("\n", "\n       "), flush=True)
+    for row, points in by_row.items():
+        print(f"failed: {row} {' '.join(points)}".rstrip())
+    if not_reached:
+        print(f"{not_reached} calls not reached: those runs made fewer calls than the traced one")
+    print(f"crash points: {len(cases)} cases, {kills} killed, {failures} failed")
+    if not_reached and not kills:
+        print("crash points: FAILED: no run was killed (can strace inject here?)")
+        return 1
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
