@@ -1,5 +1,6 @@
 """Kill points: `tarn search` (with and without --format csv), its resume, the
-resume that only writes the CSV, and `tarn merge`, each killed by SIGKILL at
+resume that only writes the CSV, and `tarn merge` (also with --format csv and
+--into-first, where this tarn has it), each killed by SIGKILL at
 one call of one file system call (strace's fault injection), then what a
 user does next: --resume where a journal is there, the same command again
 where none is (for a merge, the same merge again). Every output file must
@@ -94,6 +95,11 @@ class Command:
         self.before = before
         self.resume = resume
 
+    def missing_option(self):
+        """An option of the command that this tarn does not know (its rows are skipped)."""
+        usage = subprocess.run([TARN, self.args[0], "--help"], capture_output=True, text=True).stdout
+        return next((a for a in self.args if a.startswith("--") and a not in usage), None)
+
     def next_step(self, folder):
         if self.resume and os.path.exists(os.path.join(folder, "o.txt.journal")):
             return self.resume
@@ -119,6 +125,7 @@ COMMANDS = {
                                         resume=SEARCH_SHORT + ["--resume", "--format", "csv"]),
     "merge": Command(["merge", "o.txt"] + SHARDS, before=shards()),
     "merge --format csv": Command(["merge", "o.txt"] + SHARDS + ["--format", "csv"], before=shards()),
+    "merge --into-first": Command(["merge", "--into-first", "o.txt"] + SHARDS, before=shards()),
 }
 
 EVERY, SPREAD = "every", "spread"
@@ -177,6 +184,13 @@ KILL_POINTS = [
     ("merge --format csv",                "fdatasync", EVERY),
     ("merge --format csv",                "fsync",     EVERY),
     ("merge --format csv",                "rename",    EVERY),
+    ("merge --into-first",                "openat",    EVERY),
+    ("merge --into-first",                "ftruncate", EVERY),
+    ("merge --into-first",                "write",     EVERY),
+    ("merge --into-first",                "fdatasync", EVERY),
+    ("merge --into-first",                "fsync",     EVERY),
+    ("merge --into-first",                "rename",    EVERY),
+    ("merge --into-first",                "close",     SPREAD),
 ]
 
 # command whose journal is cut     state before the cut
@@ -424,6 +438,9 @@ def references(work):
     """Each command's files after an uninterrupted run from its start."""
     out = {}
     for name, command in COMMANDS.items():
+        if missing := command.missing_option():
+            print(f"  {name}: skipped, this tarn has no {missing}")
+            continue
         folder = os.path.join(work, "reference-" + re.sub(r"[^a-z]+", "-", name))
         prepare(folder, command)
         status, err = run_tarn(folder, command.args)
@@ -434,10 +451,10 @@ def references(work):
     return out
 
 
-def plan(work, only):
+def plan(work, reference, only):
     cases = []
     for name, syscall, which in KILL_POINTS:
-        if only and not re.search(only, name):
+        if (only and not re.search(only, name)) or name not in reference:
             continue
         folder = os.path.join(work, "count-" + re.sub(r"[^a-z]+", "-", name) + "-" + syscall)
         command = COMMANDS[name]
@@ -488,7 +505,7 @@ def main():
 def run_all(work, only, jobs):
     reference = references(work)
     print("kill points:", flush=True)
-    cases = plan(work, only)
+    cases = plan(work, reference, only)
     failures, by_row, kills, not_reached = 0, {}, 0, 0
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         futures = [pool.submit(f, work, reference, *args) for f, args in cases]
