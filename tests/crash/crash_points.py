@@ -5,7 +5,7 @@ one call of one file system call (strace's fault injection), then what a
 user does next: --resume where a journal is there, the same command again
 where none is (for a merge, the same merge again). Every output file must
 then hold the bytes of an uninterrupted run, no other file may be left in
-the folder, and one more --resume must say the search is finished and leave
+the folder, and one more --resume must exit 0 and leave
 the bytes as they are. Beside that, the journal's last record cut short by
 every length from one byte to the whole record, then resumed.
 
