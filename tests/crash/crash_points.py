@@ -344,7 +344,7 @@ def kill_at_last_checkpoint(folder, args):
     run of known shape); its bytes after that checkpoint are left as a kill leaves them."""
     scratch = folder + ".count"
     shutil.copytree(folder, scratch)
-    journal_writes = [n for name, n in trace_journal_writes(scratch, args)]
+    journal_writes = [n for _, n in trace_journal_writes(scratch, args)]
     shutil.rmtree(scratch)
     if len(journal_writes) < 3:
         raise Failure(f"setting up: tarn {' '.join(args)} wrote {len(journal_writes)} journal records")
@@ -355,6 +355,7 @@ def kill_at_last_checkpoint(folder, args):
 
 
 def trace_journal_writes(folder, args):
+    """The writes to the journal, as (thread, number of the write in its thread)."""
     log = os.path.join(folder, "..", os.path.basename(folder) + ".trace")
     subprocess.run(["strace", "-f", "-qq", "-y", "-o", log, "--seccomp-bpf", "-e", "trace=write", TARN] + args,
                    cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -370,11 +371,6 @@ def trace_journal_writes(folder, args):
                 out.append((m.group(1), count[m.group(1)]))
     os.remove(log)
     return out
-
-
-class Case:
-    def __init__(self, name, command, label, action):
-        self.name, self.command, self.label, self.action = name, command, label, action
 
 
 def check_after(folder, command, reference, what):
