@@ -34,6 +34,13 @@ std::string json(const std::string& more) {
     return request.dump();
 }
 
+// "[v, v, ..., v]", n values.
+std::string manyValues(const std::string& v, std::size_t n) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out += (i ? ", " : "") + v;
+    return out + "]";
+}
+
 struct BadRequest {
     const char* what;
     bool isToml;
@@ -379,6 +386,34 @@ const std::vector<BadRequest>& badRequests() {
          R"({"timer0Min": 3193, "timer0Max": 3195, "timer0Min": 3194})",
          {"timer0Min", "given twice"}},
         {"JSON: a number beyond a double", false, R"({"advanceMin": 1e990})", {"too large", "1e990", "2147483647"}},
+        // Arrays far longer than any field takes: refused by their length,
+        // quoted in short (the JSON reader stops at the first value too many).
+        {"TOML: hours as a list of 100,000 numbers",
+         true,
+         toml("iv", "[time]\nhours = " + manyValues("1", 100000) + "\n"),
+         {"time.hours = [1, 1, 1", " ...: needs [first, last]", "got 100000 values"}},
+        {"TOML: key names far more than the keys",
+         true,
+         toml("iv", "[keys]\nforbidden = " + manyValues("\"Q\"", 50000) + "\n"),
+         {"keys.forbidden = [\"Q\"", "holds at most 10 key names (each key once), got 50000"},
+         {"is not a key"}},
+        {"JSON: dateRange of 100,000 numbers",
+         false,
+         json(R"("dateRange": )" + manyValues("1", 100000)),
+         {"dateRange holds more than 12 values, more than any parameter takes (dateRange takes 6: "}},
+        {"JSON: an unknown name's long array",
+         false,
+         json(R"("dateRangeX": )" + manyValues("1", 100000)),
+         {"dateRangeX holds more than 12 values, more than any parameter takes"},
+         {"takes 6"}},
+        {"JSON: arrays in an array",
+         false,
+         json(R"("ivBounds": )" + manyValues("[1]", 100000)),
+         {"ivBounds holds more than 12 values"}},
+        {"JSON: one value too many is still its parameter's own message",
+         false,
+         json(R"("dateRange": [13, 1, 2, 13, 1, 2, 3])"),
+         {"dateRange = [13,1,2,13,1,2,3]: needs an array of 6 whole numbers", "got 7"}},
     };
     return cases;
 }
@@ -393,8 +428,9 @@ TEST(BadRequests, AreRefusedWithTheFieldTheValueAndWhatIsAllowed) {
         EXPECT_FALSE(ok);
         for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
         for (const std::string& f : c.absent) EXPECT_EQ(error.find(f), std::string::npos) << error;
-        // The message quotes no byte that is not UTF-8 text.
+        // The message quotes no byte that is not UTF-8 text, and no value at a length past reading.
         EXPECT_EQ(requestTextProblem(error), std::nullopt) << error;
+        EXPECT_LT(error.size(), 2000u) << error.substr(0, 2000);
         EXPECT_EQ(args.timer0Min, 12345);
     }
 }
@@ -431,6 +467,42 @@ TEST_F(RequestFiles, TheExtensionChoosesTheFormatAndErrorsNameTheFile) {
     std::filesystem::create_directory(dir / "folder.toml");
     EXPECT_FALSE(loadRequestFile((dir / "folder.toml").string(), args, error));
     EXPECT_NE(error.find("folder.toml: is a directory"), std::string::npos) << error;
+}
+
+// A file larger than any request is refused by its size before it is read;
+// a stream without a size (a device here, standard input alike) after the
+// limit's worth of bytes, however long it runs.
+TEST_F(RequestFiles, LargerThanAnyRequestIsRefusedBeforeItIsParsed) {
+    const std::string request = toml("iv");
+    const std::string padding(kRequestFileLimit - request.size(), '\n');
+    tarn_tools::TimecalcArgs args;
+    std::string error;
+    EXPECT_TRUE(loadRequestFile(write("at-the-limit.toml", request + padding), args, error)) << error;
+
+    // The file's bytes up to its size: a request, then padding.
+    const auto sized = [](std::string text, std::size_t size) {
+        text.resize(size, ' ');
+        return text;
+    };
+    const char* tooLarge[][3] = {{"over.toml", "", "1,048,577"},
+                                 {"over.json", "", "1,048,586"},
+                                 {"twenty-mb.toml", "[time]\nhours = [1, 1, 1", "20,971,520"}};
+    const std::size_t sizes[] = {kRequestFileLimit + 1, kRequestFileLimit + 10, 20u << 20};
+    for (std::size_t i = 0; i < std::size(tooLarge); ++i) {
+        const auto& [name, start, shown] = tooLarge[i];
+        SCOPED_TRACE(name);
+        const std::string text = *start ? std::string(start) : std::string(name).ends_with(".json") ? json("") : request;
+        const std::string path = write(name, sized(text, sizes[i]));
+        EXPECT_FALSE(loadRequestFile(path, args, error));
+        EXPECT_EQ(error, path + ": " + shown +
+                             " bytes, larger than any request (a request file is a few KB; at most 1,048,576 bytes, 1 MB, "
+                             "are read)");
+    }
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.toml", ec);
+    if (ec) GTEST_SKIP() << "no symbolic link to /dev/zero: " << ec.message();
+    EXPECT_FALSE(loadRequestFile((dir / "zero.toml").string(), args, error));
+    EXPECT_NE(error.find("zero.toml: more than 1,048,576 bytes, larger than any request"), std::string::npos) << error;
 }
 
 // Windows editors save with CR LF line ends and a byte order mark, in UTF-8

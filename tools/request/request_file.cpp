@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "common/utf16_text.hpp"
 #include "common/utf8_path.hpp"
@@ -35,10 +34,33 @@ bool looksLikeJson(std::string_view text) {
     return first != std::string_view::npos && text[first] == '{';
 }
 
-bool readAll(std::istream& in, std::string& text) {
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+// "1,048,576"
+std::string withThousands(std::uintmax_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string tooLarge(const std::string& name, const std::string& size) {
+    return name + ": " + size + " bytes, larger than any request (a request file is a few KB; at most " +
+           withThousands(kRequestFileLimit) + " bytes, 1 MB, are read)";
+}
+
+// Reads at most kRequestFileLimit + 1 bytes, so that a stream of any length
+// (standard input, a FIFO, a device) is refused without being held.
+bool readBounded(std::istream& in, std::string& text) {
+    text.clear();
+    char block[65536];
+    while (text.size() <= kRequestFileLimit) {
+        in.read(block, sizeof block);
+        const auto got = std::min(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)), sizeof block);
+        text.append(block, got);
+        if (!in) break;
+    }
     return !in.bad();
 }
 
@@ -50,7 +72,7 @@ bool loadRequestFile(const std::string& path, tarn_tools::TimecalcArgs& args, st
     std::string text;
     bool json = false;
     if (standardInput) {
-        if (!readAll(std::cin, text)) {
+        if (!readBounded(std::cin, text)) {
             error = name + ": cannot read: " + std::strerror(errno);
             return false;
         }
@@ -68,11 +90,21 @@ bool loadRequestFile(const std::string& path, tarn_tools::TimecalcArgs& args, st
             error = path + ": is a directory, not a request file";
             return false;
         }
+        // A regular file is measured before it is read.
+        const std::uintmax_t size = std::filesystem::file_size(tarn_tools::utf8Path(path), ec);
+        if (!ec && size > kRequestFileLimit) {
+            error = tooLarge(name, withThousands(size));
+            return false;
+        }
         std::ifstream in(tarn_tools::utf8Path(path), std::ios::binary);
-        if (!in || !readAll(in, text)) {
+        if (!in || !readBounded(in, text)) {
             error = path + ": cannot read: " + std::strerror(errno);
             return false;
         }
+    }
+    if (text.size() > kRequestFileLimit) {
+        error = tooLarge(name, "more than " + withThousands(kRequestFileLimit));
+        return false;
     }
     // A file in UTF-16 (Windows PowerShell's ">", Notepad's UTF-16) is
     // read as the text it holds; the parsers take UTF-8 only.

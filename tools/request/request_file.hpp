@@ -17,6 +17,10 @@ inline std::string requestDisplayName(const std::string& path) {
     return path == kStandardInput ? "standard input" : path;
 }
 
+// The most bytes a request file may hold: a real request is a few KB, so a
+// larger file is not one and is refused before it is parsed.
+inline constexpr std::size_t kRequestFileLimit = 1 << 20;
+
 // Reads a request file and checks it before any work. The format is chosen by
 // the extension: ".toml" uses the readable names of docs/requests.md, ".json"
 // timecalc's parameter names (as the conformance vectors). The path "-"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -143,25 +144,64 @@ void readParameter(const Parameter& p, const nlohmann::json& value, tarn_tools::
     args.set(name, values);
 }
 
-// Parses the text, refusing a name given twice in one object: the JSON
-// library would keep the last silently.
+// The most values of any parameter's array: a longer array is refused as it
+// is read, so that no array grows past that while the text is parsed (the
+// reader then checks each array's own count).
+std::size_t longestArray() {
+    std::size_t longest = 0;
+    for (const Parameter& p : kParameters) longest = std::max(longest, p.count);
+    return longest;
+}
+
+// Parses the text, refusing a name given twice in one object (the JSON
+// library would keep the last silently) and an array longer than its place
+// allows, as soon as its value past the limit is read.
 nlohmann::json parseWithoutDuplicates(const std::string& text) {
-    std::vector<std::vector<std::string>> names;  // of each open object
+    struct Open {
+        bool array;
+        std::string name;                // an object's last key; an array's parameter
+        std::set<std::string> names;     // an object's keys so far
+        std::size_t values = 0;          // an array's values so far
+    };
+    std::vector<Open> open;
     std::string twice;
-    const nlohmann::json::parser_callback_t noteNames = [&](int, nlohmann::json::parse_event_t event,
-                                                            nlohmann::json& parsed) {
+    const auto countValue = [&open] {
+        if (open.empty() || !open.back().array) return;
+        Open& a = open.back();
+        if (++a.values <= longestArray()) return;
+        const Parameter* p = findParameter(a.name);
+        throw std::runtime_error(
+            (a.name.empty() ? std::string("an array") : a.name) + " holds more than " + std::to_string(longestArray()) +
+            " values, more than any parameter takes" +
+            (p && p->count > 1 ? " (" + a.name + " takes " + std::to_string(p->count) + ": " + std::string(p->layout) + ")"
+                               : ""));
+    };
+    const nlohmann::json::parser_callback_t note = [&](int, nlohmann::json::parse_event_t event,
+                                                       nlohmann::json& parsed) {
         using E = nlohmann::json::parse_event_t;
-        if (event == E::object_start) names.emplace_back();
-        if (event == E::object_end && !names.empty()) names.pop_back();
-        if (event == E::key && !names.empty()) {
-            const std::string name = parsed.get<std::string>();
-            auto& seen = names.back();
-            if (std::find(seen.begin(), seen.end(), name) != seen.end() && twice.empty()) twice = name;
-            seen.push_back(name);
+        switch (event) {
+            case E::object_start: open.push_back(Open{false, {}, {}}); break;
+            case E::array_start:
+                // Only a parameter's own array takes its count; one inside another array does not.
+                open.push_back(Open{true, !open.empty() && !open.back().array ? open.back().name : "", {}});
+                break;
+            case E::key:
+                if (!open.empty()) {
+                    Open& o = open.back();
+                    o.name = parsed.get<std::string>();
+                    if (!o.names.insert(o.name).second && twice.empty()) twice = o.name;
+                }
+                break;
+            case E::object_end:
+            case E::array_end:
+                if (!open.empty()) open.pop_back();
+                countValue();
+                break;
+            case E::value: countValue(); break;
         }
         return true;
     };
-    nlohmann::json j = nlohmann::json::parse(text, noteNames);
+    nlohmann::json j = nlohmann::json::parse(text, note);
     if (!twice.empty())
         throw std::runtime_error("\"" + twice + "\" is given twice: keep one (JSON would take the last silently)");
     return j;

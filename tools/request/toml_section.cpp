@@ -248,6 +248,9 @@ std::set<int> TomlSection::keys(std::string_view name) {
     for (std::string_view k : keyNames) names.append(names.empty() ? "" : ", ").append(k);
     const toml::array* a = n->as_array();
     if (!a) fail(f.name, *n, "needs an array of key names (" + names + "), not " + tomlKindOf(*n));
+    if (a->size() > keyNames.size())
+        fail(f.name, *n, "holds at most " + std::to_string(keyNames.size()) + " key names (each key once), got " +
+                             std::to_string(a->size()));
     // Every name that is not a key, so that one message mends them all.
     std::vector<std::string> unknown;
     const toml::node* twice = nullptr;

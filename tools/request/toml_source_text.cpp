@@ -132,6 +132,19 @@ std::size_t unclosedArrayBefore(const SourceText& source, std::size_t line) {
     return 0;
 }
 
+// A value as long as a line of a message: longer ones (an array of
+// thousands of numbers) are cut at a character's start and end in " ...".
+std::string shortQuote(std::string_view text, bool cut) {
+    constexpr std::size_t kLongest = 100;
+    if (text.size() > kLongest) {
+        std::size_t end = kLongest;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+        cut = true;
+    }
+    return std::string(text) + (cut ? " ..." : "");
+}
+
 }  // namespace
 
 SourceText::SourceText(std::string_view text) {
@@ -155,9 +168,9 @@ std::string SourceText::quote(const toml::node& node) const {
     if (r.begin.line < 1 || r.begin.line > lines_.size()) return "?";
     const std::string_view line = lines_[r.begin.line - 1];
     const std::size_t from = byteOfColumn(line, r.begin.column);
-    if (r.end.line != r.begin.line) return std::string(line.substr(from)) + " ...";
+    if (r.end.line != r.begin.line) return shortQuote(line.substr(from), true);
     const std::size_t to = byteOfColumn(line, r.end.column);
-    return std::string(line.substr(from, to > from ? to - from : 0));
+    return shortQuote(line.substr(from, to > from ? to - from : 0), false);
 }
 
 std::string SourceText::tableBefore(std::size_t number) const {
