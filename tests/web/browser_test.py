@@ -231,6 +231,10 @@ class BrowserTest(BrowserCase):
         plot.find_element(By.TAG_NAME, "summary").click()
         until(lambda: self.plot_figures("timer0") == {"c7a": 11}, what="the filtered Timer0 figures")
         self.assertEqual(sum(self.plot_figures("hour").values()), 11)
+        # A distribution's axis holds every value of its range, those without a line too.
+        Select(until(lambda: self.by_id("plot-value-column"), what="the value plot")).select_by_visible_text("H")
+        until(lambda: list(self.plot_figures("values")) == [str(v) for v in range(32)], what="every value of H")
+        self.assertEqual(sum(self.plot_figures("values").values()), 11)
         self.driver.execute_script("document.getElementById('filters').scrollIntoView()")
         self.shot("web-results.png")
 

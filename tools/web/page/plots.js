@@ -72,15 +72,26 @@ const Plots = (() => {
     return [...named.slice(0, kTopKeys), [t("others"), rest]];
   }
 
-  // Every value from the least to the greatest counted, those without a
-  // line at 0, so that the axis has no gaps; "other" and "?" at the end.
-  function everyValue(counts, hex) {
+  // The whole range of a column whose values have one (individual values
+  // 0 to 31, a hidden power's 30 to 70), so that its axis shows every value
+  // of it; other columns span the values counted.
+  function rangeOf(v) {
+    if (["H", "A", "B", "C", "D", "S"].includes(v.en)) return [0, 31];
+    if (v.en === "power") return [30, 70];
+    return null;
+  }
+
+  // Every value from the least to the greatest counted (or of `range`),
+  // those without a line at 0, so that the axis has no gaps; "other" and
+  // "?" at the end.
+  function everyValue(counts, hex, range) {
     const read = (k) => (hex ? parseInt(k, 16) : Number(k));
     const known = counts.filter(([k]) => k !== "other" && k !== "?" && /^-?[0-9a-fA-F]+$/.test(String(k)) && isFinite(read(k)));
     const extra = counts.filter((r) => !known.includes(r));
     if (!known.length) return counts;
     const byValue = new Map(known.map(([k, n]) => [read(k), n]));
-    const least = Math.min(...byValue.keys()), greatest = Math.max(...byValue.keys());
+    const least = Math.min(...byValue.keys(), ...(range ? [range[0]] : []));
+    const greatest = Math.max(...byValue.keys(), ...(range ? [range[1]] : []));
     if (greatest - least > 4096) return [...known.sort((a, b) => read(a[0]) - read(b[0])), ...extra];
     const rows = [];
     for (let v = least; v <= greatest; v++) rows.push([hex ? v.toString(16) : String(v), byValue.get(v) || 0]);
@@ -112,7 +123,7 @@ const Plots = (() => {
       select.replaceChildren(...p.values.map((v) => Form.el("option", { value: String(v.column), text: ja ? v.ja : v.en })));
       select.value = String(chosen);
       const v = p.values.find((x) => x.column === chosen);
-      const rows = v.kind === "number" ? everyValue(v.counts, false) : v.counts.slice();
+      const rows = v.kind === "number" ? everyValue(v.counts, false, rangeOf(v)) : v.counts.slice();
       const name = ja ? v.ja : v.en;
       plotBox("values", t("distribution", { name }), name, rows);
     }
