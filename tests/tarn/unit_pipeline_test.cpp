@@ -105,9 +105,9 @@ TEST(Estimate, ASampleOfTheWholeSearchCountsItsLinesAndBytesExactly) {
 }
 
 // The build's timed slice gives every thread the same whole pieces of the
-// build, so no thread idles while another ends it (an idle thread counted in
-// the slice's time once made the build's estimate 1.5 to 3 times too long);
-// only a sieve too small for two pieces a thread has fewer.
+// build, so no thread idles while another ends it (idle threads counted in
+// the slice's time once made the build's estimate up to three times too
+// long); only a sieve too small for two pieces a thread has fewer.
 TEST(Estimate, TheSieveSliceGivesEveryThreadTheSameWholePieces) {
     for (const int threads : {1, 2, 15, 64, 4096, 2000000}) {
         SCOPED_TRACE(threads);
