@@ -58,7 +58,10 @@ void SeedLookahead::findHits() {
         fresh.count = fresh.candidateCount = 0;
         if (!walkDone_) makeSeeds(fresh);
         walkDone_ = fresh.count == 0;
-        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]));
+        // The hint for the caches beyond the first (prefetcht1): the words
+        // are read a batch later, and it measured a few per cent faster than
+        // the first-cache hint, on one thread and over the year of key search.
+        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]), 0, 2);
         screen(points_[newest_]);
         lookUp(points_[screened_]);
         points_[screened_].count = 0;

@@ -6,6 +6,7 @@
 #include "core_bridge/raw_arguments.hpp"
 #include "engine/estimate.hpp"
 #include "engine/output_file.hpp"
+#include "engine/sieve_build.hpp"
 #include "engine/unit_pipeline.hpp"
 #include "search/request_decode.hpp"
 #include "search/result_file.hpp"
@@ -101,6 +102,24 @@ TEST(Estimate, ASampleOfTheWholeSearchCountsItsLinesAndBytesExactly) {
     EXPECT_EQ(quick.sampleSeeds, static_cast<uint64_t>(units.seedsPerUnit()));
     EXPECT_NEAR(quick.outputBytes / static_cast<double>(reference.size()), 1.0, 0.1);
     EXPECT_GT(quick.seconds, 0.0);
+}
+
+// The build's timed slice gives every thread the same whole pieces of the
+// build, so no thread idles while another ends it (idle threads counted in
+// the slice's time once made the build's estimate up to three times too
+// long); only a sieve too small for two pieces a thread has fewer.
+TEST(Estimate, TheSieveSliceGivesEveryThreadTheSameWholePieces) {
+    for (const int threads : {1, 2, 15, 64, 4096, 2000000}) {
+        SCOPED_TRACE(threads);
+        const std::size_t piece = sieveBuildPieceWords(threads), words = sieveSliceWords(threads);
+        EXPECT_EQ(piece % 32, 0u);
+        ASSERT_GT(words, 0u);
+        EXPECT_LE(words, tarn::SeedSieve::kWords);
+        EXPECT_EQ(words % piece, 0u);
+        const std::size_t pieces = words / piece;
+        if (pieces >= 2 * static_cast<std::size_t>(threads)) EXPECT_EQ(pieces, 2u * static_cast<std::size_t>(threads));
+        else EXPECT_GT(words + 2 * piece, tarn::SeedSieve::kWords);
+    }
 }
 
 }  // namespace

@@ -138,9 +138,6 @@ double searchSeconds(const WorkUnits& units, UnitRange range, int threads, doubl
 
 // A smaller search cannot win back the build of 2^32 seeds' bits.
 constexpr uint64_t kSieveWorthSeeds = uint64_t{1} << 32;
-// The slice whose build is timed: 1/256 of the sieve, some tens of
-// milliseconds on every core.
-constexpr std::size_t kSliceWords = tarn::SeedSieve::kWords / 256;
 // Free memory the sieve asks for: its 528 MB and about as much again to spare.
 constexpr uint64_t kSieveRoom = uint64_t{1} << 30;
 // The sieve is chosen when the build and the search after it take at most
@@ -224,8 +221,8 @@ Estimate estimateSearch(const WorkUnits& units, UnitRange range, int threads, st
     if (sieve && (!e.exact || sieveChoice == SieveChoice::Always)) {
         SievePlan& p = e.sieve;
         p.plainSeconds = e.seconds;
-        const SieveSlice slice = timeSieveSlice(units.whole(), *sieve, e.threads, kSliceWords);
-        p.buildSeconds = slice.seconds * static_cast<double>(tarn::SeedSieve::kWords / kSliceWords);
+        const SieveSlice slice = timeSieveSlice(units.whole(), *sieve, e.threads);
+        p.buildSeconds = slice.buildSeconds;
         // The same pieces again, the sieve holding their seeds' bits and a
         // summary as full as the built sieve's.
         setSummaryLikeSlice(*sieve, slice, e.threads);

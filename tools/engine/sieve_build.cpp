@@ -79,6 +79,9 @@ bool buildRange(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
     return runPieces(threads, count, pieceFor(count, threads), work, watch);
 }
 
+// The pieces of the whole build each thread builds for the timed slice.
+constexpr std::size_t kSlicePiecesEach = 2;
+
 }  // namespace
 
 void zeroSieveStorage(std::span<uint64_t> storage, int threads) {
@@ -102,13 +105,32 @@ bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
     return whole;
 }
 
-SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words) {
-    words = std::max<std::size_t>(std::min(words, tarn::SeedSieve::kWords) / 32 * 32, 32);
+std::size_t sieveBuildPieceWords(int threads) { return pieceFor(tarn::SeedSieve::kWords, threads); }
+
+std::size_t sieveSliceWords(int threads) {
+    const std::size_t each = sieveBuildPieceWords(threads) * kSlicePiecesEach;
+    const std::size_t pool = static_cast<std::size_t>(std::max(threads, 1));
+    return std::min(tarn::SeedSieve::kWords / each, pool) * each;
+}
+
+SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads) {
+    const std::size_t words = sieveSliceWords(threads);
     const std::size_t first = (tarn::SeedSieve::kWords - words) / 2 / 32 * 32;
+    // Each piece is timed where it runs: the threads' starting and joining
+    // and a thread waiting on the last piece are no part of the build's
+    // rate (in the whole build they are a few of its thousands of pieces).
+    std::atomic<int64_t> busyNanoseconds{0};
+    const auto work = [&](std::size_t at, std::size_t n) {
+        const auto start = Clock::now();
+        tarn::buildIvSeedSieve(request, sieve, first + at, n);
+        sieve.summarise((first + at) / 32, n / 32);
+        busyNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    };
+    runPieces(threads, words, sieveBuildPieceWords(threads), work, nullptr);
     SieveSlice slice;
-    const auto start = Clock::now();
-    buildRange(request, sieve, threads, first, words, nullptr);
-    slice.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double busySeconds = static_cast<double>(busyNanoseconds.load()) * 1e-9;
+    slice.buildSeconds = busySeconds / static_cast<double>(std::max(threads, 1)) *
+                         static_cast<double>(tarn::SeedSieve::kWords) / static_cast<double>(words);
     slice.firstSummaryWord = first / 32;
     slice.summaryWords = words / 32;
     uint64_t set = 0;

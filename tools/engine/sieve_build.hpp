@@ -34,14 +34,22 @@ bool buildSieve(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int 
 
 // What timeSieveSlice measured.
 struct SieveSlice {
-    double seconds = 0;
+    double buildSeconds = 0;  // the whole sieve's build at the slice's rate a thread
     std::size_t firstSummaryWord = 0, summaryWords = 0;
     double summaryDensity = 0;  // the share of its summary bits that are set
 };
 
-// Builds `words` words of the sieve (from its middle, whole summary words)
-// on `threads` threads, timed; they stay built.
-SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads, std::size_t words);
+// The words a thread takes at a time in the whole build of the sieve.
+std::size_t sieveBuildPieceWords(int threads);
+
+// The words of the timed slice: the same number of the whole build's pieces
+// for every thread (two each, some tens of milliseconds), fewer only where
+// the sieve has not so many.
+std::size_t sieveSliceWords(int threads);
+
+// Builds sieveSliceWords(threads) words of the sieve (from its middle, whole
+// summary words) on `threads` threads, timed; they stay built.
+SieveSlice timeSieveSlice(const tarn::SearchRequest& request, tarn::SeedSieve& sieve, int threads);
 
 // Sets summary bits outside the slice at random, each with the slice's
 // density, so that a sample searched with the sieve reads the sieve's words
