@@ -24,8 +24,11 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// The line up to a comment: a '#' outside quotes.
-std::string_view withoutComment(std::string_view line) {
+// Calls `visit(i)` for each character of `line` outside quoted strings (a
+// backslash escapes the next character of a "..." string) until it returns
+// false.
+template <typename Visit>
+void forEachOutsideQuotes(std::string_view line, Visit visit) {
     char quote = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
@@ -34,11 +37,21 @@ std::string_view withoutComment(std::string_view line) {
             else if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '#') {
-            return line.substr(0, i);
+        } else if (!visit(i)) {
+            return;
         }
     }
-    return line;
+}
+
+// The line up to a comment: a '#' outside quotes.
+std::string_view withoutComment(std::string_view line) {
+    std::size_t end = line.size();
+    forEachOutsideQuotes(line, [&](std::size_t i) {
+        if (line[i] != '#') return true;
+        end = i;
+        return false;
+    });
+    return line.substr(0, end);
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -94,18 +107,10 @@ std::string remedy(std::string_view description, const RequestField* field, std:
 // strings; `line` is without its comment.
 int openBrackets(std::string_view line) {
     int depth = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == '\\' && quote == '"') ++i;
-            else if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else {
-            depth += c == '[' ? 1 : c == ']' ? -1 : 0;
-        }
-    }
+    forEachOutsideQuotes(line, [&](std::size_t i) {
+        depth += line[i] == '[' ? 1 : line[i] == ']' ? -1 : 0;
+        return true;
+    });
     return depth;
 }
 
