@@ -312,6 +312,7 @@ class BrowserTest(BrowserCase):
         self.driver = browser(self.downloads, "ja")
         self.open_page()
         until(lambda: self.by_id("start").text == "開始", what="the Japanese page")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-path="dates.from"] label').text, "開始日")
         self.assertEqual(self.by_id("lang").get_attribute("value"), "ja")
         self.assertIn("上限", until(lambda: "上限" in self.check_message() and self.check_message()))
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "html").get_attribute("lang"), "ja")

@@ -130,7 +130,9 @@ const Form = (() => {
     const row = el("div", { class: "field", "data-path": f.path });
     const c = control(f);
     const isGroup = c.tagName === "SPAN";
-    row.append(isGroup ? el("span", { class: "name", text: f.name }) : el("label", { for: c.id, text: f.name }), c);
+    const name = Texts.fieldName(f);
+    row.append(isGroup ? el("span", { class: "name", text: name, title: f.path })
+                       : el("label", { for: c.id, text: name, title: f.path }), c);
     if (!sharesGroupHelp(f)) row.append(el("span", { class: "help", text: helpText(f) }));
     row.append(el("span", { class: "error", id: idOf(f, "error"), role: "alert" }));
     return row;

@@ -187,6 +187,23 @@ const Texts = (() => {
     pattern: "モード pattern のパターン", shuffle: "モード shuffle の抽選", "lcg-iv": "モード lcg-iv の性格とレアの判定",
     inheritance: "モード inheritance の親と規則",
   };
+  // The fields' names in Japanese; the English page shows the request
+  // file's own names, which a label's tooltip gives in both.
+  const namesJa = {
+    "mode": "モード", "dates.from": "開始日", "dates.to": "終了日", "time.hours": "時", "time.minutes": "分",
+    "time.seconds": "秒", "keys.search": "キーも調べる", "keys.allowed": "押してよいキー", "keys.forbidden": "押さないキー",
+    "keys.skip_opposite_directions": "逆方向の同時押しを省く", "timer0.range": "範囲", "timer0.min_hits": "最少ヒット数",
+    "message.prefix": "前置ワード", "message.prefix_words": "前置ワードの値", "message.prefix_base": "前置ワードの基準",
+    "message.word5_high": "ワード 5 の上位", "message.word6": "ワード 6", "message.word7": "ワード 7",
+    "message.afternoon_flag": "午後のフラグ", "positions.range": "範囲", "frames.range": "範囲",
+    "frames.shifted_order": "ずらした順", "ivs.hidden_power": "めざパのタイプ", "ivs.hidden_power_min": "めざパの最小威力",
+    "rare.id_a": "ID", "iv-pid.rule": "規則", "iv-pid.nature": "性格", "iv-pid.top_bit_rule": "最上位ビットの規則",
+    "window.band": "帯", "window.threshold": "しきい値", "window.groups": "グループ", "pattern.variant": "種類",
+    "shuffle.wanted": "欲しい番号", "shuffle.run": "連続数", "lcg-iv.nature_offset": "性格のずれ", "lcg-iv.nature": "性格",
+    "lcg-iv.rare_test": "レアの判定", "lcg-iv.id_a": "ID", "inheritance.first_parent": "1 番目の親",
+    "inheritance.second_parent": "2 番目の親", "inheritance.nature": "性格", "inheritance.ability": "特性",
+    "inheritance.gender": "性別", "inheritance.variant": "種類", "inheritance.rare": "レア",
+  };
   const helpJa = {
     "mode": "実行する検索。",
     "dates.from": "検索する最初の日。",
@@ -314,6 +331,7 @@ const Texts = (() => {
     return helpEn[f.path] || sentence(f.help);
   }
 
+  function fieldName(f) { return lang === "ja" ? namesJa[f.path] || f.name : f.name; }
   function sectionTitle(s) { return lang === "ja" ? sectionsJa[s.name] || s.title : sentence(s.title).replace(/\.$/, ""); }
 
   // Every element with data-t gets its text, data-t-label its aria-label.
@@ -331,5 +349,5 @@ const Texts = (() => {
   }
 
   choose();
-  return { t, lang: () => lang, set, apply, number, bytes, duration, rate, range, condition, fieldHelp, sectionTitle, sentence };
+  return { t, lang: () => lang, set, apply, number, bytes, duration, rate, range, condition, fieldHelp, fieldName, sectionTitle, sentence };
 })();
