@@ -90,7 +90,6 @@ private:
         for (int64_t timer0 = request_.timer0Min; timer0 <= request_.timer0Max; ++timer0) {
             const SeedLookahead::Seed next = lookahead_.next();
             if (next.mt == nullptr) continue;
-            TARN_CHECK(next.key == point.key && next.timer0 == timer0);
             const std::size_t before = store_.size();
             examineSeed(next.seed, *next.mt, point, static_cast<int32_t>(timer0));
             if (store_.size() == before) continue;

@@ -1,33 +1,52 @@
 #include "search/seed_lookahead.hpp"
 
+#include <algorithm>
+
 #include "search/request.hpp"
 
 namespace tarn {
 
+namespace {
+
+uint64_t timer0CountOf(const SearchRequest& request) {
+    return request.timer0Min <= request.timer0Max
+               ? static_cast<uint64_t>(static_cast<int64_t>(request.timer0Max) - request.timer0Min) + 1
+               : 0;
+}
+
+}  // namespace
+
 SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
                              const SeedSieve* sieve)
     : timer0Min_(request.timer0Min),
-      timer0Max_(request.timer0Max),
       lastMtOutput_(lastMtOutput),
       time_(request.timeRange),
       allowedKeys_(keys),
       message_(request.message),
-      walk_(time_, keys, SeedPoint{}),
-      timer0_(timer0Max_ + 1),
+      timer0Count_(timer0CountOf(request)),
+      pointsPerSecond_(timer0Count_ * keys.size()),
+      seconds_(time_, keys.first(keys.empty() ? 0 : 1), SeedPoint{}),
       mt_(lastMtOutput < 0 ? 1 : sieve != nullptr ? kHitCapacity : kBatch),
       mtIndexMask_(lastMtOutput >= 0 ? kBatch - 1 : 0),
       sieve_(lastMtOutput >= 0 ? sieve : nullptr) {
+    for (uint32_t key : keys) keyWords_.push_back(keyWord(key));
+    if (pointsPerSecond_ <= kTableLanes) {
+        word5Table_.resize(static_cast<std::size_t>(pointsPerSecond_));
+        word12Table_.resize(static_cast<std::size_t>(pointsPerSecond_));
+        for (std::size_t p = 0; p < word5Table_.size(); ++p) {
+            word5Table_[p] = message_.timer0Word(static_cast<uint32_t>(timer0Min_ + static_cast<int64_t>(p % timer0Count_)));
+            word12Table_[p] = keyWords_[p / timer0Count_];
+        }
+    }
     if (sieve_ == nullptr) return;
     hitOrdinals_.resize(kHitCapacity);
     hitSeeds_.resize(kHitCapacity);
-    hitKeys_.resize(kHitCapacity);
-    hitTimer0s_.resize(kHitCapacity);
 }
 
 void SeedLookahead::startDay(const SeedPoint& day) {
-    message_.setPoint(day);  // word 8; words 9 and 12 come per lane
-    walk_ = CombinationWalk(time_, allowedKeys_, day);
-    timer0_ = timer0Max_ + 1;
+    message_.setPoint(day);  // word 8; words 5, 9 and 12 come per lane
+    seconds_ = CombinationWalk(time_, allowedKeys_.first(allowedKeys_.empty() ? 0 : 1), day);
+    offset_ = pointsPerSecond_;
     for (Points& p : points_) p.count = p.candidateCount = 0;
     taken_ = 0;
     ordinal_ = produced_ = 0;
@@ -35,11 +54,11 @@ void SeedLookahead::startDay(const SeedPoint& day) {
     walkDone_ = dayDone_ = false;
 }
 
-bool SeedLookahead::nextCombination() {
-    if (!walk_.next(point_)) return false;
-    if (walk_.startsSecond()) word9_ = timeWord(point_, message_.noPmBit());
-    word12_ = keyWord(point_.key);
-    timer0_ = timer0Min_;
+bool SeedLookahead::nextSecond() {
+    SeedPoint second;
+    if (!seconds_.next(second)) return false;
+    word9_ = timeWord(second, message_.noPmBit());
+    offset_ = 0;
     return true;
 }
 
@@ -56,13 +75,10 @@ void SeedLookahead::findHits() {
         const std::size_t free = 3 - newest_ - screened_;
         Points& fresh = points_[free];
         fresh.count = fresh.candidateCount = 0;
-        if (!walkDone_) makeSeeds(fresh);
+        if (!walkDone_) layOut(fresh);
         walkDone_ = fresh.count == 0;
-        // The hint for the caches beyond the first (prefetcht1): the words
-        // are read a batch later, and it measured a few per cent faster than
-        // the first-cache hint, on one thread and over the year of key search.
-        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]), 0, 2);
         screen(points_[newest_]);
+        hashAndAsk(fresh, points_[newest_]);
         lookUp(points_[screened_]);
         points_[screened_].count = 0;
         screened_ = newest_;
@@ -72,6 +88,25 @@ void SeedLookahead::findHits() {
     if (hitCount_ > 0) prepareMtStates(hitSeeds_.data(), hitCount_, lastMtOutput_, mt_.data());
 }
 
+void SeedLookahead::hashAndAsk(Points& fresh, const Points& screened) {
+    constexpr std::size_t kChunks = kBatch / kAskChunk;
+    std::size_t asked = 0;
+    for (std::size_t c = 0; c < kChunks; ++c) {
+        const std::size_t first = c * kAskChunk;
+        if (first < fresh.count) {
+            const std::size_t n = std::min(kAskChunk, fresh.count - first);
+            makeInitialSeeds(message_, MessageLanes{word5s_.data() + first, word9s_.data() + first, word12s_.data() + first},
+                             n, fresh.seeds.data() + first);
+            // The hint for the caches beyond the first (prefetcht1): the words
+            // are read a batch later, and it measured a few per cent faster
+            // than the first-cache hint.
+            for (std::size_t i = first; i < first + n; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]), 0, 2);
+        }
+        const std::size_t upTo = screened.candidateCount * (c + 1) / kChunks;
+        for (; asked < upTo; ++asked) __builtin_prefetch(sieve_->wordOf(screened.seeds[screened.candidates[asked]]));
+    }
+}
+
 void SeedLookahead::screen(Points& points) const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < points.count; ++i) {
@@ -79,7 +114,6 @@ void SeedLookahead::screen(Points& points) const {
         n += sieve_->summaryMayHit(points.seeds[i]) ? 1 : 0;
     }
     points.candidateCount = n;
-    for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(sieve_->wordOf(points.seeds[points.candidates[k]]));
 }
 
 void SeedLookahead::lookUp(const Points& points) {
@@ -88,29 +122,45 @@ void SeedLookahead::lookUp(const Points& points) {
         if (!sieve_->mayHit(points.seeds[i])) continue;
         hitOrdinals_[hitCount_] = produced_ + i;
         hitSeeds_[hitCount_] = points.seeds[i];
-        hitKeys_[hitCount_] = points.keys[i];
-        hitTimer0s_[hitCount_] = points.timer0s[i];
         ++hitCount_;
     }
     produced_ += points.count;
 }
 
 void SeedLookahead::makeSeeds(Points& points) {
+    layOut(points);
+    if (points.count > 0)
+        makeInitialSeeds(message_, MessageLanes{word5s_.data(), word9s_.data(), word12s_.data()}, points.count, points.seeds.data());
+}
+
+void SeedLookahead::layOut(Points& points) {
     std::size_t made = 0;
-    if (timer0Min_ <= timer0Max_) {  // else no points at all
-        while (made < kBatch) {
-            if (timer0_ > timer0Max_ && !nextCombination()) break;
-            for (; timer0_ <= timer0Max_ && made < kBatch; ++timer0_, ++made) {
-                word5s_[made] = message_.timer0Word(static_cast<uint32_t>(timer0_));
-                word9s_[made] = word9_;
-                word12s_[made] = word12_;
-                points.keys[made] = point_.key;
-                points.timer0s[made] = timer0_;
-            }
+    while (made < kBatch && pointsPerSecond_ > 0) {
+        if (offset_ == pointsPerSecond_ && !nextSecond()) break;
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kBatch - made, pointsPerSecond_ - offset_));
+        std::fill_n(word9s_.begin() + made, n, word9_);
+        if (word5Table_.empty()) {
+            layOutWithoutTables(made, n);
+        } else {
+            std::copy_n(word5Table_.begin() + offset_, n, word5s_.begin() + made);
+            std::copy_n(word12Table_.begin() + offset_, n, word12s_.begin() + made);
         }
+        made += n;
+        offset_ += n;
     }
     points.count = made;
-    if (made > 0) makeInitialSeeds(message_, MessageLanes{word5s_.data(), word9s_.data(), word12s_.data()}, made, points.seeds.data());
+}
+
+void SeedLookahead::layOutWithoutTables(std::size_t made, std::size_t n) {
+    uint64_t key = offset_ / timer0Count_, timer0 = offset_ % timer0Count_;
+    for (std::size_t i = made; i < made + n; ++i) {
+        word5s_[i] = message_.timer0Word(static_cast<uint32_t>(timer0Min_ + static_cast<int64_t>(timer0)));
+        word12s_[i] = keyWords_[static_cast<std::size_t>(key)];
+        if (++timer0 == timer0Count_) {
+            timer0 = 0;
+            ++key;
+        }
+    }
 }
 
 }  // namespace tarn

@@ -2,10 +2,10 @@
 //
 // A key search has only a few Timer0 values per key combination, so batches
 // of one combination would leave most SHA-1 and MT19937 lanes empty. The
-// lookahead walks the day's combinations on its own (the same CombinationWalk
-// as the driver) and fills each batch with the points that come next, across
-// key combinations and seconds. The driver takes the seeds back one by one in
-// walk order. Making them is pure computation, so doing it early changes
+// lookahead walks the day's points on its own, in the driver's order
+// (seconds, then key combinations, then Timer0 values), and fills each batch
+// with the points that come next, across key combinations and seconds. The
+// driver takes the seeds back one by one in walk order. Making them is pure computation, so doing it early changes
 // nothing the caller sees; what is made ahead of a stop is never read.
 #pragma once
 
@@ -56,10 +56,8 @@ public:
     struct Seed {
         uint64_t seed;
         // Valid until the next call of next(). Null when the sieve rules the
-        // point out: it gives no line, and seed, key and timer0 are not set.
+        // point out: it gives no line, and seed is not set.
         const MtState* mt;
-        uint32_t key;  // the point the seed belongs to
-        int64_t timer0;
     };
 
     // The seed of the walk's next point: the next Timer0 value of the current
@@ -71,7 +69,7 @@ public:
         if (taken_ == batch.count) makeBatch();
         TARN_CHECK(taken_ < batch.count);
         const std::size_t i = taken_++;
-        return {batch.seeds[i], &mt_[i & mtIndexMask_], batch.keys[i], batch.timer0s[i]};
+        return {batch.seeds[i], &mt_[i & mtIndexMask_]};
     }
 
     // With a sieve: how many whole combinations of `perCombination` points
@@ -93,8 +91,6 @@ private:
     // Points of the walk with their seeds, up to kBatch of them; on the
     // sieve path the lanes whose summary bit is set.
     struct Points {
-        std::array<uint32_t, kBatch> keys{};
-        std::array<int64_t, kBatch> timer0s{};
         std::array<uint64_t, kBatch> seeds{};
         std::size_t count = 0;
         std::array<uint8_t, kBatch> candidates{};
@@ -104,15 +100,22 @@ private:
 
     // Lays the next points of the day into lanes and makes their seeds.
     void makeSeeds(Points& points);
+    // Lays the next points of the day into the lane words; sets the count.
+    void layOut(Points& points);
+    // Moves on to the next second of the day; false after the last.
+    bool nextSecond();
+    // Lanes [made, made + n) from the current second's point `offset_` on,
+    // for a second too large for the lane tables.
+    void layOutWithoutTables(std::size_t made, std::size_t n);
     void makeBatch();
     Seed nextSieved() {
         const uint64_t ordinal = ordinal_++;
         if (hitTaken_ == hitCount_ && ordinal >= produced_) findHits();
-        if (hitTaken_ == hitCount_) return {0, nullptr, 0, 0};
+        if (hitTaken_ == hitCount_) return {0, nullptr};
         TARN_CHECK(hitOrdinals_[hitTaken_] >= ordinal);  // skips never pass a seed that passes the sieve
-        if (hitOrdinals_[hitTaken_] != ordinal) return {0, nullptr, 0, 0};
+        if (hitOrdinals_[hitTaken_] != ordinal) return {0, nullptr};
         const std::size_t i = hitTaken_++;
-        return {hitSeeds_[i], &mt_[i], hitKeys_[i], hitTimer0s_[i]};
+        return {hitSeeds_[i], &mt_[i]};
     }
     // Looks seeds up from point `produced_` on until a batch of them passes
     // the sieve, the day ends or kLookBatches batches have been looked up
@@ -125,20 +128,31 @@ private:
     // for.
     void findHits();
     void screen(Points& points) const;
+    void hashAndAsk(Points& fresh, const Points& screened);
+    static constexpr std::size_t kAskChunk = 64;
     void lookUp(const Points& points);
-    // Moves on to the next combination of the day; false after the last.
-    bool nextCombination();
 
-    const int64_t timer0Min_, timer0Max_;
+    const int64_t timer0Min_;
     const int lastMtOutput_;
     const std::array<int32_t, 6> time_;
     std::span<const uint32_t> allowedKeys_;
     SeedMessage message_;
-    CombinationWalk walk_;
-    // The combination being laid into lanes and its next Timer0 value.
-    SeedPoint point_;
-    uint32_t word9_ = 0, word12_ = 0;
-    int64_t timer0_;
+    // The points of a second are its key combinations in order, each with
+    // the Timer0 values in order: point p of a second has key p / T and
+    // Timer0 value p % T of the range (T values). Every second has the same
+    // words 5 and 12 at the same point, so up to kTableLanes points a second
+    // they are laid out once per search (the tables) and each batch copies
+    // runs of them; word 9 is the second's.
+    static constexpr uint64_t kTableLanes = 1 << 14;
+    const uint64_t timer0Count_;
+    const uint64_t pointsPerSecond_;
+    std::vector<uint32_t> word5Table_, word12Table_;  // empty beyond kTableLanes
+    std::vector<uint32_t> keyWords_;
+    // The seconds of the day (a walk of its first key alone), the current
+    // one's word 9 and the next point of it to lay out.
+    CombinationWalk seconds_;
+    uint32_t word9_ = 0;
+    uint64_t offset_ = 0;
 
     // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
@@ -165,8 +179,6 @@ private:
     static constexpr std::size_t kHitCapacity = 2 * kBatch;
     static constexpr int kLookBatches = 256;
     std::vector<uint64_t> hitOrdinals_, hitSeeds_;
-    std::vector<uint32_t> hitKeys_;
-    std::vector<int64_t> hitTimer0s_;
     std::size_t hitCount_ = 0, hitTaken_ = 0;
 };
 

@@ -82,6 +82,8 @@ const Case kCases[] = {
     {"ABSixtyThreeTimer0s", true, kAB, 63, kSeconds, 3},
     {"FaceKeysSixtyFourTimer0s", true, kFaceKeys, 64, kSeconds},
     {"DirectionsSixtyFiveTimer0s", true, kDirections, 65, kOneSecond, 2},
+    // 16,740 points a second: more than the lookahead lays out from tables.
+    {"AllKeysThirtyOneTimer0s", true, kAll, 31, kOneSecond},
     {"DirectionsThreeTimer0sOverTwoDays", true, kDirections, 3, kMinutesAndSeconds, 1, false, true},
     {"NoKeyWalkThreeTimer0s", false, KeyRules{}, 3, kMinutesAndSeconds},
     {"NoKeyWalkSixtyFiveTimer0s", false, KeyRules{}, 65, kSeconds},
