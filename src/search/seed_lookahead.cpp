@@ -30,12 +30,15 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
       mtIndexMask_(lastMtOutput >= 0 ? kBatch - 1 : 0),
       sieve_(lastMtOutput >= 0 ? sieve : nullptr) {
     for (uint32_t key : keys) keyWords_.push_back(keyWord(key));
+    // Made for every work unit of a search, so without a division a point.
     if (pointsPerSecond_ <= kTableLanes) {
-        word5Table_.resize(static_cast<std::size_t>(pointsPerSecond_));
-        word12Table_.resize(static_cast<std::size_t>(pointsPerSecond_));
-        for (std::size_t p = 0; p < word5Table_.size(); ++p) {
-            word5Table_[p] = message_.timer0Word(static_cast<uint32_t>(timer0Min_ + static_cast<int64_t>(p % timer0Count_)));
-            word12Table_[p] = keyWords_[p / timer0Count_];
+        word5Table_.reserve(static_cast<std::size_t>(pointsPerSecond_));
+        word12Table_.reserve(static_cast<std::size_t>(pointsPerSecond_));
+        for (uint32_t word12 : keyWords_) {
+            for (uint64_t t = 0; t < timer0Count_; ++t) {
+                word5Table_.push_back(message_.timer0Word(static_cast<uint32_t>(timer0Min_ + static_cast<int64_t>(t))));
+                word12Table_.push_back(word12);
+            }
         }
     }
     if (sieve_ == nullptr) return;
