@@ -141,12 +141,13 @@ void SeedLookahead::layOut(Points& points) {
     while (made < kBatch && pointsPerSecond_ > 0) {
         if (offset_ == pointsPerSecond_ && !nextSecond()) break;
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kBatch - made, pointsPerSecond_ - offset_));
-        std::fill_n(word9s_.begin() + made, n, word9_);
+        std::fill_n(word9s_.data() + made, n, word9_);
         if (word5Table_.empty()) {
             layOutWithoutTables(made, n);
         } else {
-            std::copy_n(word5Table_.begin() + offset_, n, word5s_.begin() + made);
-            std::copy_n(word12Table_.begin() + offset_, n, word12s_.begin() + made);
+            const auto at = static_cast<std::size_t>(offset_);  // below kTableLanes
+            std::copy_n(word5Table_.data() + at, n, word5s_.data() + made);
+            std::copy_n(word12Table_.data() + at, n, word12s_.data() + made);
         }
         made += n;
         offset_ += n;
