@@ -78,10 +78,13 @@ void SeedLookahead::findHits() {
         const std::size_t free = 3 - newest_ - screened_;
         Points& fresh = points_[free];
         fresh.count = fresh.candidateCount = 0;
-        if (!walkDone_) layOut(fresh);
+        if (!walkDone_) makeSeeds(fresh);
         walkDone_ = fresh.count == 0;
+        // The hint for the caches beyond the first (prefetcht1): the words
+        // are read a batch later, and it measured a few per cent faster than
+        // the first-cache hint, on one thread and over the year of key search.
+        for (std::size_t i = 0; i < fresh.count; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]), 0, 2);
         screen(points_[newest_]);
-        hashAndAsk(fresh, points_[newest_]);
         lookUp(points_[screened_]);
         points_[screened_].count = 0;
         screened_ = newest_;
@@ -91,25 +94,6 @@ void SeedLookahead::findHits() {
     if (hitCount_ > 0) prepareMtStates(hitSeeds_.data(), hitCount_, lastMtOutput_, mt_.data());
 }
 
-void SeedLookahead::hashAndAsk(Points& fresh, const Points& screened) {
-    constexpr std::size_t kChunks = kBatch / kAskChunk;
-    std::size_t asked = 0;
-    for (std::size_t c = 0; c < kChunks; ++c) {
-        const std::size_t first = c * kAskChunk;
-        if (first < fresh.count) {
-            const std::size_t n = std::min(kAskChunk, fresh.count - first);
-            makeInitialSeeds(message_, MessageLanes{word5s_.data() + first, word9s_.data() + first, word12s_.data() + first},
-                             n, fresh.seeds.data() + first);
-            // The hint for the caches beyond the first (prefetcht1): the words
-            // are read a batch later, and it measured a few per cent faster
-            // than the first-cache hint.
-            for (std::size_t i = first; i < first + n; ++i) __builtin_prefetch(sieve_->summaryWordOf(fresh.seeds[i]), 0, 2);
-        }
-        const std::size_t upTo = screened.candidateCount * (c + 1) / kChunks;
-        for (; asked < upTo; ++asked) __builtin_prefetch(sieve_->wordOf(screened.seeds[screened.candidates[asked]]));
-    }
-}
-
 void SeedLookahead::screen(Points& points) const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < points.count; ++i) {
@@ -117,6 +101,7 @@ void SeedLookahead::screen(Points& points) const {
         n += sieve_->summaryMayHit(points.seeds[i]) ? 1 : 0;
     }
     points.candidateCount = n;
+    for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(sieve_->wordOf(points.seeds[points.candidates[k]]));
 }
 
 void SeedLookahead::lookUp(const Points& points) {

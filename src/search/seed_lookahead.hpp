@@ -128,8 +128,6 @@ private:
     // for.
     void findHits();
     void screen(Points& points) const;
-    void hashAndAsk(Points& fresh, const Points& screened);
-    static constexpr std::size_t kAskChunk = 64;
     void lookUp(const Points& points);
 
     const int64_t timer0Min_;
