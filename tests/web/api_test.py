@@ -507,9 +507,16 @@ class Restart(unittest.TestCase):
                 s.stop() if end == "stop" else s.kill()
                 with TarnServer(TARN, data, threads=2) as s:
                     self.assertIn(s.job(running)["state"], ("queued", "running"))
-                    while (j := s.job(running))["state"] != "finished":
-                        self.assertIn(j["state"], ("queued", "running"))
-                        self.assertEqual(s.job(queued)["state"], "queued")
+                    # The queued job is read first: once it has left the queue,
+                    # the first job, read after it, must have finished.
+                    while True:
+                        second = s.job(queued)["state"]
+                        first = s.job(running)["state"]
+                        if second != "queued":
+                            self.assertEqual(first, "finished")
+                        if first == "finished":
+                            break
+                        self.assertIn(first, ("queued", "running"))
                         time.sleep(0.05)
                     s.wait_for(queued, lambda j: j["state"] == "finished")
                     _, _, resumed = s.request("GET", f"/api/jobs/{running}/result.txt")
