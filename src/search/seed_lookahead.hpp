@@ -88,8 +88,8 @@ public:
     void skipPoints(uint64_t count) { ordinal_ += count; }
 
 private:
-    // Points of the walk with their seeds, up to kBatch of them; on the
-    // sieve path the lanes whose summary bit is set.
+    // The seeds of up to kBatch points of the walk, in walk order; on the
+    // sieve path also the lanes whose summary bit is set.
     struct Points {
         std::array<uint64_t, kBatch> seeds{};
         std::size_t count = 0;
@@ -154,8 +154,8 @@ private:
 
     // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
-    // The point of each lane and its seed: the current batch in entry 0; on
-    // the sieve path the three batches in flight, the one made last in entry
+    // The seeds of the batches: the current batch in entry 0; on the sieve
+    // path the three batches in flight, the one made last in entry
     // `newest_` and the one screened last in `screened_`.
     std::array<Points, 3> points_;
     std::size_t newest_ = 0, screened_ = 1;
