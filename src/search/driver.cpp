@@ -36,7 +36,7 @@ public:
           lookahead_(request, keys_, filter_.lastMtOutput(), filter.judgesMtOnly() ? sieve.skip : nullptr),
           output_(store_, request.keySearch),
           fillExtent_(tableFillExtent(request, filter)),
-          timer0Count_(std::max<int64_t>(static_cast<int64_t>(request.timer0Max) - request.timer0Min + 1, 0)),
+          timer0Count_(request.timer0Count()),
           markHits_(sieve.markHits) {
         store_.reserve(static_cast<std::size_t>(std::clamp<int64_t>(timer0Count_ + 1, 0, 4096)));
     }

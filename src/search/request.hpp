@@ -82,6 +82,12 @@ struct SearchRequest {
 
     // advanceMax limited to 2800, as every mode and the table fill see it.
     int32_t effectiveAdvanceMax() const { return advanceMax > 2800 ? 2800 : advanceMax; }
+    // The Timer0 values of the range, in 64 bits (it may hold 2^32); 0 when
+    // the range is empty.
+    int64_t timer0Count() const {
+        const int64_t count = int64_t{timer0Max} - timer0Min + 1;
+        return count > 0 ? count : 0;
+    }
 
     // The three independent decisions taken from the mode flags.
     SearchMode mode() const;

@@ -6,16 +6,6 @@
 
 namespace tarn {
 
-namespace {
-
-uint64_t timer0CountOf(const SearchRequest& request) {
-    return request.timer0Min <= request.timer0Max
-               ? static_cast<uint64_t>(static_cast<int64_t>(request.timer0Max) - request.timer0Min) + 1
-               : 0;
-}
-
-}  // namespace
-
 SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
                              const SeedSieve* sieve)
     : timer0Min_(request.timer0Min),
@@ -23,7 +13,7 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
       time_(request.timeRange),
       allowedKeys_(keys),
       message_(request.message),
-      timer0Count_(timer0CountOf(request)),
+      timer0Count_(static_cast<uint64_t>(request.timer0Count())),
       pointsPerSecond_(timer0Count_ * keys.size()),
       seconds_(time_, keys.first(keys.empty() ? 0 : 1), SeedPoint{}),
       mt_(lastMtOutput < 0 ? 1 : sieve != nullptr ? kHitCapacity : kBatch),
