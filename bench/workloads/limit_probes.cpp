@@ -18,7 +18,10 @@
 #include "seed/advance_table.hpp"
 #include "seed/lcg_fill.hpp"
 #include "seed/mt19937.hpp"
+#include "search/key_walk.hpp"
+#include "search/seed_lookahead.hpp"
 #include "seed/sha1_kernels.hpp"
+#include "seed/sha1_rows.hpp"
 
 namespace tarn_tools {
 namespace {
@@ -162,7 +165,42 @@ ProbeBatch makeProbeBatch(const tarn::SearchRequest& r, std::size_t count) {
     return b;
 }
 
-std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch) {
+namespace {
+
+#if TARN_X86
+using RowSeeds = void (*)(const tarn::Sha1Block&, const tarn::Sha1SecondRow&, const tarn::Sha1PointRow*, std::size_t,
+                          uint64_t*);
+
+// The row form as the search runs it: the batch's point rows made ahead (the
+// search makes them once per work unit), and in the timing a second row for
+// each run of the batch's points that share a second, then the run hashed.
+Probe rowProbe(const ProbeBatch& batch, const std::string& name, RowSeeds seeds) {
+    auto points = std::make_shared<std::vector<tarn::Sha1PointRow>>(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        tarn::sha1PointRowShaNi(batch.base, batch.word5[i], batch.word12[i], (*points)[i]);
+    auto out = std::make_shared<std::vector<uint64_t>>(batch.size());
+    auto run = [&batch, points, out, seeds] {
+        tarn::Sha1SecondRow second;
+        for (std::size_t first = 0, end = 0; first < batch.size(); first = end) {
+            while (end < batch.size() && batch.word9[end] == batch.word9[first]) ++end;
+            tarn::sha1SecondRowShaNi(batch.base, batch.word9[first], second);
+            seeds(batch.base, second, points->data() + first, end - first, out->data() + first);
+        }
+    };
+    run();
+    expect(*out == batch.seeds, "SHA-1 " + name);
+    return {"sha1", name, run};
+}
+#endif
+
+}  // namespace
+
+bool hashesFromRows(const tarn::SearchRequest& request) {
+    const auto keys = tarn::allowedKeys(request.keyRules, request.keySearch).size();
+    return tarn::SeedLookahead::rowsFit(static_cast<uint64_t>(request.timer0Count()) * keys);
+}
+
+std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch, bool rowsApply) {
     using Kernel = void (*)(const tarn::Sha1Block&, const tarn::MessageLanes&, std::size_t, uint64_t*);
     std::vector<std::pair<std::string, Kernel>> forms;
 #if TARN_X86
@@ -182,6 +220,14 @@ std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatc
         expect(*out == batch.seeds, "SHA-1 " + name);
         probes.push_back({"sha1", name, [&batch, out, k = kernel] { k(batch.base, batch.lanes(), batch.size(), out->data()); }});
     }
+#if TARN_X86
+    if (rowsApply && dispatch.sha) {
+        probes.push_back(rowProbe(batch, "sha-ext rows 4 streams", tarn::sha1SeedsShaNiRowStreams<4>));
+        probes.push_back(rowProbe(batch, "sha-ext rows 8 streams", tarn::sha1SeedsShaNiRowStreams<8>));
+    }
+#else
+    (void)rowsApply;
+#endif
     return probes;
 }
 

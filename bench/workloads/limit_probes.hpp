@@ -58,7 +58,11 @@ struct Probe {
 // The probes of one part at one dispatch, each already checked; a part with
 // several forms (SHA-1) gives several, of which the cheapest counts. Throws
 // std::runtime_error when a form's values differ from the plain code's.
-std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch);
+// `rowsApply`: the search hashes its seconds from rows (see SeedLookahead),
+// so the row form counts among the forms.
+std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch, bool rowsApply);
+// Whether a search of this request hashes from rows where the kernel can.
+bool hashesFromRows(const tarn::SearchRequest& request);
 // Empty for a mode that reads no MT19937 output.
 std::vector<Probe> mtProbes(const tarn::SearchRequest& request, const ProbeBatch& batch, tarn::CpuDispatch dispatch);
 // Empty for a mode with no fill for every seed.

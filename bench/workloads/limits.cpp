@@ -146,7 +146,7 @@ Row makeRow(const Workload& w, const tarn::SearchRequest& request, const ProbeBa
     row.workload = w.name;
     row.dispatch = d;
     row.linesPerSeed = filterLinesPerSeed(request, batch);
-    row.parts.push_back(timedForms(sha1Probes(batch, d)));
+    row.parts.push_back(timedForms(sha1Probes(batch, d, hashesFromRows(request))));
     row.parts.push_back(timedForms(mtProbes(request, batch, d)));
     row.parts.push_back(timedForms(filterProbes(request, batch, d)));
     row.fill = timedForms(fillProbes(request, batch, d));

@@ -31,9 +31,18 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
             }
         }
     }
+    const Sha1RowKernel* rows = activeSha1Kernel().rows;
+    if (rows != nullptr && rowsFit(pointsPerSecond_)) setUpRows(*rows);
     if (sieve_ == nullptr) return;
     hitOrdinals_.resize(kHitCapacity);
     hitSeeds_.resize(kHitCapacity);
+}
+
+void SeedLookahead::setUpRows(const Sha1RowKernel& rows) {
+    rows_ = &rows;
+    pointRows_.resize(word5Table_.size());
+    for (std::size_t p = 0; p < pointRows_.size(); ++p)
+        rows.pointRow(message_.base(), word5Table_[p], word12Table_[p], pointRows_[p]);
 }
 
 void SeedLookahead::startDay(const SeedPoint& day) {
@@ -52,6 +61,10 @@ bool SeedLookahead::nextSecond() {
     if (!seconds_.next(second)) return false;
     word9_ = timeWord(second, message_.noPmBit());
     offset_ = 0;
+    if (rows_ != nullptr) {
+        secondRow_ ^= 1;
+        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_]);
+    }
     return true;
 }
 
@@ -107,20 +120,33 @@ void SeedLookahead::lookUp(const Points& points) {
 
 void SeedLookahead::makeSeeds(Points& points) {
     layOut(points);
-    if (points.count > 0)
+    if (points.count == 0) return;
+    if (rows_ != nullptr) {
+        for (std::size_t r = 0; r < runCount_; ++r) {
+            const Run& run = runs_[r];
+            rows_->seeds(message_.base(), secondRows_[run.secondRow], pointRows_.data() + run.point, run.count,
+                         points.seeds.data() + run.lane);
+        }
+    } else {
         makeInitialSeeds(message_, MessageLanes{word5s_.data(), word9s_.data(), word12s_.data()}, points.count, points.seeds.data());
+    }
 }
 
 void SeedLookahead::layOut(Points& points) {
     std::size_t made = 0;
+    runCount_ = 0;
     while (made < kBatch && pointsPerSecond_ > 0) {
         if (offset_ == pointsPerSecond_ && !nextSecond()) break;
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kBatch - made, pointsPerSecond_ - offset_));
-        std::fill_n(word9s_.data() + made, n, word9_);
-        if (word5Table_.empty()) {
+        const auto at = static_cast<std::size_t>(offset_);  // below kTableLanes with tables
+        if (rows_ != nullptr) {
+            TARN_CHECK(runCount_ < runs_.size());
+            runs_[runCount_++] = {made, at, n, secondRow_};
+        } else if (word5Table_.empty()) {
+            std::fill_n(word9s_.data() + made, n, word9_);
             layOutWithoutTables(made, n);
         } else {
-            const auto at = static_cast<std::size_t>(offset_);  // below kTableLanes
+            std::fill_n(word9s_.data() + made, n, word9_);
             std::copy_n(word5Table_.data() + at, n, word5s_.data() + made);
             std::copy_n(word12Table_.data() + at, n, word12s_.data() + made);
         }

@@ -20,7 +20,9 @@
 #include "seed/checked_access.hpp"
 #include "seed/message.hpp"
 #include "seed/mt19937.hpp"
+#include "seed/sha1_dispatch.hpp"
 #include "seed/sha1_kernels.hpp"
+#include "seed/sha1_rows.hpp"
 
 namespace tarn {
 
@@ -48,6 +50,12 @@ public:
     // state and reach the driver (see next() and skipWithoutHit()).
     SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
                   const SeedSieve* sieve = nullptr);
+
+    // Whether seconds of this many points are hashed from rows where the
+    // kernel has a row form (see rows_).
+    static constexpr bool rowsFit(uint64_t pointsPerSecond) {
+        return pointsPerSecond >= kBatch && pointsPerSecond <= kRowPointsAtMost;
+    }
 
     // Starts at the first point of the day `day` (date and weekday); work made
     // for the previous day is dropped.
@@ -154,6 +162,25 @@ private:
 
     // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
+
+    // The row form, where the kernel has one (seed/sha1_rows.hpp): the row
+    // of each point of a second, made once, and the second's own row, made
+    // once a second. A batch is hashed in runs of consecutive points of one
+    // second. With kBatch points a second or more a batch holds two runs at
+    // most, the end of one second and the start of the next, whose rows
+    // take turns; up to kRowPointsAtMost points a second the point rows
+    // (288 bytes each) stay in the core's own cache.
+    static constexpr uint64_t kRowPointsAtMost = 2048;
+    struct Run {
+        std::size_t lane = 0, point = 0, count = 0, secondRow = 0;
+    };
+    const Sha1RowKernel* rows_ = nullptr;
+    std::vector<Sha1PointRow> pointRows_;
+    std::array<Sha1SecondRow, 2> secondRows_{};
+    std::size_t secondRow_ = 0;
+    std::array<Run, 2> runs_{};
+    std::size_t runCount_ = 0;
+    void setUpRows(const Sha1RowKernel& rows);
     // The seeds of the batches: the current batch in entry 0; on the sieve
     // path the three batches in flight, the one made last in entry
     // `newest_` and the one screened last in `screened_`.

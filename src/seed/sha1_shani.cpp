@@ -2,7 +2,8 @@
 // words A to D (A in the top lane), four rounds per instruction; several
 // messages run side by side so that one message's rounds fill the latency of
 // another's. The first four rounds read words 0 to 3 only and are shared;
-// the messages differ in words 5, 9 and 12.
+// the messages differ in words 5, 9 and 12. The row form takes every
+// schedule word from two rows made ahead (sha1_rows.hpp).
 #include "seed/sha1_kernels.hpp"
 
 #if TARN_X86
@@ -12,6 +13,7 @@
 #include <array>
 
 #include "seed/message.hpp"  // initialSeedFromDigest
+#include "seed/sha1_rows.hpp"
 
 
 namespace tarn {
@@ -61,16 +63,19 @@ struct Lane {
 // a group's words are made from the four before them just before its
 // rounds, so the schedule's instructions fill the rounds' latency (the
 // whole schedule made first ran at 0.84 times the seeds a second).
+// The next four schedule words from the four registers before them, which
+// the group of the same index modulo 4 is replaced by.
+TARN_TARGET_SHA inline V nextWords(const V* w, int g) {
+    return _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w[g & 3], w[(g + 1) & 3]), w[(g + 2) & 3]), w[(g + 3) & 3]);
+}
+
 template <int F, std::size_t Streams>
 TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, V (*m)[4]) {
 #pragma GCC unroll 5
     for (int g = first; g < last; ++g) {
         for (std::size_t i = 0; i < Streams; ++i) {
             V* w = m[i];
-            if (g >= 4) {
-                w[g & 3] = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w[g & 3], w[(g + 1) & 3]), w[(g + 2) & 3]),
-                                              w[(g + 3) & 3]);
-            }
+            if (g >= 4) w[g & 3] = nextWords(w, g);
             const V e = _mm_sha1nexte_epu32(lanes[i].previous, w[g & 3]);
             lanes[i].previous = lanes[i].abcd;
             lanes[i].abcd = _mm_sha1rnds4_epu32(lanes[i].abcd, e, F);
@@ -78,7 +83,103 @@ TARN_TARGET_SHA inline void groups(int first, int last, Lane* lanes, V (*m)[4]) 
     }
 }
 
+// The seed of a message from A to D after the last round.
+TARN_TARGET_SHA inline uint64_t seedAfterRounds(V abcd) {
+    const auto h0 = static_cast<uint32_t>(_mm_extract_epi32(abcd, 3)) + kH0;
+    const auto h1 = static_cast<uint32_t>(_mm_extract_epi32(abcd, 2)) + kH1;
+    return initialSeedFromDigest(h0, h1);
+}
+
+TARN_TARGET_SHA inline V load(const Sha1Group& g) { return _mm_load_si128(reinterpret_cast<const V*>(g.words.data())); }
+TARN_TARGET_SHA inline void store(V v, Sha1Group& g) { _mm_store_si128(reinterpret_cast<V*>(g.words.data()), v); }
+
+// Groups 4 to 19 of the expansion of a block whose groups 0 to 3 are `m`.
+TARN_TARGET_SHA void expand(V* m, std::array<Sha1Group, 16>& expansion) {
+    for (int g = 4; g < 20; ++g) {
+        m[g & 3] = nextWords(m, g);
+        store(m[g & 3], expansion[static_cast<std::size_t>(g - 4)]);
+    }
+}
+
+// Groups first to last - 1 of the row form: group g's words are the XOR of
+// the rows' groups (the message's own from 1 to 3, the expansions' from 4).
+// Every stream shares the second row, so the streams' one pointer is that
+// of their first point row: eight streams leave registers for the rounds.
+template <int F, std::size_t Streams>
+TARN_TARGET_SHA inline void rowGroups(int first, int last, Lane* lanes, const Sha1SecondRow& second,
+                                      const Sha1PointRow* points) {
+#pragma GCC unroll 5
+    for (int g = first; g < last; ++g) {
+        for (std::size_t i = 0; i < Streams; ++i) {
+            V w;
+            if (g == 1) w = load(points[i].words4to7);
+            else if (g == 2) w = load(second.words8to11);
+            else if (g == 3) w = load(points[i].words12to15);
+            else {
+                const auto at = static_cast<std::size_t>(g - 4);
+                w = _mm_xor_si128(load(points[i].expansion[at]), load(second.expansion[at]));
+            }
+            const V e = _mm_sha1nexte_epu32(lanes[i].previous, w);
+            lanes[i].previous = lanes[i].abcd;
+            lanes[i].abcd = _mm_sha1rnds4_epu32(lanes[i].abcd, e, F);
+        }
+    }
+}
+
 }  // namespace
+
+TARN_TARGET_SHA void sha1PointRowShaNi(const Sha1Block& block, uint32_t word5, uint32_t word12, Sha1PointRow& row) {
+    V m[4] = {_mm_setzero_si128(), words(0, word5, 0, 0), _mm_setzero_si128(), words(word12, 0, 0, 0)};
+    store(words(block[4], word5, block[6], block[7]), row.words4to7);
+    store(words(word12, block[13], block[14], block[15]), row.words12to15);
+    expand(m, row.expansion);
+}
+
+TARN_TARGET_SHA void sha1SecondRowShaNi(const Sha1Block& block, uint32_t word9, Sha1SecondRow& row) {
+    V m[4] = {words(block[0], block[1], block[2], block[3]), words(block[4], 0, block[6], block[7]),
+              words(block[8], word9, block[10], block[11]), words(0, block[13], block[14], block[15])};
+    store(m[2], row.words8to11);
+    expand(m, row.expansion);
+}
+
+template <std::size_t Streams>
+TARN_TARGET_SHA void sha1SeedsShaNiRowStreams(const Sha1Block& block, const Sha1SecondRow& second,
+                                              const Sha1PointRow* points, std::size_t count, uint64_t* out) {
+    const Shared shared = sharedPart(block);
+    Lane lanes[Streams];
+    std::size_t done = 0;
+    for (; done + Streams <= count; done += Streams) {
+        for (Lane& lane : lanes) lane = {shared.afterGroup0, shared.initial};
+        rowGroups<0, Streams>(1, 5, lanes, second, points + done);
+        rowGroups<1, Streams>(5, 10, lanes, second, points + done);
+        rowGroups<2, Streams>(10, 15, lanes, second, points + done);
+        rowGroups<3, Streams>(15, 20, lanes, second, points + done);
+        for (std::size_t i = 0; i < Streams; ++i) out[done + i] = seedAfterRounds(lanes[i].abcd);
+    }
+    // The rest of a run: its rows copied into a full group, the first one
+    // repeated past them, so nothing is read beyond the run.
+    if (done < count) {
+        std::array<Sha1PointRow, Streams> rest;
+        for (std::size_t i = 0; i < Streams; ++i) rest[i] = points[done + (done + i < count ? i : 0)];
+        std::array<uint64_t, Streams> seeds;
+        sha1SeedsShaNiRowStreams<Streams>(block, second, rest.data(), Streams, seeds.data());
+        std::copy_n(seeds.data(), count - done, out + done);
+    }
+}
+
+template void sha1SeedsShaNiRowStreams<2>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
+                                          uint64_t*);
+template void sha1SeedsShaNiRowStreams<4>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
+                                          uint64_t*);
+template void sha1SeedsShaNiRowStreams<6>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
+                                          uint64_t*);
+template void sha1SeedsShaNiRowStreams<8>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
+                                          uint64_t*);
+
+TARN_TARGET_SHA void sha1SeedsShaNiRows(const Sha1Block& block, const Sha1SecondRow& second, const Sha1PointRow* points,
+                                        std::size_t count, uint64_t* out) {
+    sha1SeedsShaNiRowStreams<kSha1ShaNiRowStreams>(block, second, points, count, out);
+}
 
 template <std::size_t Streams>
 TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& block, const MessageLanes& words, std::size_t count,
@@ -99,11 +200,7 @@ TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& block, const Message
         groups<1, Streams>(5, 10, lanes, m);
         groups<2, Streams>(10, 15, lanes, m);
         groups<3, Streams>(15, 20, lanes, m);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto h0 = static_cast<uint32_t>(_mm_extract_epi32(lanes[i].abcd, 3)) + kH0;
-            const auto h1 = static_cast<uint32_t>(_mm_extract_epi32(lanes[i].abcd, 2)) + kH1;
-            out[done + i] = initialSeedFromDigest(h0, h1);
-        }
+        for (std::size_t i = 0; i < n; ++i) out[done + i] = seedAfterRounds(lanes[i].abcd);
     }
 }
 

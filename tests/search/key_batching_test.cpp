@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/key_walk.hpp"
+#include "seed/cpu_dispatch.hpp"
 #include "support/memory_sink.hpp"
 #include "support/reference_walk.hpp"
 
@@ -77,6 +78,8 @@ constexpr std::array<int32_t, 6> kMinutesAndSeconds{23, 58, 57, 23, 59, 59};
 const Case kCases[] = {
     {"AllKeysOneTimer0", true, kAll, 1, kOneSecond},
     {"AllKeysThreeTimer0s", true, kAll, 3, kOneSecond, 2},
+    // 1,080 points a second: batches that end one second and start the next.
+    {"AllKeysTwoTimer0sOverSeconds", true, kAll, 2, kSeconds},
     {"ShouldersOneTimer0", true, kShoulders, 1, kMinutesAndSeconds, 1, false, true},
     {"ShouldersThreeTimer0s", true, kShoulders, 3, kSeconds},
     {"ABSixtyThreeTimer0s", true, kAB, 63, kSeconds, 3},
@@ -115,11 +118,16 @@ SearchRequest requestFor(const Case& c) {
 
 class KeyBatching : public ::testing::TestWithParam<Case> {};
 
+// At every dispatch this CPU runs: the lanes' seeds come from a kernel's
+// message form or its row form, whichever the dispatch has.
 TEST_P(KeyBatching, GivesTheLinesAndCellsOfTheOneSeedWalk) {
     const SearchRequest r = requestFor(GetParam());
     const Outcome expected = referenceWalk(r);
     ASSERT_GE(expected.flushes.size(), 3u) << "the case should flush several combinations";
-    EXPECT_EQ(search(r), expected);
+    for (const CpuDispatch dispatch : availableCpuDispatches()) {
+        const ScopedCpuDispatch scoped(dispatch);
+        EXPECT_EQ(search(r), expected) << dispatchName(dispatch);
+    }
 }
 
 TEST_P(KeyBatching, AStopFromTheSinkEndsAtTheNextKeyCombination) {

@@ -15,7 +15,7 @@
 #include "seed/sha1.hpp"
 #include "seed/sha1_dispatch.hpp"
 #include "seed/sha1_kernels.hpp"
-#include "seed/sha1_kernels.hpp"
+#include "seed/sha1_rows.hpp"
 #include "support/initial_seed.hpp"
 #include "support/memory_sink.hpp"
 
@@ -202,6 +202,68 @@ TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
             }
             ASSERT_EQ(kernelSeeds(GetParam(), message, lanes), referenceSeeds(message, lanes))
                 << "trial " << trial << ", count " << count;
+        }
+    }
+}
+
+// The row forms: the SHA extensions' rows and the seeds of a run of points
+// of one second, at every stream count, against whole messages hashed one
+// by one. The run's rows fill their storage exactly, so that a kernel that
+// read past the run's last row would read outside it (which the sanitizer
+// builds catch).
+struct RowForm {
+    const char* name;
+    void (*seeds)(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t, uint64_t*);
+};
+
+std::vector<RowForm> availableRowForms() {
+    std::vector<RowForm> forms;
+    for (const Sha1Kernel& k : availableSha1Kernels())
+        if (k.rows != nullptr) forms.push_back({k.name, k.rows->seeds});
+#if TARN_X86
+    if (detectedCpu().sha) {
+        forms.push_back({"shani-rows2", sha1SeedsShaNiRowStreams<2>});
+        forms.push_back({"shani-rows4", sha1SeedsShaNiRowStreams<4>});
+        forms.push_back({"shani-rows6", sha1SeedsShaNiRowStreams<6>});
+        forms.push_back({"shani-rows8", sha1SeedsShaNiRowStreams<8>});
+    }
+#endif
+    return forms;
+}
+
+TEST(Sha1RowForms, GiveEveryPointTheSeedOfItsOwnMessage) {
+    const std::vector<RowForm> forms = availableRowForms();
+    if (forms.empty()) GTEST_SKIP() << "no kernel of this CPU has a row form";
+#if TARN_X86
+    const Sha1RowKernel rows{sha1PointRowShaNi, sha1SecondRowShaNi, sha1SeedsShaNiRows};
+#else
+    const Sha1RowKernel rows{};
+#endif
+    std::mt19937 rng(20130104);
+    for (int trial = 0; trial < 12; ++trial) {
+        SeedMessage message(randomRequest(rng).message);
+        message.setPoint(randomPoint(rng));
+        const SeedPoint second = randomPoint(rng);
+        Lanes lanes;
+        for (std::size_t i = 0; i < 200; ++i) {
+            lanes.word5.push_back(message.timer0Word(static_cast<uint32_t>(rng())));
+            lanes.word9.push_back(timeWord(second, (trial & 1) != 0));
+            lanes.word12.push_back(keyWord(static_cast<uint32_t>(rng())));
+        }
+        const std::vector<uint64_t> expected = referenceSeeds(message, lanes);
+        Sha1SecondRow secondRow;
+        rows.secondRow(message.base(), lanes.word9[0], secondRow);
+        for (const std::size_t count : kCounts) {
+            std::vector<Sha1PointRow> points(count);
+            for (std::size_t i = 0; i < count; ++i) rows.pointRow(message.base(), lanes.word5[i], lanes.word12[i], points[i]);
+            for (const RowForm& form : forms) {
+                std::vector<uint64_t> out(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+                form.seeds(message.base(), secondRow, points.data(), count, out.data());
+                ASSERT_EQ(out.back(), 0xA5A5A5A5A5A5A5A5ULL) << form.name << " wrote past " << count << " seeds";
+                out.pop_back();
+                ASSERT_EQ(out, std::vector<uint64_t>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(count)))
+                    << form.name << ", trial " << trial << ", count " << count;
+            }
         }
     }
 }
