@@ -167,31 +167,27 @@ ProbeBatch makeProbeBatch(const tarn::SearchRequest& r, std::size_t count) {
 
 namespace {
 
-#if TARN_X86
-using RowSeeds = void (*)(const tarn::Sha1Block&, const tarn::Sha1SecondRow&, const tarn::Sha1PointRow*, std::size_t,
-                          uint64_t*);
-
-// The row form as the search runs it: the batch's point rows made ahead (the
-// search makes them once per work unit), and in the timing a second row for
-// each run of the batch's points that share a second, then the run hashed.
-Probe rowProbe(const ProbeBatch& batch, const std::string& name, RowSeeds seeds) {
-    auto points = std::make_shared<std::vector<tarn::Sha1PointRow>>(batch.size());
-    for (std::size_t i = 0; i < batch.size(); ++i)
-        tarn::sha1PointRowShaNi(batch.base, batch.word5[i], batch.word12[i], (*points)[i]);
+// A row form as the search runs it: the table of the batch's points made
+// ahead (the search makes it once per work unit), and in the timing a second
+// row for each run of the batch's points that share a second, then the run
+// hashed. The probe batch's runs start at multiples of the run alignment.
+Probe rowProbe(const ProbeBatch& batch, const std::string& name, const tarn::Sha1RowKernel& rows) {
+    auto table = std::make_shared<std::vector<tarn::Sha1RowChunk>>(rows.pointTableChunks(batch.size()));
+    rows.pointTable(batch.base, batch.word5.data(), batch.word12.data(), batch.size(), table->data());
     auto out = std::make_shared<std::vector<uint64_t>>(batch.size());
-    auto run = [&batch, points, out, seeds] {
-        tarn::Sha1SecondRow second;
+    auto run = [&batch, &rows, table, out] {
+        std::vector<tarn::Sha1RowChunk> second(rows.secondRowChunks);
         for (std::size_t first = 0, end = 0; first < batch.size(); first = end) {
             while (end < batch.size() && batch.word9[end] == batch.word9[first]) ++end;
-            tarn::sha1SecondRowShaNi(batch.base, batch.word9[first], second);
-            seeds(batch.base, second, points->data() + first, end - first, out->data() + first);
+            if (first % rows.runAlignment != 0) throw std::runtime_error("a probe run starts off the alignment");
+            rows.secondRow(batch.base, batch.word9[first], second.data());
+            rows.seeds(batch.base, second.data(), table->data(), first, end - first, out->data() + first);
         }
     };
     run();
     expect(*out == batch.seeds, "SHA-1 " + name);
     return {"sha1", name, run};
 }
-#endif
 
 }  // namespace
 
@@ -222,8 +218,8 @@ std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatc
     }
 #if TARN_X86
     if (rowsApply && dispatch.sha) {
-        probes.push_back(rowProbe(batch, "sha-ext rows 4 streams", tarn::sha1SeedsShaNiRowStreams<4>));
-        probes.push_back(rowProbe(batch, "sha-ext rows 8 streams", tarn::sha1SeedsShaNiRowStreams<8>));
+        probes.push_back(rowProbe(batch, "sha-ext rows 4 streams", tarn::sha1ShaNiRowKernel<4>()));
+        probes.push_back(rowProbe(batch, "sha-ext rows 8 streams", tarn::sha1ShaNiRowKernel<8>()));
     }
 #else
     (void)rowsApply;

@@ -40,9 +40,9 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
 
 void SeedLookahead::setUpRows(const Sha1RowKernel& rows) {
     rows_ = &rows;
-    pointRows_.resize(word5Table_.size());
-    for (std::size_t p = 0; p < pointRows_.size(); ++p)
-        rows.pointRow(message_.base(), word5Table_[p], word12Table_[p], pointRows_[p]);
+    pointTable_.resize(rows.pointTableChunks(word5Table_.size()));
+    rows.pointTable(message_.base(), word5Table_.data(), word12Table_.data(), word5Table_.size(), pointTable_.data());
+    for (auto& row : secondRows_) row.resize(rows.secondRowChunks);
 }
 
 void SeedLookahead::startDay(const SeedPoint& day) {
@@ -63,7 +63,7 @@ bool SeedLookahead::nextSecond() {
     offset_ = 0;
     if (rows_ != nullptr) {
         secondRow_ ^= 1;
-        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_]);
+        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_].data());
     }
     return true;
 }
@@ -124,7 +124,7 @@ void SeedLookahead::makeSeeds(Points& points) {
     if (rows_ != nullptr) {
         for (std::size_t r = 0; r < runCount_; ++r) {
             const Run& run = runs_[r];
-            rows_->seeds(message_.base(), secondRows_[run.secondRow], pointRows_.data() + run.point, run.count,
+            rows_->seeds(message_.base(), secondRows_[run.secondRow].data(), pointTable_.data(), run.first, run.count,
                          points.seeds.data() + run.lane);
         }
     } else {
@@ -137,11 +137,10 @@ void SeedLookahead::layOut(Points& points) {
     runCount_ = 0;
     while (made < kBatch && pointsPerSecond_ > 0) {
         if (offset_ == pointsPerSecond_ && !nextSecond()) break;
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kBatch - made, pointsPerSecond_ - offset_));
+        std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kBatch - made, pointsPerSecond_ - offset_));
         const auto at = static_cast<std::size_t>(offset_);  // below kTableLanes with tables
         if (rows_ != nullptr) {
-            TARN_CHECK(runCount_ < runs_.size());
-            runs_[runCount_++] = {made, at, n, secondRow_};
+            if (!layOutRun(made, n)) break;
         } else if (word5Table_.empty()) {
             std::fill_n(word9s_.data() + made, n, word9_);
             layOutWithoutTables(made, n);
@@ -154,6 +153,17 @@ void SeedLookahead::layOut(Points& points) {
         offset_ += n;
     }
     points.count = made;
+}
+
+bool SeedLookahead::layOutRun(std::size_t made, std::size_t& n) {
+    // A run that does not reach its second's end ends on the alignment, so
+    // that the next one starts on it.
+    const std::size_t alignment = rows_->runAlignment;
+    if (offset_ + n < pointsPerSecond_) n -= n % alignment;
+    if (n == 0) return false;
+    TARN_CHECK(runCount_ < runs_.size() && offset_ % alignment == 0);
+    runs_[runCount_++] = {made, static_cast<std::size_t>(offset_), n, secondRow_};
+    return true;
 }
 
 void SeedLookahead::layOutWithoutTables(std::size_t made, std::size_t n) {

@@ -163,24 +163,29 @@ private:
     // The lane words of the batch being made.
     std::array<uint32_t, kBatch> word5s_{}, word9s_{}, word12s_{};
 
-    // The row form, where the kernel has one (seed/sha1_rows.hpp): the row
-    // of each point of a second, made once, and the second's own row, made
-    // once a second. A batch is hashed in runs of consecutive points of one
-    // second. With kBatch points a second or more a batch holds two runs at
-    // most, the end of one second and the start of the next, whose rows
-    // take turns; up to kRowPointsAtMost points a second the point rows
-    // (288 bytes each) stay in the core's own cache.
+    // The row form, where the kernel has one (seed/sha1_rows.hpp): the
+    // table of the points of a second, made once, and the second's own row,
+    // made once a second. A batch is hashed in runs of the table, each in
+    // one second and starting at a multiple of the kernel's alignment: the
+    // rest of one second, then as much of the next as fills the batch to
+    // within the alignment. With kBatch points a second or more that is two
+    // runs at most, whose second rows take turns. Up to kRowPointsAtMost
+    // points a second the table (288 bytes a point with the SHA extensions,
+    // 264 with AVX-512) stays in the core's own cache.
     static constexpr uint64_t kRowPointsAtMost = 2048;
+    static_assert(kBatch % kSha1RowRunAlignmentAtMost == 0);
     struct Run {
-        std::size_t lane = 0, point = 0, count = 0, secondRow = 0;
+        std::size_t lane = 0, first = 0, count = 0, secondRow = 0;
     };
     const Sha1RowKernel* rows_ = nullptr;
-    std::vector<Sha1PointRow> pointRows_;
-    std::array<Sha1SecondRow, 2> secondRows_{};
+    std::vector<Sha1RowChunk> pointTable_;
+    std::array<std::vector<Sha1RowChunk>, 2> secondRows_;
     std::size_t secondRow_ = 0;
     std::array<Run, 2> runs_{};
     std::size_t runCount_ = 0;
     void setUpRows(const Sha1RowKernel& rows);
+    // Lays out the batch's runs; false when the batch is full.
+    bool layOutRun(std::size_t made, std::size_t& n);
     // The seeds of the batches: the current batch in entry 0; on the sieve
     // path the three batches in flight, the one made last in entry
     // `newest_` and the one screened last in `screened_`.

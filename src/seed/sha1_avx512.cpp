@@ -64,11 +64,11 @@ struct LaneState {
 };
 
 // Round t of every chain with the round function F; the round constant `k`
-// and chain c's schedule word w[c][t] are added.
-template <std::size_t Chains, int F>
-TARN_TARGET_AVX512 inline void round(LaneState* s, V k, const V (*w)[80], int t) {
+// and chain c's schedule word word(c, t) are added.
+template <std::size_t Chains, int F, class Word>
+TARN_TARGET_AVX512 inline void round(LaneState* s, V k, const Word& word, int t) {
     for (std::size_t c = 0; c < Chains; ++c) {
-        const V temp = add(add(rotl<5>(s[c].a), _mm512_ternarylogic_epi32(s[c].b, s[c].c, s[c].d, F)), add(s[c].e, add(k, w[c][t])));
+        const V temp = add(add(rotl<5>(s[c].a), _mm512_ternarylogic_epi32(s[c].b, s[c].c, s[c].d, F)), add(s[c].e, add(k, word(c, t))));
         s[c].e = s[c].d;
         s[c].d = s[c].c;
         s[c].c = rotl<30>(s[c].b);
@@ -99,28 +99,40 @@ TARN_TARGET_AVX512 void schedule(const Sha1Block& block, const LaneWords& lanes,
 // Zen 5 class core). One chain's rounds depend each on the one before: two
 // chains side by side ran 1.48 times the seeds a second of one, four 2.3
 // times, eight (which spill) 1.07 times.
-template <std::size_t Chains>
-TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes,
-                                    uint32_t* h0, uint32_t* h1) {
-    V w[Chains][80];
+// Rounds 5 to 79 of Chains registers from the shared state, the schedule
+// words from word(c, t).
+template <std::size_t Chains, class Word>
+TARN_TARGET_AVX512 inline void rounds(const ScalarState& shared, const Word& word, uint32_t* h0, uint32_t* h1) {
     LaneState s[Chains];
-    for (std::size_t c = 0; c < Chains; ++c) {
-        schedule(block, lanes[c], w[c]);
-        s[c] = {splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
-    }
+    for (std::size_t c = 0; c < Chains; ++c) s[c] = {splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
     const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
 #pragma GCC unroll 20
-    for (int t = kSharedRounds; t < 20; ++t) round<Chains, kChoose>(s, k0, w, t);
+    for (int t = kSharedRounds; t < 20; ++t) round<Chains, kChoose>(s, k0, word, t);
 #pragma GCC unroll 20
-    for (int t = 20; t < 40; ++t) round<Chains, kParity>(s, k1, w, t);
+    for (int t = 20; t < 40; ++t) round<Chains, kParity>(s, k1, word, t);
 #pragma GCC unroll 20
-    for (int t = 40; t < 60; ++t) round<Chains, kMajority>(s, k2, w, t);
+    for (int t = 40; t < 60; ++t) round<Chains, kMajority>(s, k2, word, t);
 #pragma GCC unroll 20
-    for (int t = 60; t < 80; ++t) round<Chains, kParity>(s, k3, w, t);
+    for (int t = 60; t < 80; ++t) round<Chains, kParity>(s, k3, word, t);
     for (std::size_t c = 0; c < Chains; ++c) {
         _mm512_storeu_si512(h0 + kRegisterLanes * c, add(s[c].a, splat(kH0)));
         _mm512_storeu_si512(h1 + kRegisterLanes * c, add(s[c].b, splat(kH1)));
     }
+}
+
+// The message form's words: the whole schedule made first.
+template <std::size_t Chains>
+struct ScheduledWords {
+    V w[Chains][80];
+    TARN_TARGET_AVX512 V operator()(std::size_t c, int t) const { return w[c][t]; }
+};
+
+template <std::size_t Chains>
+TARN_TARGET_AVX512 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes,
+                                    uint32_t* h0, uint32_t* h1) {
+    ScheduledWords<Chains> words;
+    for (std::size_t c = 0; c < Chains; ++c) schedule(block, lanes[c], words.w[c]);
+    rounds<Chains>(shared, words, h0, h1);
 }
 
 // The seeds of n messages (at most Chains registers' lanes) from lane words
@@ -144,7 +156,100 @@ inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
     for (std::size_t i = 0; i < kRegisterLanes; ++i) padded[i] = words[i < n ? i : 0];
 }
 
+// The row form's layouts. The point table holds blocks of sixteen points,
+// one point a lane: words 5 and 12, then words 16 to 79 of the expansion of
+// words 5 and 12 alone, a register each. A table of n points has n / 16
+// blocks rounded up; the lanes past the last point repeat the block's
+// first. A second row holds word 9, then words 16 to 79 of the expansion of
+// the rest of the block.
+struct PointBlock {
+    V word5, word12;
+    V expansion[64];
+};
+constexpr std::size_t kSecondRowWords = 65;
+
+std::size_t pointTableChunks(std::size_t points) {
+    return (points + kRegisterLanes - 1) / kRegisterLanes * (sizeof(PointBlock) / sizeof(Sha1RowChunk));
+}
+
+TARN_TARGET_AVX512 void pointTable(const Sha1Block&, const uint32_t* word5, const uint32_t* word12,
+                                   std::size_t points, Sha1RowChunk* table) {
+    auto* blocks = reinterpret_cast<PointBlock*>(table->bytes);
+    alignas(64) std::array<uint32_t, kRegisterLanes> w5, w12;
+    for (std::size_t first = 0; first < points; first += kRegisterLanes) {
+        const std::size_t n = std::min(kRegisterLanes, points - first);
+        padLanes(word5 + first, n, w5.data());
+        padLanes(word12 + first, n, w12.data());
+        V w[80];
+        for (V& x : w) x = _mm512_setzero_si512();
+        w[5] = _mm512_load_si512(w5.data());
+        w[12] = _mm512_load_si512(w12.data());
+        PointBlock& b = blocks[first / kRegisterLanes];
+        _mm512_store_si512(&b.word5, w[5]);
+        _mm512_store_si512(&b.word12, w[12]);
+        for (int t = 16; t < 80; ++t) {
+            w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
+            _mm512_store_si512(&b.expansion[t - 16], w[t]);
+        }
+    }
+}
+
+void secondRow(const Sha1Block& block, uint32_t word9, Sha1RowChunk* chunks) {
+    auto* row = reinterpret_cast<uint32_t*>(chunks->bytes);
+    std::array<uint32_t, 80> w{};
+    std::copy(block.begin(), block.end(), w.begin());
+    w[5] = 0;
+    w[9] = word9;
+    w[12] = 0;
+    for (int t = 16; t < 80; ++t) w[t] = rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    row[0] = word9;
+    std::copy(w.begin() + 16, w.end(), row + 1);
+}
+
+// The row form's words, each made where its round reads it: from 16 on
+// one load and one XOR with a broadcast word.
+struct RowWords {
+    const Sha1Block& block;
+    const uint32_t* second;
+    const PointBlock* blocks;
+    TARN_TARGET_AVX512 V operator()(std::size_t c, int t) const {
+        if (t >= 16) return _mm512_xor_si512(_mm512_load_si512(&blocks[c].expansion[t - 16]), splat(second[t - 15]));
+        if (t == 5) return _mm512_load_si512(&blocks[c].word5);
+        if (t == 9) return splat(second[0]);
+        if (t == 12) return _mm512_load_si512(&blocks[c].word12);
+        return splat(block[static_cast<std::size_t>(t)]);
+    }
+};
+
+// The seeds of n points (at most Chains registers' lanes) from consecutive
+// blocks.
+template <std::size_t Chains>
+TARN_TARGET_AVX512 void rowSeedsOf(const Sha1Block& block, const ScalarState& shared, const uint32_t* second,
+                                   const PointBlock* blocks, std::size_t n, uint64_t* out) {
+    alignas(64) std::array<uint32_t, Chains * kRegisterLanes> h0, h1;
+    rounds<Chains>(shared, RowWords{block, second, blocks}, h0.data(), h1.data());
+    for (std::size_t i = 0; i < n; ++i) out[i] = initialSeedFromDigest(h0[i], h1[i]);
+}
+
+TARN_TARGET_AVX512 void rowSeeds(const Sha1Block& block, const Sha1RowChunk* secondChunks, const Sha1RowChunk* table,
+                                 std::size_t first, std::size_t count, uint64_t* out) {
+    const ScalarState shared = sharedRounds(block);
+    const auto* second = reinterpret_cast<const uint32_t*>(secondChunks->bytes);
+    const PointBlock* blocks = reinterpret_cast<const PointBlock*>(table->bytes) + first / kRegisterLanes;
+    std::size_t done = 0;
+    for (; count - done >= kSha1Avx512Lanes; done += kSha1Avx512Lanes)
+        rowSeedsOf<kChains>(block, shared, second, blocks + done / kRegisterLanes, kSha1Avx512Lanes, out + done);
+    for (; done < count; done += kRegisterLanes)
+        rowSeedsOf<1>(block, shared, second, blocks + done / kRegisterLanes, std::min(kRegisterLanes, count - done), out + done);
+}
+
+static_assert(sizeof(PointBlock) % sizeof(Sha1RowChunk) == 0 && kSha1RowRunAlignmentAtMost % kRegisterLanes == 0);
+
 }  // namespace
+
+constinit const Sha1RowKernel kSha1Avx512Rows{
+    "avx512 rows", kRegisterLanes, pointTableChunks, (kSecondRowWords * 4 + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk),
+    pointTable, secondRow, rowSeeds};
 
 TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLanes& lanes, std::size_t count,
                                         uint64_t* out) {

@@ -12,9 +12,8 @@ namespace {
 constexpr Sha1Kernel kPortable{"portable", 1, sha1SeedsPortable};
 #if TARN_X86
 constexpr Sha1Kernel kAvx2{"avx2", kSha1Avx2Lanes, sha1SeedsAvx2};
-constexpr Sha1RowKernel kShaNiRows{sha1PointRowShaNi, sha1SecondRowShaNi, sha1SeedsShaNiRows};
-constexpr Sha1Kernel kShaNi{"shani", kSha1ShaNiLanes, sha1SeedsShaNi, &kShaNiRows};
-constexpr Sha1Kernel kAvx512{"avx512", kSha1Avx512Lanes, sha1SeedsAvx512};
+constexpr Sha1Kernel kShaNi{"shani", kSha1ShaNiLanes, sha1SeedsShaNi, &kSha1ShaNiRows};
+constexpr Sha1Kernel kAvx512{"avx512", kSha1Avx512Lanes, sha1SeedsAvx512, &kSha1Avx512Rows};
 
 // The best time of a few runs of a kernel over one batch of messages.
 double bestSeconds(const Sha1Kernel& kernel) {

@@ -11,15 +11,6 @@
 
 namespace tarn {
 
-// The row form of a kernel (sha1_rows.hpp): its builders of the two kinds
-// of rows, and the seeds of consecutive points of one second.
-struct Sha1RowKernel {
-    void (*pointRow)(const Sha1Block& base, uint32_t word5, uint32_t word12, Sha1PointRow& row);
-    void (*secondRow)(const Sha1Block& base, uint32_t word9, Sha1SecondRow& row);
-    void (*seeds)(const Sha1Block& base, const Sha1SecondRow& second, const Sha1PointRow* points, std::size_t count,
-                  uint64_t* out);
-};
-
 // A kernel hashes `count` messages, the base block with the words of each
 // lane in place, and applies the seed step. Any count works; a multiple of
 // `lanes` fills every lane (see kSha1LaneMultiple).

@@ -41,25 +41,21 @@ void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t
 // SHA extensions, several messages interleaved to hide the round latency.
 inline constexpr std::size_t kSha1ShaNiLanes = 4;
 void sha1SeedsShaNi(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
-// The row form (sha1_rows.hpp): the row of a point (words 5 and 12), the
-// row of a second (word 9), and the seeds of `count` points of one second
-// given as consecutive rows. In 64-bit code eight messages side by side:
-// with the schedule's instructions gone the rounds alone fill the vector
-// pipes, and eight streams cover their latency best (on a Zen 5 class
-// core 8.6 ns a seed against 9.0 for six and 9.3 for four). 32-bit code
-// has registers for two.
+// The row form of the SHA extensions (sha1_rows.hpp), `Streams` messages
+// side by side (instantiated for 2, 4, 6 and 8). With the schedule's
+// instructions gone the rounds alone fill the vector pipes, and in 64-bit
+// code eight streams cover their latency best (on a Zen 5 class core 8.6
+// ns a seed against 9.0 for six and 9.3 for four); 32-bit code has
+// registers for two.
 #if defined(__x86_64__)
 inline constexpr std::size_t kSha1ShaNiRowStreams = 8;
 #else
 inline constexpr std::size_t kSha1ShaNiRowStreams = 2;
 #endif
-void sha1PointRowShaNi(const Sha1Block& base, uint32_t word5, uint32_t word12, Sha1PointRow& row);
-void sha1SecondRowShaNi(const Sha1Block& base, uint32_t word9, Sha1SecondRow& row);
-void sha1SeedsShaNiRows(const Sha1Block& base, const Sha1SecondRow& second, const Sha1PointRow* points,
-                        std::size_t count, uint64_t* out);
 template <std::size_t Streams>
-TARN_TARGET_SHA void sha1SeedsShaNiRowStreams(const Sha1Block& base, const Sha1SecondRow& second,
-                                              const Sha1PointRow* points, std::size_t count, uint64_t* out);
+const Sha1RowKernel& sha1ShaNiRowKernel();
+// The one of kSha1ShaNiRowStreams, constant-initialized for the dispatch table.
+extern const Sha1RowKernel kSha1ShaNiRows;
 
 // The same with 2, 4 or 8 streams (instantiated for those only), for the
 // benchmarks that look for the stream count the round latency wants.
@@ -70,6 +66,10 @@ TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& base, const MessageL
 // registers.
 inline constexpr std::size_t kSha1Avx512Lanes = 16 * kSha1Avx512Chains;
 void sha1SeedsAvx512(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+// Its row form (sha1_rows.hpp): each schedule word from 16 on one load and
+// one XOR with a broadcast word of the second row, where the message form
+// spends a three-input XOR, an XOR and a rotate.
+extern const Sha1RowKernel kSha1Avx512Rows;
 
 static_assert(kSha1LaneMultiple % kSha1Avx2Lanes == 0 && kSha1LaneMultiple % kSha1ShaNiLanes == 0 &&
               kSha1LaneMultiple % kSha1Avx512Lanes == 0);

@@ -4,40 +4,49 @@
 // the expansion of two blocks' XOR is the XOR of their expansions. Within a
 // key search's day the messages differ in word 9 (the time) from second to
 // second, and within a second in words 5 (Timer0) and 12 (the keys) from
-// point to point, the same at the same point of every second. A point row
-// holds the expansion of words 5 and 12 alone, made once per search for
-// each point of a second; a second row holds the expansion of the rest of
-// the block, made once a second. A kernel then gets each group of four
-// schedule words as the XOR of two loads, where making it from the words
-// before takes the SHA extensions three instructions on the vector pipes
-// that the rounds want.
+// point to point, the same at the same point of every second. A point table
+// holds, for each point of a second, the expansion of words 5 and 12 alone,
+// made once per search; a second row holds the expansion of the rest of the
+// block, made once a second. A kernel then takes each schedule word as the
+// XOR of the two, where making it from the words before takes three
+// instructions on the vector pipes that the rounds want.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "seed/sha1.hpp"
+
 namespace tarn {
 
-// Words 4g to 4g + 3 of a block or an expansion, word 4g + j at index 3 - j:
-// the order of the SHA extensions' registers, so a group is one load.
-struct alignas(16) Sha1Group {
-    std::array<uint32_t, 4> words;
+// A row kernel's runs of points start at multiples of its alignment within
+// a point table; every alignment divides this.
+inline constexpr std::size_t kSha1RowRunAlignmentAtMost = 16;
+
+// Memory for point tables and second rows: the kernels' layouts want
+// 64-byte alignment, which a vector of these gives.
+struct alignas(64) Sha1RowChunk {
+    unsigned char bytes[64];
 };
 
-// Groups 1 and 3 of the message (words 4 to 7 with word 5, 12 to 15 with
-// word 12), then groups 4 to 19 of the expansion of a block that holds
-// words 5 and 12 alone.
-struct Sha1PointRow {
-    Sha1Group words4to7, words12to15;
-    std::array<Sha1Group, 16> expansion;
-};
-
-// Group 2 of the message (words 8 to 11 with word 9), then groups 4 to 19 of
-// the expansion of the block with words 5 and 12 zero.
-struct Sha1SecondRow {
-    Sha1Group words8to11;
-    std::array<Sha1Group, 16> expansion;
+// A kernel's row form. The layout of its tables and rows is its own; the
+// caller allocates them with the sizes it gives.
+struct Sha1RowKernel {
+    const char* name;
+    std::size_t runAlignment;
+    // Chunks of the table of `points` points, and of a second row.
+    std::size_t (*pointTableChunks)(std::size_t points);
+    std::size_t secondRowChunks;
+    // Point i of the table is the message with words 5 and 12 word5[i] and
+    // word12[i] (and the base block's other words 4 to 7 and 13 to 15).
+    void (*pointTable)(const Sha1Block& base, const uint32_t* word5, const uint32_t* word12, std::size_t points,
+                       Sha1RowChunk* table);
+    // The second row of the base block's words 0 to 3, 8, 10 and 11 with `word9`.
+    void (*secondRow)(const Sha1Block& base, uint32_t word9, Sha1RowChunk* row);
+    // The seeds of points [first, first + count) of the table in one second:
+    // `first` a multiple of runAlignment, the run within the table.
+    void (*seeds)(const Sha1Block& base, const Sha1RowChunk* second, const Sha1RowChunk* table, std::size_t first,
+                  std::size_t count, uint64_t* out);
 };
 
 }  // namespace tarn

@@ -13,7 +13,6 @@
 #include <array>
 
 #include "seed/message.hpp"  // initialSeedFromDigest
-#include "seed/sha1_rows.hpp"
 
 
 namespace tarn {
@@ -90,15 +89,46 @@ TARN_TARGET_SHA inline uint64_t seedAfterRounds(V abcd) {
     return initialSeedFromDigest(h0, h1);
 }
 
-TARN_TARGET_SHA inline V load(const Sha1Group& g) { return _mm_load_si128(reinterpret_cast<const V*>(g.words.data())); }
-TARN_TARGET_SHA inline void store(V v, Sha1Group& g) { _mm_store_si128(reinterpret_cast<V*>(g.words.data()), v); }
+// The row form's layouts. A point row is 18 registers: words 4 to 7 (with
+// word 5), words 12 to 15 (with word 12), then groups 4 to 19 of the
+// expansion of words 5 and 12 alone; the table holds them point after
+// point. A second row is 17: words 8 to 11 (with word 9), then groups 4 to
+// 19 of the expansion of the rest of the block.
+constexpr std::size_t kPointRowGroups = 18, kSecondRowGroups = 17;
+
+inline const V* pointRow(const Sha1RowChunk* table, std::size_t p) {
+    return reinterpret_cast<const V*>(table->bytes) + kPointRowGroups * p;
+}
+
+std::size_t pointTableChunks(std::size_t points) {
+    return (points * kPointRowGroups * sizeof(V) + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk);
+}
 
 // Groups 4 to 19 of the expansion of a block whose groups 0 to 3 are `m`.
-TARN_TARGET_SHA void expand(V* m, std::array<Sha1Group, 16>& expansion) {
+TARN_TARGET_SHA void expand(V* m, V* expansion) {
     for (int g = 4; g < 20; ++g) {
         m[g & 3] = nextWords(m, g);
-        store(m[g & 3], expansion[static_cast<std::size_t>(g - 4)]);
+        _mm_store_si128(expansion + (g - 4), m[g & 3]);
     }
+}
+
+TARN_TARGET_SHA void pointTable(const Sha1Block& block, const uint32_t* word5, const uint32_t* word12,
+                                std::size_t points, Sha1RowChunk* table) {
+    for (std::size_t p = 0; p < points; ++p) {
+        V* row = reinterpret_cast<V*>(table->bytes) + kPointRowGroups * p;
+        V m[4] = {_mm_setzero_si128(), words(0, word5[p], 0, 0), _mm_setzero_si128(), words(word12[p], 0, 0, 0)};
+        _mm_store_si128(row, words(block[4], word5[p], block[6], block[7]));
+        _mm_store_si128(row + 1, words(word12[p], block[13], block[14], block[15]));
+        expand(m, row + 2);
+    }
+}
+
+TARN_TARGET_SHA void secondRow(const Sha1Block& block, uint32_t word9, Sha1RowChunk* chunks) {
+    V* row = reinterpret_cast<V*>(chunks->bytes);
+    V m[4] = {words(block[0], block[1], block[2], block[3]), words(block[4], 0, block[6], block[7]),
+              words(block[8], word9, block[10], block[11]), words(0, block[13], block[14], block[15])};
+    _mm_store_si128(row, m[2]);
+    expand(m, row + 1);
 }
 
 // Groups first to last - 1 of the row form: group g's words are the XOR of
@@ -106,19 +136,16 @@ TARN_TARGET_SHA void expand(V* m, std::array<Sha1Group, 16>& expansion) {
 // Every stream shares the second row, so the streams' one pointer is that
 // of their first point row: eight streams leave registers for the rounds.
 template <int F, std::size_t Streams>
-TARN_TARGET_SHA inline void rowGroups(int first, int last, Lane* lanes, const Sha1SecondRow& second,
-                                      const Sha1PointRow* points) {
+TARN_TARGET_SHA inline void rowGroups(int first, int last, Lane* lanes, const V* second, const V* points) {
 #pragma GCC unroll 5
     for (int g = first; g < last; ++g) {
         for (std::size_t i = 0; i < Streams; ++i) {
+            const V* point = points + kPointRowGroups * i;
             V w;
-            if (g == 1) w = load(points[i].words4to7);
-            else if (g == 2) w = load(second.words8to11);
-            else if (g == 3) w = load(points[i].words12to15);
-            else {
-                const auto at = static_cast<std::size_t>(g - 4);
-                w = _mm_xor_si128(load(points[i].expansion[at]), load(second.expansion[at]));
-            }
+            if (g == 1) w = _mm_load_si128(point);
+            else if (g == 2) w = _mm_load_si128(second);
+            else if (g == 3) w = _mm_load_si128(point + 1);
+            else w = _mm_xor_si128(_mm_load_si128(point + 2 + (g - 4)), _mm_load_si128(second + 1 + (g - 4)));
             const V e = _mm_sha1nexte_epu32(lanes[i].previous, w);
             lanes[i].previous = lanes[i].abcd;
             lanes[i].abcd = _mm_sha1rnds4_epu32(lanes[i].abcd, e, F);
@@ -126,60 +153,59 @@ TARN_TARGET_SHA inline void rowGroups(int first, int last, Lane* lanes, const Sh
     }
 }
 
-}  // namespace
-
-TARN_TARGET_SHA void sha1PointRowShaNi(const Sha1Block& block, uint32_t word5, uint32_t word12, Sha1PointRow& row) {
-    V m[4] = {_mm_setzero_si128(), words(0, word5, 0, 0), _mm_setzero_si128(), words(word12, 0, 0, 0)};
-    store(words(block[4], word5, block[6], block[7]), row.words4to7);
-    store(words(word12, block[13], block[14], block[15]), row.words12to15);
-    expand(m, row.expansion);
-}
-
-TARN_TARGET_SHA void sha1SecondRowShaNi(const Sha1Block& block, uint32_t word9, Sha1SecondRow& row) {
-    V m[4] = {words(block[0], block[1], block[2], block[3]), words(block[4], 0, block[6], block[7]),
-              words(block[8], word9, block[10], block[11]), words(0, block[13], block[14], block[15])};
-    store(m[2], row.words8to11);
-    expand(m, row.expansion);
+// `Streams` messages from consecutive point rows. Inlined into both of its
+// calls: called, it ran at 0.96 times the seeds a second.
+template <std::size_t Streams>
+[[gnu::always_inline]] TARN_TARGET_SHA inline void rowStreams(const Shared& shared, const V* second, const V* points, uint64_t* out) {
+    Lane lanes[Streams];
+    for (Lane& lane : lanes) lane = {shared.afterGroup0, shared.initial};
+    rowGroups<0, Streams>(1, 5, lanes, second, points);
+    rowGroups<1, Streams>(5, 10, lanes, second, points);
+    rowGroups<2, Streams>(10, 15, lanes, second, points);
+    rowGroups<3, Streams>(15, 20, lanes, second, points);
+    for (std::size_t i = 0; i < Streams; ++i) out[i] = seedAfterRounds(lanes[i].abcd);
 }
 
 template <std::size_t Streams>
-TARN_TARGET_SHA void sha1SeedsShaNiRowStreams(const Sha1Block& block, const Sha1SecondRow& second,
-                                              const Sha1PointRow* points, std::size_t count, uint64_t* out) {
+TARN_TARGET_SHA void rowSeeds(const Sha1Block& block, const Sha1RowChunk* secondChunks, const Sha1RowChunk* table,
+                              std::size_t first, std::size_t count, uint64_t* out) {
     const Shared shared = sharedPart(block);
-    Lane lanes[Streams];
+    const V* second = reinterpret_cast<const V*>(secondChunks->bytes);
     std::size_t done = 0;
-    for (; done + Streams <= count; done += Streams) {
-        for (Lane& lane : lanes) lane = {shared.afterGroup0, shared.initial};
-        rowGroups<0, Streams>(1, 5, lanes, second, points + done);
-        rowGroups<1, Streams>(5, 10, lanes, second, points + done);
-        rowGroups<2, Streams>(10, 15, lanes, second, points + done);
-        rowGroups<3, Streams>(15, 20, lanes, second, points + done);
-        for (std::size_t i = 0; i < Streams; ++i) out[done + i] = seedAfterRounds(lanes[i].abcd);
-    }
+    for (; done + Streams <= count; done += Streams) rowStreams<Streams>(shared, second, pointRow(table, first + done), out + done);
     // The rest of a run: its rows copied into a full group, the first one
     // repeated past them, so nothing is read beyond the run.
     if (done < count) {
-        std::array<Sha1PointRow, Streams> rest;
-        for (std::size_t i = 0; i < Streams; ++i) rest[i] = points[done + (done + i < count ? i : 0)];
-        std::array<uint64_t, Streams> seeds;
-        sha1SeedsShaNiRowStreams<Streams>(block, second, rest.data(), Streams, seeds.data());
-        std::copy_n(seeds.data(), count - done, out + done);
+        alignas(16) V rest[Streams][kPointRowGroups];
+        for (std::size_t i = 0; i < Streams; ++i)
+            std::copy_n(pointRow(table, first + done + (done + i < count ? i : 0)), kPointRowGroups, rest[i]);
+        uint64_t seeds[Streams];
+        rowStreams<Streams>(shared, second, rest[0], seeds);
+        std::copy_n(seeds, count - done, out + done);
     }
 }
 
-template void sha1SeedsShaNiRowStreams<2>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
-                                          uint64_t*);
-template void sha1SeedsShaNiRowStreams<4>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
-                                          uint64_t*);
-template void sha1SeedsShaNiRowStreams<6>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
-                                          uint64_t*);
-template void sha1SeedsShaNiRowStreams<8>(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t,
-                                          uint64_t*);
-
-TARN_TARGET_SHA void sha1SeedsShaNiRows(const Sha1Block& block, const Sha1SecondRow& second, const Sha1PointRow* points,
-                                        std::size_t count, uint64_t* out) {
-    sha1SeedsShaNiRowStreams<kSha1ShaNiRowStreams>(block, second, points, count, out);
+template <std::size_t Streams>
+constexpr Sha1RowKernel rowKernel() {
+    return {"shani rows", 1, pointTableChunks,
+            (kSecondRowGroups * sizeof(V) + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk), pointTable, secondRow,
+            rowSeeds<Streams>};
 }
+
+}  // namespace
+
+template <std::size_t Streams>
+const Sha1RowKernel& sha1ShaNiRowKernel() {
+    static constexpr Sha1RowKernel kernel = rowKernel<Streams>();
+    return kernel;
+}
+
+constinit const Sha1RowKernel kSha1ShaNiRows = rowKernel<kSha1ShaNiRowStreams>();
+
+template const Sha1RowKernel& sha1ShaNiRowKernel<2>();
+template const Sha1RowKernel& sha1ShaNiRowKernel<4>();
+template const Sha1RowKernel& sha1ShaNiRowKernel<6>();
+template const Sha1RowKernel& sha1ShaNiRowKernel<8>();
 
 template <std::size_t Streams>
 TARN_TARGET_SHA void sha1SeedsShaNiStreams(const Sha1Block& block, const MessageLanes& words, std::size_t count,

@@ -37,4 +37,41 @@ TEST(EmulatedAvx512, Sha1SeedsMatchPortable) {
     }
 }
 
+// The row form: a second's points from runs at every multiple of sixteen,
+// to the second's end, against the portable kernel's messages.
+TEST(EmulatedAvx512, Sha1RowSeedsMatchPortable) {
+    SKIP_WITHOUT_AVX2();
+    std::mt19937 rng(20130105);
+    for (int trial = 0; trial < 10; ++trial) {
+        Sha1Block base;
+        for (uint32_t& w : base) w = static_cast<uint32_t>(rng());
+        const std::size_t points = 1 + rng() % 200;
+        const auto word9 = static_cast<uint32_t>(rng());
+        std::vector<uint32_t> word5(points), word9s(points, word9), word12(points);
+        for (std::size_t i = 0; i < points; ++i) {
+            word5[i] = static_cast<uint32_t>(rng());
+            word12[i] = static_cast<uint32_t>(rng());
+        }
+        std::vector<uint64_t> plain(points);
+        sha1SeedsPortable(base, MessageLanes{word5.data(), word9s.data(), word12.data()}, points, plain.data());
+        const Sha1RowKernel& rows = kSha1Avx512Rows;
+        std::vector<Sha1RowChunk> table(rows.pointTableChunks(points)), second(rows.secondRowChunks);
+        rows.pointTable(base, word5.data(), word12.data(), points, table.data());
+        rows.secondRow(base, word9, second.data());
+        for (std::size_t first = 0; first < points; first += rows.runAlignment) {
+            for (const std::size_t count : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                                            std::size_t{64}, std::size_t{65}, points - first}) {
+                if (count > points - first) continue;
+                std::vector<uint64_t> fast(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+                rows.seeds(base, second.data(), table.data(), first, count, fast.data());
+                ASSERT_EQ(fast.back(), 0xA5A5A5A5A5A5A5A5ULL) << "wrote past " << count;
+                fast.pop_back();
+                const auto from = plain.begin() + static_cast<std::ptrdiff_t>(first);
+                ASSERT_EQ(fast, std::vector<uint64_t>(from, from + static_cast<std::ptrdiff_t>(count)))
+                    << "trial " << trial << ", points " << first << " + " << count;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -206,63 +206,55 @@ TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
     }
 }
 
-// The row forms: the SHA extensions' rows and the seeds of a run of points
-// of one second, at every stream count, against whole messages hashed one
-// by one. The run's rows fill their storage exactly, so that a kernel that
-// read past the run's last row would read outside it (which the sanitizer
-// builds catch).
-struct RowForm {
-    const char* name;
-    void (*seeds)(const Sha1Block&, const Sha1SecondRow&, const Sha1PointRow*, std::size_t, uint64_t*);
-};
-
-std::vector<RowForm> availableRowForms() {
-    std::vector<RowForm> forms;
+// Every row form against whole messages hashed one by one: a second's
+// points from runs that start at every multiple of the run alignment and
+// hold up to a second's end. The table has no room past the second's last
+// point, so that a kernel that read beyond it would read outside it (which
+// the sanitizer builds catch).
+std::vector<const Sha1RowKernel*> availableRowForms() {
+    std::vector<const Sha1RowKernel*> forms;
     for (const Sha1Kernel& k : availableSha1Kernels())
-        if (k.rows != nullptr) forms.push_back({k.name, k.rows->seeds});
+        if (k.rows != nullptr) forms.push_back(k.rows);
 #if TARN_X86
     if (detectedCpu().sha) {
-        forms.push_back({"shani-rows2", sha1SeedsShaNiRowStreams<2>});
-        forms.push_back({"shani-rows4", sha1SeedsShaNiRowStreams<4>});
-        forms.push_back({"shani-rows6", sha1SeedsShaNiRowStreams<6>});
-        forms.push_back({"shani-rows8", sha1SeedsShaNiRowStreams<8>});
+        for (const Sha1RowKernel* k : {&sha1ShaNiRowKernel<2>(), &sha1ShaNiRowKernel<4>(), &sha1ShaNiRowKernel<6>()})
+            forms.push_back(k);
     }
 #endif
     return forms;
 }
 
 TEST(Sha1RowForms, GiveEveryPointTheSeedOfItsOwnMessage) {
-    const std::vector<RowForm> forms = availableRowForms();
+    const std::vector<const Sha1RowKernel*> forms = availableRowForms();
     if (forms.empty()) GTEST_SKIP() << "no kernel of this CPU has a row form";
-#if TARN_X86
-    const Sha1RowKernel rows{sha1PointRowShaNi, sha1SecondRowShaNi, sha1SeedsShaNiRows};
-#else
-    const Sha1RowKernel rows{};
-#endif
     std::mt19937 rng(20130104);
-    for (int trial = 0; trial < 12; ++trial) {
+    for (int trial = 0; trial < 8; ++trial) {
         SeedMessage message(randomRequest(rng).message);
         message.setPoint(randomPoint(rng));
         const SeedPoint second = randomPoint(rng);
+        const std::size_t points = trial == 0 ? 16 : 100 + rng() % 200;  // a second's points
         Lanes lanes;
-        for (std::size_t i = 0; i < 200; ++i) {
+        for (std::size_t i = 0; i < points; ++i) {
             lanes.word5.push_back(message.timer0Word(static_cast<uint32_t>(rng())));
             lanes.word9.push_back(timeWord(second, (trial & 1) != 0));
             lanes.word12.push_back(keyWord(static_cast<uint32_t>(rng())));
         }
         const std::vector<uint64_t> expected = referenceSeeds(message, lanes);
-        Sha1SecondRow secondRow;
-        rows.secondRow(message.base(), lanes.word9[0], secondRow);
-        for (const std::size_t count : kCounts) {
-            std::vector<Sha1PointRow> points(count);
-            for (std::size_t i = 0; i < count; ++i) rows.pointRow(message.base(), lanes.word5[i], lanes.word12[i], points[i]);
-            for (const RowForm& form : forms) {
-                std::vector<uint64_t> out(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
-                form.seeds(message.base(), secondRow, points.data(), count, out.data());
-                ASSERT_EQ(out.back(), 0xA5A5A5A5A5A5A5A5ULL) << form.name << " wrote past " << count << " seeds";
-                out.pop_back();
-                ASSERT_EQ(out, std::vector<uint64_t>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(count)))
-                    << form.name << ", trial " << trial << ", count " << count;
+        for (const Sha1RowKernel* form : forms) {
+            std::vector<Sha1RowChunk> table(form->pointTableChunks(points)), secondRow(form->secondRowChunks);
+            form->pointTable(message.base(), lanes.word5.data(), lanes.word12.data(), points, table.data());
+            form->secondRow(message.base(), lanes.word9[0], secondRow.data());
+            for (std::size_t first = 0; first < points; first += form->runAlignment) {
+                for (const std::size_t count : kCounts) {
+                    if (count > points - first) break;
+                    std::vector<uint64_t> out(count + 1, 0xA5A5A5A5A5A5A5A5ULL);
+                    form->seeds(message.base(), secondRow.data(), table.data(), first, count, out.data());
+                    ASSERT_EQ(out.back(), 0xA5A5A5A5A5A5A5A5ULL) << form->name << " wrote past " << count << " seeds";
+                    out.pop_back();
+                    const auto from = expected.begin() + static_cast<std::ptrdiff_t>(first);
+                    ASSERT_EQ(out, std::vector<uint64_t>(from, from + static_cast<std::ptrdiff_t>(count)))
+                        << form->name << ", trial " << trial << ", points " << first << " + " << count;
+                }
             }
         }
     }
