@@ -193,7 +193,7 @@ Probe rowProbe(const ProbeBatch& batch, const std::string& name, const tarn::Sha
 
 bool hashesFromRows(const tarn::SearchRequest& request) {
     const auto keys = tarn::allowedKeys(request.keyRules, request.keySearch).size();
-    return tarn::SeedLookahead::rowsFit(static_cast<uint64_t>(request.timer0Count()) * keys);
+    return tarn::SeedLookahead::rowsPay(static_cast<uint64_t>(request.timer0Count()) * keys, request.timeRange);
 }
 
 std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatch, bool rowsApply) {
@@ -217,7 +217,9 @@ std::vector<Probe> sha1Probes(const ProbeBatch& batch, tarn::CpuDispatch dispatc
         probes.push_back({"sha1", name, [&batch, out, k = kernel] { k(batch.base, batch.lanes(), batch.size(), out->data()); }});
     }
 #if TARN_X86
+    if (rowsApply && dispatch.level >= tarn::CpuLevel::Avx512) probes.push_back(rowProbe(batch, "avx512 rows", tarn::kSha1Avx512Rows));
     if (rowsApply && dispatch.sha) {
+        probes.push_back(rowProbe(batch, "sha-ext rows 2 streams", tarn::sha1ShaNiRowKernel<2>()));
         probes.push_back(rowProbe(batch, "sha-ext rows 4 streams", tarn::sha1ShaNiRowKernel<4>()));
         probes.push_back(rowProbe(batch, "sha-ext rows 8 streams", tarn::sha1ShaNiRowKernel<8>()));
     }

@@ -31,18 +31,29 @@ SeedLookahead::SeedLookahead(const SearchRequest& request, std::span<const uint3
             }
         }
     }
-    const Sha1RowKernel* rows = activeSha1Kernel().rows;
-    if (rows != nullptr && rowsFit(pointsPerSecond_)) setUpRows(*rows);
+    const Sha1RowKernel* rows = sha1RowKernelFor(activeCpu());
+    if (rows != nullptr && rowsPay(pointsPerSecond_, time_)) setUpRows(*rows);
     if (sieve_ == nullptr) return;
     hitOrdinals_.resize(kHitCapacity);
     hitSeeds_.resize(kHitCapacity);
 }
 
+bool SeedLookahead::rowsPay(uint64_t pointsPerSecond, const std::array<int32_t, 6>& time) {
+    if (pointsPerSecond < kBatch || pointsPerSecond > kRowPointsAtMost) return false;
+    uint64_t seconds = 1;  // a day's, counted up to kRowSecondsAtLeast
+    for (int i = 0; i < 3; ++i) {
+        const int64_t values = std::max<int64_t>(int64_t{time[i + 3]} - time[i] + 1, 0);
+        seconds = std::min<uint64_t>(seconds * static_cast<uint64_t>(std::min<int64_t>(values, kRowSecondsAtLeast)),
+                                     kRowSecondsAtLeast);
+    }
+    return seconds >= kRowSecondsAtLeast;
+}
+
 void SeedLookahead::setUpRows(const Sha1RowKernel& rows) {
     rows_ = &rows;
-    pointTable_.resize(rows.pointTableChunks(word5Table_.size()));
-    rows.pointTable(message_.base(), word5Table_.data(), word12Table_.data(), word5Table_.size(), pointTable_.data());
-    for (auto& row : secondRows_) row.resize(rows.secondRowChunks);
+    pointTable_.reset(new Sha1RowChunk[rows.pointTableChunks(word5Table_.size())]);
+    rows.pointTable(message_.base(), word5Table_.data(), word12Table_.data(), word5Table_.size(), pointTable_.get());
+    for (auto& row : secondRows_) row.reset(new Sha1RowChunk[rows.secondRowChunks]);
 }
 
 void SeedLookahead::startDay(const SeedPoint& day) {
@@ -63,7 +74,7 @@ bool SeedLookahead::nextSecond() {
     offset_ = 0;
     if (rows_ != nullptr) {
         secondRow_ ^= 1;
-        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_].data());
+        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_].get());
     }
     return true;
 }
@@ -124,7 +135,7 @@ void SeedLookahead::makeSeeds(Points& points) {
     if (rows_ != nullptr) {
         for (std::size_t r = 0; r < runCount_; ++r) {
             const Run& run = runs_[r];
-            rows_->seeds(message_.base(), secondRows_[run.secondRow].data(), pointTable_.data(), run.first, run.count,
+            rows_->seeds(message_.base(), secondRows_[run.secondRow].get(), pointTable_.get(), run.first, run.count,
                          points.seeds.data() + run.lane);
         }
     } else {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,11 +52,10 @@ public:
     SeedLookahead(const SearchRequest& request, std::span<const uint32_t> keys, int lastMtOutput,
                   const SeedSieve* sieve = nullptr);
 
-    // Whether seconds of this many points are hashed from rows where the
-    // kernel has a row form (see rows_).
-    static constexpr bool rowsFit(uint64_t pointsPerSecond) {
-        return pointsPerSecond >= kBatch && pointsPerSecond <= kRowPointsAtMost;
-    }
+    // Whether a walk of seconds of this many points, `time` the request's
+    // time range, hashes from rows where the kernel has a row form (see
+    // rows_).
+    static bool rowsPay(uint64_t pointsPerSecond, const std::array<int32_t, 6>& time);
 
     // Starts at the first point of the day `day` (date and weekday); work made
     // for the previous day is dropped.
@@ -174,12 +174,19 @@ private:
     // 264 with AVX-512) stays in the core's own cache.
     static constexpr uint64_t kRowPointsAtMost = 2048;
     static_assert(kBatch % kSha1RowRunAlignmentAtMost == 0);
+    // A point's rows cost about what two to four of its seconds save (6 ns
+    // to make, 1.5 to 3 ns saved a second), and the table is new memory to
+    // every walk: walks of fewer seconds a day keep the message form, as
+    // did calls of four seconds, which the table made 5 to 18 % slower in
+    // the 32-bit DLL under Wine.
+    static constexpr uint64_t kRowSecondsAtLeast = 16;
     struct Run {
         std::size_t lane = 0, first = 0, count = 0, secondRow = 0;
     };
     const Sha1RowKernel* rows_ = nullptr;
-    std::vector<Sha1RowChunk> pointTable_;
-    std::array<std::vector<Sha1RowChunk>, 2> secondRows_;
+    // Left unset until made (the table is hundreds of kilobytes).
+    std::unique_ptr<Sha1RowChunk[]> pointTable_;
+    std::array<std::unique_ptr<Sha1RowChunk[]>, 2> secondRows_;
     std::size_t secondRow_ = 0;
     std::array<Run, 2> runs_{};
     std::size_t runCount_ = 0;

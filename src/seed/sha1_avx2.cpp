@@ -71,11 +71,11 @@ TARN_TARGET_AVX2 inline V roundFunction(V b, V c, V d) {
 }
 
 // Round t of every chain with the round function F; the round constant `k`
-// and chain c's schedule word w[c][t] are added.
-template <std::size_t Chains, RoundFunction F>
-TARN_TARGET_AVX2 inline void round(LaneState* s, V k, const V (*w)[80], int t) {
+// and chain c's schedule word word(c, t) are added.
+template <std::size_t Chains, RoundFunction F, class Word>
+TARN_TARGET_AVX2 inline void round(LaneState* s, V k, const Word& word, int t) {
     for (std::size_t c = 0; c < Chains; ++c) {
-        const V temp = add(add(rotl<5>(s[c].a), roundFunction<F>(s[c].b, s[c].c, s[c].d)), add(s[c].e, add(k, w[c][t])));
+        const V temp = add(add(rotl<5>(s[c].a), roundFunction<F>(s[c].b, s[c].c, s[c].d)), add(s[c].e, add(k, word(c, t))));
         s[c].e = s[c].d;
         s[c].d = s[c].c;
         s[c].c = rotl<30>(s[c].b);
@@ -102,28 +102,40 @@ TARN_TARGET_AVX2 void schedule(const Sha1Block& block, const LaneWords& lanes, V
 // rounds depend each on the one before: two chains side by side ran 1.50
 // times the seeds a second of one, four 2.05 times, eight (which spill) 1.4
 // times.
-template <std::size_t Chains>
-TARN_TARGET_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes, uint32_t* h0,
-                                  uint32_t* h1) {
-    V w[Chains][80];
+// Rounds 5 to 79 of Chains registers from the shared state, the schedule
+// words from word(c, t).
+template <std::size_t Chains, class Word>
+TARN_TARGET_AVX2 inline void rounds(const ScalarState& shared, const Word& word, uint32_t* h0, uint32_t* h1) {
     LaneState s[Chains];
-    for (std::size_t c = 0; c < Chains; ++c) {
-        schedule(block, lanes[c], w[c]);
-        s[c] = {splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
-    }
+    for (std::size_t c = 0; c < Chains; ++c) s[c] = {splat(shared.a), splat(shared.b), splat(shared.c), splat(shared.d), splat(shared.e)};
     const V k0 = splat(kK0), k1 = splat(kK1), k2 = splat(kK2), k3 = splat(kK3);
 #pragma GCC unroll 20
-    for (int t = kSharedRounds; t < 20; ++t) round<Chains, RoundFunction::Choose>(s, k0, w, t);
+    for (int t = kSharedRounds; t < 20; ++t) round<Chains, RoundFunction::Choose>(s, k0, word, t);
 #pragma GCC unroll 20
-    for (int t = 20; t < 40; ++t) round<Chains, RoundFunction::Parity>(s, k1, w, t);
+    for (int t = 20; t < 40; ++t) round<Chains, RoundFunction::Parity>(s, k1, word, t);
 #pragma GCC unroll 20
-    for (int t = 40; t < 60; ++t) round<Chains, RoundFunction::Majority>(s, k2, w, t);
+    for (int t = 40; t < 60; ++t) round<Chains, RoundFunction::Majority>(s, k2, word, t);
 #pragma GCC unroll 20
-    for (int t = 60; t < 80; ++t) round<Chains, RoundFunction::Parity>(s, k3, w, t);
+    for (int t = 60; t < 80; ++t) round<Chains, RoundFunction::Parity>(s, k3, word, t);
     for (std::size_t c = 0; c < Chains; ++c) {
         _mm256_storeu_si256(reinterpret_cast<V*>(h0 + kRegisterLanes * c), add(s[c].a, splat(kH0)));
         _mm256_storeu_si256(reinterpret_cast<V*>(h1 + kRegisterLanes * c), add(s[c].b, splat(kH1)));
     }
+}
+
+// The message form's words: the whole schedule made first.
+template <std::size_t Chains>
+struct ScheduledWords {
+    V w[Chains][80];
+    TARN_TARGET_AVX2 V operator()(std::size_t c, int t) const { return w[c][t]; }
+};
+
+template <std::size_t Chains>
+TARN_TARGET_AVX2 void digestWords(const Sha1Block& block, const ScalarState& shared, const LaneWords* lanes, uint32_t* h0,
+                                  uint32_t* h1) {
+    ScheduledWords<Chains> words;
+    for (std::size_t c = 0; c < Chains; ++c) schedule(block, lanes[c], words.w[c]);
+    rounds<Chains>(shared, words, h0, h1);
 }
 
 // The seeds of n messages (at most Chains registers' lanes) from lane words
@@ -147,7 +159,84 @@ inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
     for (std::size_t i = 0; i < kRegisterLanes; ++i) padded[i] = words[i < n ? i : 0];
 }
 
+// The row form's layouts, as in the AVX-512 kernel with eight points a
+// block: words 5 and 12, then words 16 to 79 of the expansion of words 5
+// and 12 alone, a register each; the lanes past a table's last point repeat
+// its block's first. The second row is the lane kernels' own
+// (sha1LaneSecondRow).
+struct PointBlock {
+    V word5, word12;
+    V expansion[64];
+};
+
+std::size_t pointTableChunks(std::size_t points) {
+    return (points + kRegisterLanes - 1) / kRegisterLanes * (sizeof(PointBlock) / sizeof(Sha1RowChunk));
+}
+
+TARN_TARGET_AVX2 void pointTable(const Sha1Block&, const uint32_t* word5, const uint32_t* word12, std::size_t points,
+                                 Sha1RowChunk* table) {
+    auto* blocks = reinterpret_cast<PointBlock*>(table->bytes);
+    alignas(32) std::array<uint32_t, kRegisterLanes> w5, w12;
+    for (std::size_t first = 0; first < points; first += kRegisterLanes) {
+        const std::size_t n = std::min(kRegisterLanes, points - first);
+        padLanes(word5 + first, n, w5.data());
+        padLanes(word12 + first, n, w12.data());
+        V w[80];
+        for (V& x : w) x = _mm256_setzero_si256();
+        w[5] = _mm256_load_si256(reinterpret_cast<const V*>(w5.data()));
+        w[12] = _mm256_load_si256(reinterpret_cast<const V*>(w12.data()));
+        PointBlock& b = blocks[first / kRegisterLanes];
+        _mm256_store_si256(&b.word5, w[5]);
+        _mm256_store_si256(&b.word12, w[12]);
+        for (int t = 16; t < 80; ++t) {
+            w[t] = rotl<1>(bxor(bxor(w[t - 3], w[t - 8]), bxor(w[t - 14], w[t - 16])));
+            _mm256_store_si256(&b.expansion[t - 16], w[t]);
+        }
+    }
+}
+
+// The row form's words, each made where its round reads it: from 16 on
+// one load and one XOR with a broadcast word.
+struct RowWords {
+    const Sha1Block& block;
+    const uint32_t* second;
+    const PointBlock* blocks;
+    TARN_TARGET_AVX2 V operator()(std::size_t c, int t) const {
+        if (t >= 16) return bxor(_mm256_load_si256(&blocks[c].expansion[t - 16]), splat(second[t - 15]));
+        if (t == 5) return _mm256_load_si256(&blocks[c].word5);
+        if (t == 9) return splat(second[0]);
+        if (t == 12) return _mm256_load_si256(&blocks[c].word12);
+        return splat(block[static_cast<std::size_t>(t)]);
+    }
+};
+
+template <std::size_t Chains>
+TARN_TARGET_AVX2 void rowSeedsOf(const Sha1Block& block, const ScalarState& shared, const uint32_t* second,
+                                 const PointBlock* blocks, std::size_t n, uint64_t* out) {
+    alignas(32) std::array<uint32_t, Chains * kRegisterLanes> h0, h1;
+    rounds<Chains>(shared, RowWords{block, second, blocks}, h0.data(), h1.data());
+    for (std::size_t i = 0; i < n; ++i) out[i] = initialSeedFromDigest(h0[i], h1[i]);
+}
+
+TARN_TARGET_AVX2 void rowSeeds(const Sha1Block& block, const Sha1RowChunk* secondChunks, const Sha1RowChunk* table,
+                               std::size_t first, std::size_t count, uint64_t* out) {
+    const ScalarState shared = sharedRounds(block);
+    const auto* second = reinterpret_cast<const uint32_t*>(secondChunks->bytes);
+    const PointBlock* blocks = reinterpret_cast<const PointBlock*>(table->bytes) + first / kRegisterLanes;
+    std::size_t done = 0;
+    for (; count - done >= kSha1Avx2Lanes; done += kSha1Avx2Lanes)
+        rowSeedsOf<kChains>(block, shared, second, blocks + done / kRegisterLanes, kSha1Avx2Lanes, out + done);
+    for (; done < count; done += kRegisterLanes)
+        rowSeedsOf<1>(block, shared, second, blocks + done / kRegisterLanes, std::min(kRegisterLanes, count - done), out + done);
+}
+
+static_assert(sizeof(PointBlock) % sizeof(Sha1RowChunk) == 0 && kSha1RowRunAlignmentAtMost % kRegisterLanes == 0);
+
 }  // namespace
+
+constinit const Sha1RowKernel kSha1Avx2Rows{
+    "avx2", kRegisterLanes, pointTableChunks, kSha1LaneSecondRowChunks,
+    pointTable, sha1LaneSecondRow, rowSeeds};
 
 TARN_TARGET_AVX2 void sha1SeedsAvx2(const Sha1Block& block, const MessageLanes& lanes, std::size_t count, uint64_t* out) {
     const ScalarState shared = sharedRounds(block);

@@ -160,13 +160,11 @@ inline void padLanes(const uint32_t* words, std::size_t n, uint32_t* padded) {
 // one point a lane: words 5 and 12, then words 16 to 79 of the expansion of
 // words 5 and 12 alone, a register each. A table of n points has n / 16
 // blocks rounded up; the lanes past the last point repeat the block's
-// first. A second row holds word 9, then words 16 to 79 of the expansion of
-// the rest of the block.
+// first. The second row is the lane kernels' own (sha1LaneSecondRow).
 struct PointBlock {
     V word5, word12;
     V expansion[64];
 };
-constexpr std::size_t kSecondRowWords = 65;
 
 std::size_t pointTableChunks(std::size_t points) {
     return (points + kRegisterLanes - 1) / kRegisterLanes * (sizeof(PointBlock) / sizeof(Sha1RowChunk));
@@ -192,18 +190,6 @@ TARN_TARGET_AVX512 void pointTable(const Sha1Block&, const uint32_t* word5, cons
             _mm512_store_si512(&b.expansion[t - 16], w[t]);
         }
     }
-}
-
-void secondRow(const Sha1Block& block, uint32_t word9, Sha1RowChunk* chunks) {
-    auto* row = reinterpret_cast<uint32_t*>(chunks->bytes);
-    std::array<uint32_t, 80> w{};
-    std::copy(block.begin(), block.end(), w.begin());
-    w[5] = 0;
-    w[9] = word9;
-    w[12] = 0;
-    for (int t = 16; t < 80; ++t) w[t] = rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    row[0] = word9;
-    std::copy(w.begin() + 16, w.end(), row + 1);
 }
 
 // The row form's words, each made where its round reads it: from 16 on
@@ -248,8 +234,8 @@ static_assert(sizeof(PointBlock) % sizeof(Sha1RowChunk) == 0 && kSha1RowRunAlign
 }  // namespace
 
 constinit const Sha1RowKernel kSha1Avx512Rows{
-    "avx512 rows", kRegisterLanes, pointTableChunks, (kSecondRowWords * 4 + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk),
-    pointTable, secondRow, rowSeeds};
+    "avx512", kRegisterLanes, pointTableChunks, kSha1LaneSecondRowChunks,
+    pointTable, sha1LaneSecondRow, rowSeeds};
 
 TARN_TARGET_AVX512 void sha1SeedsAvx512(const Sha1Block& block, const MessageLanes& lanes, std::size_t count,
                                         uint64_t* out) {

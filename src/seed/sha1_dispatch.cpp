@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include "seed/sha1_kernels.hpp"
 
@@ -12,8 +13,8 @@ namespace {
 constexpr Sha1Kernel kPortable{"portable", 1, sha1SeedsPortable};
 #if TARN_X86
 constexpr Sha1Kernel kAvx2{"avx2", kSha1Avx2Lanes, sha1SeedsAvx2};
-constexpr Sha1Kernel kShaNi{"shani", kSha1ShaNiLanes, sha1SeedsShaNi, &kSha1ShaNiRows};
-constexpr Sha1Kernel kAvx512{"avx512", kSha1Avx512Lanes, sha1SeedsAvx512, &kSha1Avx512Rows};
+constexpr Sha1Kernel kShaNi{"shani", kSha1ShaNiLanes, sha1SeedsShaNi};
+constexpr Sha1Kernel kAvx512{"avx512", kSha1Avx512Lanes, sha1SeedsAvx512};
 
 // The best time of a few runs of a kernel over one batch of messages.
 double bestSeconds(const Sha1Kernel& kernel) {
@@ -51,6 +52,56 @@ const Sha1Kernel& faster(const Sha1Kernel& a, const Sha1Kernel& b) {
     return tb < ta ? b : a;
 }
 
+// The same for row forms, over a table of one batch's points.
+double bestRowSeconds(const Sha1RowKernel& rows) {
+    constexpr std::size_t kCount = 2 * kSha1LaneMultiple;
+    std::array<uint32_t, kCount> word5{}, word12{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+        word5[i] = static_cast<uint32_t>(i);
+        word12[i] = static_cast<uint32_t>(i / 3);
+    }
+    const Sha1Block block{};
+    std::vector<Sha1RowChunk> table(rows.pointTableChunks(kCount)), second(rows.secondRowChunks);
+    rows.pointTable(block, word5.data(), word12.data(), kCount, table.data());
+    rows.secondRow(block, 0, second.data());
+    std::array<uint64_t, kCount> out{};
+    double best = 1e300;
+    for (int round = 0; round < 8; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        rows.seeds(block, second.data(), table.data(), 0, kCount, out.data());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+const Sha1RowKernel* fasterRows(const Sha1RowKernel* a, const Sha1RowKernel* b) {
+    if (a == nullptr || b == nullptr) return a != nullptr ? a : b;
+    double ta = 1e300, tb = 1e300;
+    for (int turn = 0; turn < 3; ++turn) {
+        ta = std::min(ta, bestRowSeconds(*a));
+        tb = std::min(tb, bestRowSeconds(*b));
+    }
+    return tb < ta ? b : a;
+}
+
+// The row choice for a dispatch this CPU runs, made once per level.
+const Sha1RowKernel* measuredRowChoice(CpuDispatch dispatch) {
+    const Sha1RowKernel* shaNi = dispatch.sha ? &kSha1ShaNiRows : nullptr;
+    switch (dispatch.level) {
+        case CpuLevel::Avx512: {
+            if (shaNi == nullptr) return &kSha1Avx512Rows;
+            static const Sha1RowKernel* const avx512 = fasterRows(shaNi, &kSha1Avx512Rows);
+            return avx512;
+        }
+        case CpuLevel::Avx2: {
+            if (shaNi == nullptr) return &kSha1Avx2Rows;
+            static const Sha1RowKernel* const avx2 = fasterRows(shaNi, &kSha1Avx2Rows);
+            return avx2;
+        }
+        default: return shaNi;
+    }
+}
+
 // The choice for a dispatch this CPU runs, made once.
 const Sha1Kernel& measuredChoice(CpuDispatch dispatch) {
     if (dispatch.level == CpuLevel::Avx512) {
@@ -63,6 +114,20 @@ const Sha1Kernel& measuredChoice(CpuDispatch dispatch) {
 #endif
 
 }  // namespace
+
+const Sha1RowKernel* sha1RowKernelFor(CpuDispatch dispatch) {
+#if TARN_X86
+    // Only levels this CPU runs: asking for more gives what it has, as the
+    // message forms do.
+    const CpuDispatch cpu = detectedCpu();
+    dispatch.sha = dispatch.sha && cpu.sha;
+    dispatch.level = std::min(dispatch.level, cpu.level);
+    return measuredRowChoice(dispatch);
+#else
+    (void)dispatch;
+    return nullptr;
+#endif
+}
 
 const Sha1Kernel& sha1KernelFor(CpuDispatch dispatch) {
 #if TARN_X86

@@ -18,8 +18,6 @@ struct Sha1Kernel {
     const char* name;
     std::size_t lanes;
     void (*seeds)(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
-    // Null where the kernel has no row form.
-    const Sha1RowKernel* rows = nullptr;
 };
 
 // The fastest kernel a dispatch runs. Where the dispatch has the SHA
@@ -29,5 +27,10 @@ const Sha1Kernel& sha1KernelFor(CpuDispatch dispatch);
 
 // The kernel of activeCpu().
 inline const Sha1Kernel& activeSha1Kernel() { return sha1KernelFor(activeCpu()); }
+
+// The fastest row form a dispatch runs (sha1_rows.hpp), chosen the same way
+// among the row forms of its lane kernel and of the SHA extensions, which
+// need not rank as their message forms do; null for the portable level.
+const Sha1RowKernel* sha1RowKernelFor(CpuDispatch dispatch);
 
 }  // namespace tarn

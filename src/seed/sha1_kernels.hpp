@@ -37,6 +37,10 @@ inline constexpr std::size_t kSha1LaneMultiple =
 // registers.
 inline constexpr std::size_t kSha1Avx2Lanes = 8 * kSha1Avx2Chains;
 void sha1SeedsAvx2(const Sha1Block& base, const MessageLanes& lanes, std::size_t count, uint64_t* out);
+// Its row form (sha1_rows.hpp): each schedule word from 16 on one load and
+// one XOR with a broadcast word of the second row, where the message form
+// spends three XORs and a rotate of three instructions.
+extern const Sha1RowKernel kSha1Avx2Rows;
 
 // SHA extensions, several messages interleaved to hide the round latency.
 inline constexpr std::size_t kSha1ShaNiLanes = 4;

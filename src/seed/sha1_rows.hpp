@@ -49,4 +49,10 @@ struct Sha1RowKernel {
                   std::size_t count, uint64_t* out);
 };
 
+// The lane kernels' second row: word 9, then words 16 to 79 of the
+// expansion of the block with words 5 and 12 zero, as 32-bit words for
+// broadcasting.
+inline constexpr std::size_t kSha1LaneSecondRowChunks = (65 * sizeof(uint32_t) + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk);
+void sha1LaneSecondRow(const Sha1Block& base, uint32_t word9, Sha1RowChunk* row);
+
 }  // namespace tarn

@@ -187,7 +187,7 @@ TARN_TARGET_SHA void rowSeeds(const Sha1Block& block, const Sha1RowChunk* second
 
 template <std::size_t Streams>
 constexpr Sha1RowKernel rowKernel() {
-    return {"shani rows", 1, pointTableChunks,
+    return {"shani", 1, pointTableChunks,
             (kSecondRowGroups * sizeof(V) + sizeof(Sha1RowChunk) - 1) / sizeof(Sha1RowChunk), pointTable, secondRow,
             rowSeeds<Streams>};
 }

@@ -7,6 +7,7 @@
 #define tarn tarn_emulated
 #include "seed/sha1_portable.cpp"
 #include "seed/sha1_avx512.cpp"
+#include "seed/sha1_rows.cpp"
 #include "seed/lcg.hpp"
 #undef tarn
 

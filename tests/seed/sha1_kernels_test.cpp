@@ -213,15 +213,35 @@ TEST_P(EveryKernel, GivesEveryLaneTheSeedOfItsOwnMessage) {
 // the sanitizer builds catch).
 std::vector<const Sha1RowKernel*> availableRowForms() {
     std::vector<const Sha1RowKernel*> forms;
-    for (const Sha1Kernel& k : availableSha1Kernels())
-        if (k.rows != nullptr) forms.push_back(k.rows);
 #if TARN_X86
-    if (detectedCpu().sha) {
-        for (const Sha1RowKernel* k : {&sha1ShaNiRowKernel<2>(), &sha1ShaNiRowKernel<4>(), &sha1ShaNiRowKernel<6>()})
+    const CpuDispatch cpu = detectedCpu();
+    if (cpu.level >= CpuLevel::Avx2) forms.push_back(&kSha1Avx2Rows);
+    if (cpu.level >= CpuLevel::Avx512) forms.push_back(&kSha1Avx512Rows);
+    if (cpu.sha) {
+        for (const Sha1RowKernel* k : {&sha1ShaNiRowKernel<2>(), &sha1ShaNiRowKernel<4>(), &sha1ShaNiRowKernel<6>(),
+                                       &sha1ShaNiRowKernel<8>()})
             forms.push_back(k);
     }
 #endif
     return forms;
+}
+
+// The row choice of a level is one of the level's own row forms.
+TEST(CpuDispatch, TheTimedRowChoiceStaysWithinTheLevel) {
+    for (const CpuDispatch d : availableCpuDispatches()) {
+        const Sha1RowKernel* rows = sha1RowKernelFor(d);
+        if (d.level == CpuLevel::Portable && !d.sha) {
+            EXPECT_EQ(rows, nullptr);
+            continue;
+        }
+        ASSERT_NE(rows, nullptr) << dispatchName(d);
+        std::vector<std::string> allowed;
+        if (d.sha) allowed.push_back("shani");
+        if (d.level == CpuLevel::Avx2) allowed.push_back("avx2");
+        if (d.level == CpuLevel::Avx512) allowed.push_back("avx512");
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), std::string(rows->name)), allowed.end())
+            << dispatchName(d) << ": " << rows->name;
+    }
 }
 
 TEST(Sha1RowForms, GiveEveryPointTheSeedOfItsOwnMessage) {

@@ -1601,7 +1601,7 @@ TEST(Version, NamesTheCommitTheCpuLevelAndTheKernels) {
     const Outcome best = runTarn(dir, {"--version"});
     ASSERT_EQ(best.status, 0);
     const std::regex shape(R"(tarn \d+\.\d+\.\d+ \(([0-9A-Za-z._+-]+)\) (portable|avx2|avx512)(\+sha)?\n)"
-                           R"(kernels: sha1 [a-z0-9]+ \(\d+ lanes?(, rows)?\)(, [a-z0-9-]+ [a-z0-9+]+){10}\n)");
+                           R"(kernels: sha1 [a-z0-9]+ \(\d+ lanes?\)(, sha1-rows [a-z0-9]+)?(, [a-z0-9-]+ [a-z0-9+]+){10}\n)");
     EXPECT_TRUE(std::regex_match(best.out, shape)) << best.out;
 
     const Outcome portable = runTarn(dir, {"--version"}, {{"TARN_CPU", "portable"}});

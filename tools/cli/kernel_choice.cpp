@@ -31,7 +31,8 @@ std::string dispatchLevel() { return tarn::dispatchName(tarn::activeCpu()); }
 std::string chosenKernels() {
     const tarn::Sha1Kernel& sha1 = tarn::sha1KernelFor(tarn::activeCpu());
     std::string text = "sha1 " + std::string(sha1.name) + " (" + std::to_string(sha1.lanes) +
-                       (sha1.lanes == 1 ? " lane" : " lanes") + (sha1.rows != nullptr ? ", rows)" : ")");
+                       (sha1.lanes == 1 ? " lane)" : " lanes)");
+    if (const tarn::Sha1RowKernel* rows = tarn::sha1RowKernelFor(tarn::activeCpu())) text += ", sha1-rows " + std::string(rows->name);
     const auto add = [&](const char* name, const std::string& level) { text += ", " + std::string(name) + " " + level; };
     add("lcg-fill", levelOf(tarn::lcgFillFor));
     add("lcg-upper-fill", levelOf(tarn::lcgUpperFillFor));
