@@ -175,11 +175,12 @@ private:
     static constexpr uint64_t kRowPointsAtMost = 2048;
     static_assert(kBatch % kSha1RowRunAlignmentAtMost == 0);
     // A point's rows cost about what two to four of its seconds save (6 ns
-    // to make, 1.5 to 3 ns saved a second), and the table is new memory to
-    // every walk: walks of fewer seconds a day keep the message form, as
-    // did calls of four seconds, which the table made 5 to 18 % slower in
-    // the 32-bit DLL under Wine.
-    static constexpr uint64_t kRowSecondsAtLeast = 16;
+    // to make, 1.5 to 4 ns saved a second), and the table is new memory to
+    // every walk, which the system faults in: walks of fewer seconds a day
+    // keep the message form. In the 32-bit DLL calls of 4 seconds ran 5 to
+    // 18 % slower with rows, calls of 16 broke even (IvPidSearch 0.98,
+    // LcgIvNatureSearch 1.00) and calls of 60 ran 1.10 times as fast.
+    static constexpr uint64_t kRowSecondsAtLeast = 32;
     struct Run {
         std::size_t lane = 0, first = 0, count = 0, secondRow = 0;
     };

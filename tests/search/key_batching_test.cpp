@@ -73,15 +73,15 @@ constexpr KeyRules kFaceKeys{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
 constexpr KeyRules kDirections{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1};
 constexpr std::array<int32_t, 6> kOneSecond{15, 4, 5, 15, 4, 5};
 constexpr std::array<int32_t, 6> kSeconds{15, 4, 0, 15, 4, 4};
-constexpr std::array<int32_t, 6> kTwentySeconds{15, 4, 0, 15, 4, 19};
+constexpr std::array<int32_t, 6> kFortySeconds{15, 4, 0, 15, 4, 39};
 constexpr std::array<int32_t, 6> kMinutesAndSeconds{23, 58, 57, 23, 59, 59};
 
 const Case kCases[] = {
     {"AllKeysOneTimer0", true, kAll, 1, kOneSecond},
     {"AllKeysThreeTimer0s", true, kAll, 3, kOneSecond, 2},
-    // 1,080 points a second over 20 seconds: hashed from rows where the
+    // 540 points a second over 40 seconds: hashed from rows where the
     // kernel has them, in batches that end one second and start the next.
-    {"AllKeysTwoTimer0sOverTwentySeconds", true, kAll, 2, kTwentySeconds},
+    {"AllKeysOneTimer0OverFortySeconds", true, kAll, 1, kFortySeconds},
     {"ShouldersOneTimer0", true, kShoulders, 1, kMinutesAndSeconds, 1, false, true},
     {"ShouldersThreeTimer0s", true, kShoulders, 3, kSeconds},
     {"ABSixtyThreeTimer0s", true, kAB, 63, kSeconds, 3},
