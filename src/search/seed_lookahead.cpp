@@ -1,6 +1,7 @@
 #include "search/seed_lookahead.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "search/request.hpp"
 
@@ -51,9 +52,17 @@ bool SeedLookahead::rowsPay(uint64_t pointsPerSecond, const std::array<int32_t, 
 
 void SeedLookahead::setUpRows(const Sha1RowKernel& rows) {
     rows_ = &rows;
-    pointTable_.reset(new Sha1RowChunk[rows.pointTableChunks(word5Table_.size())]);
-    rows.pointTable(message_.base(), word5Table_.data(), word12Table_.data(), word5Table_.size(), pointTable_.get());
-    for (auto& row : secondRows_) row.reset(new Sha1RowChunk[rows.secondRowChunks]);
+    const std::size_t tableChunks = rows.pointTableChunks(word5Table_.size());
+    const std::size_t chunks = tableChunks + 2 * rows.secondRowChunks;
+    rowMemory_.reset(new unsigned char[(chunks + 1) * sizeof(Sha1RowChunk)]);
+    void* start = rowMemory_.get();
+    std::size_t room = (chunks + 1) * sizeof(Sha1RowChunk);
+    // The block has a chunk to spare, so the aligned start always fits.
+    std::align(alignof(Sha1RowChunk), chunks * sizeof(Sha1RowChunk), start, room);
+    // Chunks are trivial types whose storage is this block.
+    pointTable_ = static_cast<Sha1RowChunk*>(start);
+    secondRows_ = {pointTable_ + tableChunks, pointTable_ + tableChunks + rows.secondRowChunks};
+    rows.pointTable(message_.base(), word5Table_.data(), word12Table_.data(), word5Table_.size(), pointTable_);
 }
 
 void SeedLookahead::startDay(const SeedPoint& day) {
@@ -74,7 +83,7 @@ bool SeedLookahead::nextSecond() {
     offset_ = 0;
     if (rows_ != nullptr) {
         secondRow_ ^= 1;
-        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_].get());
+        rows_->secondRow(message_.base(), word9_, secondRows_[secondRow_]);
     }
     return true;
 }
@@ -135,7 +144,7 @@ void SeedLookahead::makeSeeds(Points& points) {
     if (rows_ != nullptr) {
         for (std::size_t r = 0; r < runCount_; ++r) {
             const Run& run = runs_[r];
-            rows_->seeds(message_.base(), secondRows_[run.secondRow].get(), pointTable_.get(), run.first, run.count,
+            rows_->seeds(message_.base(), secondRows_[run.secondRow], pointTable_, run.first, run.count,
                          points.seeds.data() + run.lane);
         }
     } else {

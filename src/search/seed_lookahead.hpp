@@ -185,9 +185,13 @@ private:
         std::size_t lane = 0, first = 0, count = 0, secondRow = 0;
     };
     const Sha1RowKernel* rows_ = nullptr;
-    // Left unset until made (the table is hundreds of kilobytes).
-    std::unique_ptr<Sha1RowChunk[]> pointTable_;
-    std::array<std::unique_ptr<Sha1RowChunk[]>, 2> secondRows_;
+    // The table and both second rows in one block of plain memory, left
+    // unset until made (the table is hundreds of kilobytes). In the 32-bit
+    // DLL under Wine, separate blocks from the over-aligned allocation left
+    // the calls that came after a search with rows 5 to 15 % slower.
+    std::unique_ptr<unsigned char[]> rowMemory_;
+    Sha1RowChunk* pointTable_ = nullptr;
+    std::array<Sha1RowChunk*, 2> secondRows_{};
     std::size_t secondRow_ = 0;
     std::array<Run, 2> runs_{};
     std::size_t runCount_ = 0;

@@ -52,6 +52,13 @@ const Sha1Kernel& faster(const Sha1Kernel& a, const Sha1Kernel& b) {
     return tb < ta ? b : a;
 }
 
+// In 32-bit code the AVX-512 level takes its lanes without a race: there
+// the SHA extensions' four streams spill, and though they timed within 5 %
+// of one AVX-512 register alone, searches with them ran at 0.80 to 0.87 of
+// the speed (the DLL under Wine on a Zen 5 class core; their row forms
+// timed 10.4 against 8.1 ns a seed).
+constexpr bool kRaceAtAvx512 = sizeof(void*) == 8;
+
 // The same for row forms, over a table of one batch's points.
 double bestRowSeconds(const Sha1RowKernel& rows) {
     constexpr std::size_t kCount = 2 * kSha1LaneMultiple;
@@ -89,7 +96,7 @@ const Sha1RowKernel* measuredRowChoice(CpuDispatch dispatch) {
     const Sha1RowKernel* shaNi = dispatch.sha ? &kSha1ShaNiRows : nullptr;
     switch (dispatch.level) {
         case CpuLevel::Avx512: {
-            if (shaNi == nullptr) return &kSha1Avx512Rows;
+            if (shaNi == nullptr || !kRaceAtAvx512) return &kSha1Avx512Rows;
             static const Sha1RowKernel* const avx512 = fasterRows(shaNi, &kSha1Avx512Rows);
             return avx512;
         }
@@ -105,6 +112,7 @@ const Sha1RowKernel* measuredRowChoice(CpuDispatch dispatch) {
 // The choice for a dispatch this CPU runs, made once.
 const Sha1Kernel& measuredChoice(CpuDispatch dispatch) {
     if (dispatch.level == CpuLevel::Avx512) {
+        if constexpr (!kRaceAtAvx512) return kAvx512;
         static const Sha1Kernel& avx512 = faster(kShaNi, kAvx512);
         return avx512;
     }
