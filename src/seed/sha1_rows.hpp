@@ -24,7 +24,7 @@ namespace tarn {
 inline constexpr std::size_t kSha1RowRunAlignmentAtMost = 16;
 
 // Memory for point tables and second rows: the kernels' layouts want
-// 64-byte alignment, which a vector of these gives.
+// 64-byte alignment, which an array of these gives.
 struct alignas(64) Sha1RowChunk {
     unsigned char bytes[64];
 };
@@ -41,7 +41,8 @@ struct Sha1RowKernel {
     // word12[i] (and the base block's other words 4 to 7 and 13 to 15).
     void (*pointTable)(const Sha1Block& base, const uint32_t* word5, const uint32_t* word12, std::size_t points,
                        Sha1RowChunk* table);
-    // The second row of the base block's words 0 to 3, 8, 10 and 11 with `word9`.
+    // The second row of the base block with `word9` as word 9 (and words 5
+    // and 12, which the points give, zero).
     void (*secondRow)(const Sha1Block& base, uint32_t word9, Sha1RowChunk* row);
     // The seeds of points [first, first + count) of the table in one second:
     // `first` a multiple of runAlignment, the run within the table.
