@@ -177,18 +177,16 @@ private:
     // A point's rows cost about what two to four of its seconds save (6 ns
     // to make, 1.5 to 4 ns saved a second), and the table is new memory to
     // every walk, which the system faults in: walks of fewer seconds a day
-    // keep the message form. In the 32-bit DLL calls of 4 seconds ran 5 to
-    // 18 % slower with rows, calls of 16 broke even (IvPidSearch 0.98,
-    // LcgIvNatureSearch 1.00) and calls of 60 ran 1.10 times as fast.
+    // keep the message form. In the 32-bit DLL under Wine, where that costs
+    // most, calls of 4 seconds ran at 0.78 to 0.81 of the speed with rows,
+    // calls of 16 at 0.90 to 0.95, and calls of 60 gained 4 to 7 %.
     static constexpr uint64_t kRowSecondsAtLeast = 32;
     struct Run {
         std::size_t lane = 0, first = 0, count = 0, secondRow = 0;
     };
     const Sha1RowKernel* rows_ = nullptr;
     // The table and both second rows in one block of plain memory, left
-    // unset until made (the table is hundreds of kilobytes). In the 32-bit
-    // DLL under Wine, separate blocks from the over-aligned allocation left
-    // the calls that came after a search with rows 5 to 15 % slower.
+    // unset until made (the table is hundreds of kilobytes).
     std::unique_ptr<unsigned char[]> rowMemory_;
     Sha1RowChunk* pointTable_ = nullptr;
     std::array<Sha1RowChunk*, 2> secondRows_{};
