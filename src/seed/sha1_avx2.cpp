@@ -181,17 +181,13 @@ TARN_TARGET_AVX2 void pointTable(const Sha1Block&, const uint32_t* word5, const 
         const std::size_t n = std::min(kRegisterLanes, points - first);
         padLanes(word5 + first, n, w5.data());
         padLanes(word12 + first, n, w12.data());
+        // The schedule of a block that holds words 5 and 12 alone.
         V w[80];
-        for (V& x : w) x = _mm256_setzero_si256();
-        w[5] = _mm256_load_si256(reinterpret_cast<const V*>(w5.data()));
-        w[12] = _mm256_load_si256(reinterpret_cast<const V*>(w12.data()));
+        schedule(Sha1Block{}, LaneWords{_mm256_load_si256(reinterpret_cast<const V*>(w5.data())), _mm256_setzero_si256(), _mm256_load_si256(reinterpret_cast<const V*>(w12.data()))}, w);
         PointBlock& b = blocks[first / kRegisterLanes];
         _mm256_store_si256(&b.word5, w[5]);
         _mm256_store_si256(&b.word12, w[12]);
-        for (int t = 16; t < 80; ++t) {
-            w[t] = rotl<1>(bxor(bxor(w[t - 3], w[t - 8]), bxor(w[t - 14], w[t - 16])));
-            _mm256_store_si256(&b.expansion[t - 16], w[t]);
-        }
+        for (int t = 16; t < 80; ++t) _mm256_store_si256(&b.expansion[t - 16], w[t]);
     }
 }
 

@@ -178,17 +178,13 @@ TARN_TARGET_AVX512 void pointTable(const Sha1Block&, const uint32_t* word5, cons
         const std::size_t n = std::min(kRegisterLanes, points - first);
         padLanes(word5 + first, n, w5.data());
         padLanes(word12 + first, n, w12.data());
+        // The schedule of a block that holds words 5 and 12 alone.
         V w[80];
-        for (V& x : w) x = _mm512_setzero_si512();
-        w[5] = _mm512_load_si512(w5.data());
-        w[12] = _mm512_load_si512(w12.data());
+        schedule(Sha1Block{}, LaneWords{_mm512_load_si512(w5.data()), _mm512_setzero_si512(), _mm512_load_si512(w12.data())}, w);
         PointBlock& b = blocks[first / kRegisterLanes];
         _mm512_store_si512(&b.word5, w[5]);
         _mm512_store_si512(&b.word12, w[12]);
-        for (int t = 16; t < 80; ++t) {
-            w[t] = rotl<1>(_mm512_xor_si512(_mm512_ternarylogic_epi32(w[t - 3], w[t - 8], w[t - 14], kParity), w[t - 16]));
-            _mm512_store_si512(&b.expansion[t - 16], w[t]);
-        }
+        for (int t = 16; t < 80; ++t) _mm512_store_si512(&b.expansion[t - 16], w[t]);
     }
 }
 
